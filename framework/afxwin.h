@@ -1,0 +1,13 @@
+// Everything a framework program is written against.
+#pragma once
+
+#include "framework/afx_types.h"
+#include "framework/cstring.h"
+#include "framework/dc.h"
+#include "framework/exceptions.h"
+#include "framework/frame_wnd.h"
+#include "framework/message_map.h"
+#include "framework/runtime_class.h"
+#include "framework/win_app.h"
+#include "framework/wnd.h"
+#include "platform/window_styles.h"

@@ -1,0 +1,54 @@
+#include "framework/exceptions.h"
+
+#include <cstring>
+
+#include "framework/win_app.h"
+#include "platform/window_styles.h"
+
+IMPLEMENT_DYNAMIC(CException, CObject)
+IMPLEMENT_DYNAMIC(CResourceException, CException)
+
+namespace {
+
+BOOL CopyMessage(LPCTSTR message, LPTSTR buffer, UINT size)
+{
+    if (buffer == nullptr || size == 0)
+        return FALSE;
+    std::strncpy(buffer, message, size - 1);
+    buffer[size - 1] = '\0';
+    return TRUE;
+}
+
+} // namespace
+
+BOOL CException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) const
+{
+    if (pnHelpContext != nullptr)
+        *pnHelpContext = 0;
+    if (lpszError != nullptr && nMaxError > 0)
+        *lpszError = '\0';
+    return FALSE;
+}
+
+int CException::ReportError(UINT nType, UINT) const
+{
+    char message[256];
+    if (!GetErrorMessage(message, sizeof message))
+        std::strcpy(message, "An unsupported operation was attempted.");
+    return AfxMessageBox(message, nType);
+}
+
+void CException::Delete()
+{
+    if (m_bAutoDelete)
+        delete this;
+}
+
+BOOL CResourceException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) const
+{
+    if (pnHelpContext != nullptr)
+        *pnHelpContext = 0;
+    return CopyMessage("A required resource was unavailable.", lpszError, nMaxError);
+}
+
+void AfxThrowResourceException() { throw new CResourceException; }

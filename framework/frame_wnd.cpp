@@ -1,0 +1,44 @@
+#include "framework/frame_wnd.h"
+
+#include "framework/win_app.h"
+#include "platform/window_class.h"
+
+IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
+
+BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+    ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
+
+LPCTSTR AfxFrameClassName()
+{
+    return AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursorA(nullptr, IDC_ARROW),
+                               reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1),
+                               ::LoadIconA(nullptr, IDI_APPLICATION));
+}
+
+BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                       CWnd* pParentWnd, LPCTSTR, DWORD dwExStyle, CCreateContext*)
+{
+    int width = rect.right - rect.left;
+    int height = rect.bottom - rect.top;
+    if (rect.left == CW_USEDEFAULT)
+        width = height = CW_USEDEFAULT;
+    return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, width, height,
+                    pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, nullptr);
+}
+
+BOOL CFrameWnd::PreCreateWindow(CREATESTRUCTA& cs)
+{
+    if (cs.lpszClass == nullptr)
+        cs.lpszClass = AfxFrameClassName();
+    // Frames have the sunken client edge of the newer shell.
+    cs.dwExStyle |= WS_EX_CLIENTEDGE;
+    return TRUE;
+}
+
+// Closing a frame asks nothing: there are no documents to save.
+void CFrameWnd::OnClose() { DestroyWindow(); }
+
+void CFrameWnd::PostNcDestroy() { delete this; }

@@ -1,0 +1,32 @@
+// CWinThread: a thread with a message loop and a main window.
+#pragma once
+
+#include "framework/cmd_target.h"
+
+class CWnd;
+class CException;
+
+class CWinThread : public CCmdTarget {
+    DECLARE_DYNAMIC(CWinThread)
+
+public:
+    CWinThread() = default;
+
+    CWnd* m_pMainWnd = nullptr;  // not owned: the window deletes itself
+    MSG m_msgCur{};              // the message being handled, WM_QUIT at the end
+
+    virtual BOOL InitInstance();
+    // Retrieves and dispatches messages until WM_QUIT; returns ExitInstance().
+    virtual int Run();
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // The quit message's code.
+    virtual int ExitInstance();
+    // What a window procedure does with a framework exception it caught:
+    // report it to the user and carry on with the loop.
+    virtual LRESULT ProcessWndProcException(CException* e, const MSG* pMsg);
+
+    virtual CWnd* GetMainWnd() { return m_pMainWnd; }
+};
+
+CWinThread* AfxGetThread();
+void AfxPostQuitMessage(int nExitCode);

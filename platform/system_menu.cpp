@@ -1,0 +1,7 @@
+#include "platform/system_menu.h"
+
+namespace platform {
+
+void ShowSystemMenu(HWND, POINT, bool) {}
+
+} // namespace platform
