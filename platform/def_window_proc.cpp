@@ -102,7 +102,7 @@ LRESULT OnNonClientButtonDown(Window& window, LRESULT hit, LPARAM lParam)
     case HTMINBUTTON:
     case HTMAXBUTTON:
     case HTCLOSE:
-        MoveSizeTracker::pressCaptionButton(*w, hit);
+        MoveSizeTracker::trackCaptionButton(handle, hit);
         return 0;
     case HTSYSMENU:
         SendMessageA(handle, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, lParam);
@@ -133,11 +133,11 @@ LRESULT OnSysCommand(Window& window, WPARAM wParam, LPARAM lParam)
         break;
     case SC_MOVE:
         if (!window.maximized() && !window.minimized())
-            MoveSizeTracker::beginMoveSize(window, MoveSizeEdge::Move);
+            MoveSizeTracker::trackMoveSize(handle, MoveSizeEdge::Move);
         break;
     case SC_SIZE:
         if (LayoutOf(window).sizable())
-            MoveSizeTracker::beginMoveSize(window, EdgeOfSizeCommand(wParam));
+            MoveSizeTracker::trackMoveSize(handle, EdgeOfSizeCommand(wParam));
         break;
     case SC_KEYMENU:
     case SC_MOUSEMENU:

@@ -69,7 +69,6 @@ private:
 
     std::unique_ptr<Backend> backend_;
     std::map<std::uintptr_t, std::unique_ptr<Window>> windows_;
-    std::uintptr_t nextHandle_ = 0x10010;
     MessageQueue queue_;
     TimerTable timers_;
     HWND active_ = nullptr;

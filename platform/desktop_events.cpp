@@ -5,7 +5,6 @@
 #include "platform/desktop.h"
 #include "platform/message_api.h"
 #include "platform/messages.h"
-#include "platform/move_size_tracker.h"
 #include "platform/process.h"
 #include "platform/rect.h"
 #include "platform/window_api.h"
@@ -103,9 +102,6 @@ void Desktop::handlePointer(Window& window, const BackendEvent& event)
     if (press)
         lastButton_ = event.button;
 
-    // A move, size or caption-button press in progress takes every pointer event.
-    if (MoveSizeTracker::handlePointer(window, event))
-        return;
     if (!window.enabled)
         return;
 

@@ -7,57 +7,95 @@
 #include "platform/messages.h"
 #include "platform/nonclient/frame_layout.h"
 #include "platform/rect.h"
+#include "platform/window_api.h"
 #include "platform/window_geometry.h"
 
 namespace platform {
 namespace {
 
-void RepaintFrame(Window& window)
+bool IsMouseMessage(UINT message)
 {
-    window.frameNeeded = false;
-    SendMessageA(window.handle, WM_NCPAINT, 1, 0);
+    return (message >= WM_MOUSEMOVE && message <= WM_RBUTTONDBLCLK) ||
+           (message >= WM_NCMOUSEMOVE && message <= WM_NCRBUTTONDBLCLK);
 }
 
-bool OverPressedButton(const Window& window, POINT screen)
+bool IsButtonUp(UINT message) { return message == WM_LBUTTONUP || message == WM_NCLBUTTONUP; }
+
+void RepaintFrame(HWND window) { SendMessageA(window, WM_NCPAINT, 1, 0); }
+
+// Runs until `onMouse` says the press is over. Returns false when the loop
+// ended for another reason (WM_QUIT, the window gone).
+template <typename OnMouse>
+bool RunTrackingLoop(HWND window, OnMouse onMouse)
 {
-    RECT button = CaptionButtonRect(LayoutOf(window), window.tracking.hit);
-    return Contains(button, POINT{screen.x - window.rect.left, screen.y - window.rect.top});
+    MSG msg;
+    while (IsWindow(window)) {
+        BOOL result = GetMessageA(&msg, nullptr, 0, 0);
+        if (result == 0) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
+        if (result == -1)
+            return false;
+        if (IsMouseMessage(msg.message)) {
+            if (onMouse(msg))
+                return true;
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return false;
 }
 
 } // namespace
 
-void MoveSizeTracker::pressCaptionButton(Window& window, LRESULT hit)
+void MoveSizeTracker::trackCaptionButton(HWND handle, LRESULT hit)
 {
-    window.tracking = NonClientTracking{};
-    window.tracking.hit = hit;
-    window.tracking.pressedInside = true;
-    RepaintFrame(window);
-}
-
-void MoveSizeTracker::beginMoveSize(Window& window, MoveSizeEdge edge)
-{
-    Desktop& desktop = Desktop::get();
-    if (desktop.backend().startMoveResize(window.surface, edge, desktop.pointerPosition(), desktop.lastButton()))
+    Window* window = Desktop::get().find(handle);
+    if (window == nullptr || window->tracking.hit != HTNOWHERE)
         return;
-    window.tracking = NonClientTracking{};
-    window.tracking.movingOrSizing = true;
-    window.tracking.edge = edge;
-    window.tracking.anchor = desktop.pointerPosition();
-    window.tracking.startRect = window.rect;
-    SendMessageA(window.handle, WM_ENTERSIZEMOVE, 0, 0);
+    window->tracking = NonClientTracking{hit, true};
+    RepaintFrame(handle);
+
+    bool released = false;
+    bool inside = true;
+    RunTrackingLoop(handle, [&](const MSG& msg) {
+        Window* w = Desktop::get().find(handle);
+        const RECT button = CaptionButtonRect(LayoutOf(*w), hit);
+        inside = Contains(button, POINT{msg.pt.x - w->rect.left, msg.pt.y - w->rect.top});
+        if (inside != w->tracking.pressedInside) {
+            w->tracking.pressedInside = inside;
+            RepaintFrame(handle);
+        }
+        released = IsButtonUp(msg.message);
+        return released;
+    });
+
+    Window* w = Desktop::get().find(handle);
+    if (w == nullptr)
+        return;
+    w->tracking = NonClientTracking{};
+    RepaintFrame(handle);
+    // The button acts only if the pointer came up on it.
+    const UINT command = released && inside ? CaptionButtonCommand(LayoutOf(*w), hit) : 0;
+    if (command != 0) {
+        const POINT p = Desktop::get().pointerPosition();
+        PostMessageA(handle, WM_SYSCOMMAND, command, MAKELPARAM(p.x, p.y));
+    }
 }
 
-RECT MoveSizeTracker::SizedRect(const RECT& start, MoveSizeEdge edge, POINT delta, SIZE minimum)
+RECT MoveSizeTracker::DraggedRect(const RECT& start, MoveSizeEdge edge, POINT delta, SIZE minimum)
 {
-    RECT r = start;
+    if (edge == MoveSizeEdge::Move)
+        return Offset(start, delta.x, delta.y);
     const bool left = edge == MoveSizeEdge::Left || edge == MoveSizeEdge::TopLeft || edge == MoveSizeEdge::BottomLeft;
     const bool right =
         edge == MoveSizeEdge::Right || edge == MoveSizeEdge::TopRight || edge == MoveSizeEdge::BottomRight;
     const bool top = edge == MoveSizeEdge::Top || edge == MoveSizeEdge::TopLeft || edge == MoveSizeEdge::TopRight;
     const bool bottom =
         edge == MoveSizeEdge::Bottom || edge == MoveSizeEdge::BottomLeft || edge == MoveSizeEdge::BottomRight;
-    if (edge == MoveSizeEdge::Move)
-        return Offset(start, delta.x, delta.y);
+    RECT r = start;
     if (left)
         r.left = std::min(start.left + delta.x, start.right - minimum.cx);
     if (right)
@@ -69,44 +107,30 @@ RECT MoveSizeTracker::SizedRect(const RECT& start, MoveSizeEdge edge, POINT delt
     return r;
 }
 
-bool MoveSizeTracker::handlePointer(Window& window, const BackendEvent& event)
+void MoveSizeTracker::trackMoveSize(HWND handle, MoveSizeEdge edge)
 {
-    NonClientTracking& tracking = window.tracking;
-    const bool release = event.type == BackendEvent::Type::ButtonReleased;
+    Desktop& desktop = Desktop::get();
+    Window* window = desktop.find(handle);
+    if (window == nullptr || window->tracking.movingOrSizing)
+        return;
+    const POINT anchor = desktop.pointerPosition();
+    if (desktop.backend().startMoveResize(window->surface, edge, anchor, desktop.lastButton()))
+        return;
 
-    if (tracking.movingOrSizing) {
-        POINT delta{event.screenPosition.x - tracking.anchor.x, event.screenPosition.y - tracking.anchor.y};
-        RECT next = SizedRect(tracking.startRect, tracking.edge, delta, MinimumTrackSize(window.style, window.exStyle));
-        HWND handle = window.handle;
-        MoveWindowInternal(window, next, Origin::Program);
-        if (release) {
-            if (Window* still = Desktop::get().find(handle)) {
-                still->tracking = NonClientTracking{};
-                SendMessageA(handle, WM_EXITSIZEMOVE, 0, 0);
-            }
-        }
-        return true;
+    window->tracking.movingOrSizing = true;
+    const RECT start = window->rect;
+    const SIZE minimum = MinimumTrackSize(window->style, window->exStyle);
+    SendMessageA(handle, WM_ENTERSIZEMOVE, 0, 0);
+    RunTrackingLoop(handle, [&](const MSG& msg) {
+        Window* w = desktop.find(handle);
+        const POINT delta{msg.pt.x - anchor.x, msg.pt.y - anchor.y};
+        MoveWindowInternal(*w, DraggedRect(start, edge, delta, minimum), Origin::Program);
+        return IsButtonUp(msg.message);
+    });
+    if (Window* w = desktop.find(handle)) {
+        w->tracking = NonClientTracking{};
+        SendMessageA(handle, WM_EXITSIZEMOVE, 0, 0);
     }
-
-    if (tracking.hit == HTNOWHERE)
-        return false;
-    if (event.type == BackendEvent::Type::ButtonPressed)
-        return true;
-    const bool inside = OverPressedButton(window, event.screenPosition);
-    if (!release) {
-        if (inside != tracking.pressedInside) {
-            tracking.pressedInside = inside;
-            RepaintFrame(window);
-        }
-        return true;
-    }
-    // Released: the button acts only if the pointer is still on it.
-    const UINT command = inside ? CaptionButtonCommand(LayoutOf(window), tracking.hit) : 0;
-    tracking = NonClientTracking{};
-    RepaintFrame(window);
-    if (command != 0)
-        PostMessageA(window.handle, WM_SYSCOMMAND, command, MAKELPARAM(event.screenPosition.x, event.screenPosition.y));
-    return true;
 }
 
 } // namespace platform

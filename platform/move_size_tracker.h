@@ -1,6 +1,7 @@
 // Presses on the non-client area that last until the button comes up: a
 // caption button being held, and a move or size that no window manager took
-// over, so the platform follows the pointer itself.
+// over. Each runs a loop of its own, as Windows does, that takes the mouse
+// messages and dispatches everything else, so timers keep running.
 #pragma once
 
 #include "platform/backend.h"
@@ -10,18 +11,17 @@ namespace platform {
 
 class MoveSizeTracker {
 public:
-    // Starts tracking caption button `hit` (HTMINBUTTON, HTMAXBUTTON, HTCLOSE).
-    static void pressCaptionButton(Window& window, LRESULT hit);
-    // Starts a move (SC_MOVE) or a size from edge `edge`: hands it to the
-    // window manager, or tracks it here when there is none.
-    static void beginMoveSize(Window& window, MoveSizeEdge edge);
+    // Tracks caption button `hit` (HTMINBUTTON, HTMAXBUTTON, HTCLOSE) until
+    // release, drawing it pressed while the pointer is on it. Released on the
+    // button, its command is posted as WM_SYSCOMMAND.
+    static void trackCaptionButton(HWND window, LRESULT hit);
+    // A move (MoveSizeEdge::Move) or a size from `edge`: handed to the window
+    // manager, or followed here until the button comes up.
+    static void trackMoveSize(HWND window, MoveSizeEdge edge);
 
-    // Takes a pointer event while a press is tracked; false when none is.
-    static bool handlePointer(Window& window, const BackendEvent& event);
-
-    // The outer rectangle a size from `edge` gives, `delta` pointer pixels
-    // away from `start`, kept at or above `minimum`.
-    static RECT SizedRect(const RECT& start, MoveSizeEdge edge, POINT delta, SIZE minimum);
+    // The outer rectangle a drag of `delta` from `start` gives, no smaller
+    // than `minimum`.
+    static RECT DraggedRect(const RECT& start, MoveSizeEdge edge, POINT delta, SIZE minimum);
 };
 
 } // namespace platform

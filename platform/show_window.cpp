@@ -67,11 +67,8 @@ BOOL ShowWindow(HWND handle, int command)
 
     // SW_SHOWDEFAULT takes the state the process was started with.
     if (command == SW_SHOWDEFAULT) {
-        STARTUPINFOA startup;
-        GetStartupInfoA(&startup);
-        command = (startup.dwFlags & STARTF_USESHOWWINDOW) && startup.wShowWindow != SW_SHOWDEFAULT
-                      ? startup.wShowWindow
-                      : SW_SHOWNORMAL;
+        std::optional<int> startup = StartupShowCommand();
+        command = startup && *startup != SW_SHOWDEFAULT ? *startup : SW_SHOWNORMAL;
     }
     std::optional<ShowCommand> show = Decode(command, *window);
     if (!show)

@@ -63,6 +63,14 @@ std::optional<int> ParseShowCommand(std::string_view text)
     return std::nullopt;
 }
 
+std::optional<int> StartupShowCommand()
+{
+    const char* value = std::getenv("STARTUP_SHOW_WINDOW");
+    if (value == nullptr)
+        return std::nullopt;
+    return ParseShowCommand(value);
+}
+
 } // namespace platform
 
 void GetStartupInfoA(STARTUPINFOA* info)

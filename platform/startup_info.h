@@ -25,4 +25,8 @@ namespace platform {
 // Parses "3", "SW_SHOWMAXIMIZED", "sw_showmaximized"; none for anything else.
 std::optional<int> ParseShowCommand(std::string_view text);
 
+// The start-up show command, if one was given and is well-formed. Only
+// GetStartupInfoA warns about a malformed one, so the user hears it once.
+std::optional<int> StartupShowCommand();
+
 } // namespace platform

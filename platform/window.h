@@ -12,15 +12,11 @@
 
 namespace platform {
 
-// What a press on the non-client area is doing until the button comes up.
+// A press on the non-client area that lasts until the button comes up.
 struct NonClientTracking {
-    LRESULT hit = HTNOWHERE;         // the button or edge being tracked
-    bool pressedInside = false;      // a caption button draws pressed while the pointer is on it
-    // A move or size the platform does itself (no window manager took it).
-    bool movingOrSizing = false;
-    MoveSizeEdge edge = MoveSizeEdge::Move;
-    POINT anchor{};                  // pointer at the start, screen coordinates
-    RECT startRect{};
+    LRESULT hit = HTNOWHERE;      // the caption button being held
+    bool pressedInside = false;   // it draws pressed while the pointer is on it
+    bool movingOrSizing = false;  // the platform follows the pointer itself
 };
 
 struct Window {

@@ -1,0 +1,74 @@
+#include "headless_session.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/app_entry.h"
+
+namespace testing_support {
+
+Watchdog::Watchdog(std::chrono::seconds limit)
+    : thread_([this, limit] {
+        std::unique_lock lock(mutex_);
+        if (!done_.wait_for(lock, limit, [this] { return finished_; })) {
+            std::fprintf(stderr, "watchdog: the test ran longer than %lld s; a loop did not end\n",
+                         static_cast<long long>(limit.count()));
+            std::_Exit(3);
+        }
+    })
+{
+}
+
+Watchdog::~Watchdog()
+{
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
+    done_.notify_all();
+    thread_.join();
+}
+
+HeadlessSession::HeadlessSession(Instant timeLimit)
+{
+    auto backend = std::make_unique<platform::HeadlessBackend>();
+    backend_ = backend.get();
+    backend_->setTimeLimit(timeLimit);
+    desktop_ = std::make_unique<platform::Desktop>(std::move(backend));
+}
+
+HeadlessSession::~HeadlessSession() = default;
+
+int HeadlessSession::runProgram(const std::vector<std::string>& args)
+{
+    std::vector<std::string> storage{"kelvaro"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    return AfxWinMain(static_cast<int>(storage.size()), argv.data());
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value)
+    : name_(name)
+{
+    const char* old = std::getenv(name);
+    hadOld_ = old != nullptr;
+    if (old)
+        old_ = old;
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (hadOld_)
+        setenv(name_.c_str(), old_.c_str(), 1);
+    else
+        unsetenv(name_.c_str());
+}
+
+} // namespace testing_support
