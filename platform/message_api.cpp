@@ -11,16 +11,31 @@ using platform::Window;
 
 namespace {
 
+bool Paintable(const Window& window) { return window.shown && !window.minimized() && !window.destroying; }
+
+// A frame owed while the client area is clean is painted at once: it needs
+// no WM_PAINT, which is for the client area.
+void PaintPendingFrames(Desktop& desktop)
+{
+    for (HWND handle : desktop.windows()) {
+        Window* window = desktop.find(handle);
+        if (window != nullptr && window->frameNeeded && Paintable(*window) &&
+            platform::IsEmpty(window->updateRect) && !window->eraseNeeded) {
+            window->frameNeeded = false;
+            SendMessageA(handle, WM_NCPAINT, 1, 0);
+        }
+    }
+}
+
 // The window that is owed a WM_PAINT: shown, not minimised, with an update
-// region or a frame to repaint.
+// region or a background to erase.
 HWND WindowNeedingPaint(Desktop& desktop, HWND filter)
 {
     for (HWND handle : desktop.windows()) {
         Window* window = desktop.find(handle);
         if (filter != nullptr && handle != filter)
             continue;
-        if (window->shown && !window->minimized() && !window->destroying &&
-            (!platform::IsEmpty(window->updateRect) || window->frameNeeded || window->eraseNeeded))
+        if (Paintable(*window) && (!platform::IsEmpty(window->updateRect) || window->eraseNeeded))
             return handle;
     }
     return nullptr;
@@ -44,6 +59,7 @@ std::optional<MSG> Retrieve(Desktop& desktop, const MessageFilter& filter, bool 
     desktop.pumpBackend();
     if (auto msg = desktop.queue().take(filter, remove))
         return msg;
+    PaintPendingFrames(desktop);
     if (filter.matchesNumber(WM_PAINT)) {
         if (HWND window = WindowNeedingPaint(desktop, filter.window))
             return Synthesised(desktop, window, WM_PAINT, 0, 0);

@@ -65,8 +65,7 @@ BOOL UpdateWindow(HWND handle)
     Window* window = Find(handle);
     if (window == nullptr)
         return FALSE;
-    if (window->shown && !window->minimized() &&
-        (!platform::IsEmpty(window->updateRect) || window->frameNeeded || window->eraseNeeded))
+    if (window->shown && !window->minimized() && (!platform::IsEmpty(window->updateRect) || window->eraseNeeded))
         SendMessageA(handle, WM_PAINT, 0, 0);
     return TRUE;
 }

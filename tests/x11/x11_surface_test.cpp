@@ -1,0 +1,206 @@
+// A surface's X window: where it is, what it tells the window manager, and
+// what changes when the core retitles, moves or destroys it.
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "x11_backend_fixture.h"
+
+namespace platform::x11::testing {
+namespace {
+
+bool Contains(const std::vector<std::uint32_t>& values, std::uint32_t wanted)
+{
+    return std::find(values.begin(), values.end(), wanted) != values.end();
+}
+
+std::string HostName()
+{
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+using X11SurfaceTest = X11BackendTest;
+
+TEST_F(X11SurfaceTest, NewWindowCarriesEveryPropertyTheManagerReads)
+{
+    Bitmap icon(32, 32, 0x123456);
+    icon.at(3, 2) = 0xABCDEF;
+    SurfaceInfo info;
+    info.outer = RECT{25, 25, 100, 100};
+    info.title = "Kelvaro \xE9t\xE9";
+    info.className = "BlinkFrame";
+    info.icon = &icon;
+    const SurfaceId id = backend_->createSurface(info);
+    ASSERT_NE(id, kNoSurface);
+    syncBackend();
+    const xcb_window_t w = window(id);
+
+    EXPECT_EQ(observer_.rootGeometry(w), (RECT{25, 25, 100, 100}));
+    EXPECT_FALSE(observer_.overrideRedirect(w));
+
+    const Property name = observer_.property(w, "WM_NAME");
+    EXPECT_EQ(name.type, XCB_ATOM_STRING);
+    EXPECT_EQ(name.text(), "Kelvaro \xE9t\xE9");
+    const Property netName = observer_.property(w, "_NET_WM_NAME");
+    EXPECT_EQ(netName.type, observer_.atom("UTF8_STRING"));
+    EXPECT_EQ(netName.text(), "Kelvaro \xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(observer_.property(w, "WM_ICON_NAME").text(), "Kelvaro \xE9t\xE9");
+    EXPECT_EQ(observer_.property(w, "_NET_WM_ICON_NAME").text(), "Kelvaro \xC3\xA9t\xC3\xA9");
+
+    const std::string expectedClass = std::string(program_invocation_short_name) + '\0' + "BlinkFrame" + '\0';
+    EXPECT_EQ(observer_.property(w, "WM_CLASS").text(), expectedClass);
+    EXPECT_EQ(observer_.property(w, "WM_CLIENT_MACHINE").text(), HostName());
+    EXPECT_EQ(observer_.property(w, "_NET_WM_PID").cardinals(), std::vector<std::uint32_t>{std::uint32_t(getpid())});
+
+    const std::vector<std::uint32_t> iconData = observer_.property(w, "_NET_WM_ICON").cardinals();
+    ASSERT_EQ(iconData.size(), 2u + 32 * 32);
+    EXPECT_EQ(iconData[0], 32u);
+    EXPECT_EQ(iconData[1], 32u);
+    EXPECT_EQ(iconData[2], 0xFF123456u);
+    EXPECT_EQ(iconData[2 + 2 * 32 + 3], 0xFFABCDEFu);
+
+    const std::vector<std::uint32_t> protocols = observer_.property(w, "WM_PROTOCOLS").cardinals();
+    EXPECT_TRUE(Contains(protocols, observer_.atom("WM_DELETE_WINDOW")));
+    EXPECT_TRUE(Contains(protocols, observer_.atom("_NET_WM_PING")));
+
+    const std::vector<std::uint32_t> motif = observer_.property(w, "_MOTIF_WM_HINTS").cardinals();
+    ASSERT_EQ(motif.size(), 5u);
+    EXPECT_TRUE(motif[0] & 2) << "the decorations field must be in use";
+    EXPECT_EQ(motif[2], 0u) << "no decorations";
+
+    const std::vector<std::uint32_t> hints = observer_.property(w, "WM_HINTS").cardinals();
+    ASSERT_GE(hints.size(), 3u);
+    EXPECT_TRUE(hints[0] & 1) << "InputHint";
+    EXPECT_EQ(hints[1], 1u) << "input = True";
+    EXPECT_TRUE(hints[0] & 2) << "StateHint";
+    EXPECT_EQ(hints[2], 1u) << "NormalState";
+
+    const std::vector<std::uint32_t> normal = observer_.property(w, "WM_NORMAL_HINTS").cardinals();
+    ASSERT_FALSE(normal.empty());
+    const std::uint32_t positionAndSize = 1 | 2 | 4 | 8; // USPosition, USSize, PPosition, PSize
+    EXPECT_EQ(normal[0] & positionAndSize, positionAndSize);
+    EXPECT_FALSE(normal[0] & 16) << "no minimum size beyond what the core enforces";
+
+    EXPECT_EQ(observer_.property(w, "_NET_WM_WINDOW_TYPE").cardinals(),
+              std::vector<std::uint32_t>{observer_.atom("_NET_WM_WINDOW_TYPE_NORMAL")});
+    EXPECT_FALSE(observer_.property(w, "WM_TRANSIENT_FOR").exists());
+}
+
+TEST_F(X11SurfaceTest, ClassDefaultsToKelvaro)
+{
+    const SurfaceId id = create(RECT{0, 0, 50, 50});
+    syncBackend();
+    const std::string value = observer_.property(window(id), "WM_CLASS").text();
+    EXPECT_EQ(value.substr(value.find('\0') + 1), std::string("Kelvaro") + '\0');
+}
+
+TEST_F(X11SurfaceTest, ShownWindowKeepsItsOuterRect)
+{
+    // The manager honours the program's position, and frames the window
+    // around it rather than moving it.
+    const SurfaceId id = showNew(RECT{25, 25, 100, 100});
+    drain();
+    EXPECT_EQ(observer_.rootGeometry(window(id)), (RECT{25, 25, 100, 100}));
+    for (const BackendEvent& configured : received(BackendEvent::Type::Configured))
+        EXPECT_EQ(configured.rect, (RECT{25, 25, 100, 100})) << "the window was moved on showing";
+}
+
+TEST_F(X11SurfaceTest, DialogIsTransientForItsOwner)
+{
+    const SurfaceId owner = create(RECT{100, 100, 400, 300});
+    SurfaceInfo info;
+    info.outer = RECT{150, 150, 300, 250};
+    info.title = "Kelvaro";
+    info.owner = owner;
+    info.dialog = true;
+    const SurfaceId dialog = backend_->createSurface(info);
+    ASSERT_NE(dialog, kNoSurface);
+    syncBackend();
+
+    EXPECT_EQ(observer_.property(window(dialog), "WM_TRANSIENT_FOR").cardinals(),
+              std::vector<std::uint32_t>{window(owner)});
+    EXPECT_EQ(observer_.property(window(dialog), "_NET_WM_WINDOW_TYPE").cardinals(),
+              std::vector<std::uint32_t>{observer_.atom("_NET_WM_WINDOW_TYPE_DIALOG")});
+}
+
+TEST_F(X11SurfaceTest, RetitlingRewritesEveryName)
+{
+    const SurfaceId id = create(RECT{0, 0, 75, 75}, "Old");
+    backend_->setTitle(id, "Neu \xFC");
+    syncBackend();
+    const xcb_window_t w = window(id);
+    EXPECT_EQ(observer_.property(w, "WM_NAME").text(), "Neu \xFC");
+    EXPECT_EQ(observer_.property(w, "WM_ICON_NAME").text(), "Neu \xFC");
+    EXPECT_EQ(observer_.property(w, "_NET_WM_NAME").text(), "Neu \xC3\xBC");
+    EXPECT_EQ(observer_.property(w, "_NET_WM_ICON_NAME").text(), "Neu \xC3\xBC");
+}
+
+TEST_F(X11SurfaceTest, SetGeometryMovesAndSizesWithoutEcho)
+{
+    const SurfaceId id = showNew(RECT{25, 25, 100, 100});
+    drain();
+    const std::size_t before = events_.size();
+
+    const RECT target{200, 150, 360, 270};
+    backend_->setGeometry(id, target);
+    EXPECT_TRUE(pumpUntil([&] { return observer_.rootGeometry(window(id)) == target; }));
+    drain();
+    EXPECT_TRUE(received(BackendEvent::Type::Configured, before).empty())
+        << "the core was told of the rectangle it set itself";
+}
+
+TEST_F(X11SurfaceTest, OutOfRangeRectanglesAreClampedNotRefused)
+{
+    // X windows are at least 1 x 1; an empty rectangle still gets a window.
+    const SurfaceId id = create(RECT{10, 10, 10, 10});
+    ASSERT_NE(id, kNoSurface);
+    syncBackend();
+    EXPECT_EQ(observer_.rootGeometry(window(id)), (RECT{10, 10, 11, 11}));
+    backend_->setGeometry(id, RECT{5, 6, 5, 2});
+    syncBackend();
+    EXPECT_EQ(observer_.rootGeometry(window(id)), (RECT{5, 6, 6, 7}));
+}
+
+TEST_F(X11SurfaceTest, ScreenAndWorkArea)
+{
+    EXPECT_EQ(backend_->screenRect(), observer_.screenRect());
+    const RECT area = backend_->workArea();
+    if (!windowManagerRunning()) {
+        EXPECT_EQ(area, observer_.screenRect());
+        return;
+    }
+    const std::vector<std::uint32_t> desktop = observer_.property(observer_.root(), "_NET_CURRENT_DESKTOP").cardinals();
+    const std::vector<std::uint32_t> areas = observer_.property(observer_.root(), "_NET_WORKAREA").cardinals();
+    const std::size_t index = 4 * (desktop.empty() ? 0 : desktop[0]);
+    ASSERT_GE(areas.size(), index + 4);
+    const auto x = static_cast<LONG>(areas[index]);
+    const auto y = static_cast<LONG>(areas[index + 1]);
+    EXPECT_EQ(area, (RECT{x, y, x + static_cast<LONG>(areas[index + 2]), y + static_cast<LONG>(areas[index + 3])}));
+}
+
+TEST_F(X11SurfaceTest, DestroyedSurfaceLeavesNothingBehind)
+{
+    const SurfaceId id = showNew(RECT{25, 25, 100, 100});
+    const xcb_window_t w = window(id);
+    backend_->destroySurface(id);
+    syncBackend();
+    EXPECT_FALSE(observer_.exists(w));
+    EXPECT_EQ(window(id), XCB_WINDOW_NONE);
+
+    // A stale id is refused quietly by every call.
+    const Bitmap pixels(75, 75, 0xFF0000);
+    backend_->setTitle(id, "gone");
+    backend_->setGeometry(id, RECT{0, 0, 10, 10});
+    backend_->setState(id, SurfaceState::Normal, true);
+    backend_->present(id, pixels, pixels.bounds());
+    EXPECT_FALSE(backend_->startMoveResize(id, MoveSizeEdge::Move, POINT{}, PointerButton::Left));
+    backend_->destroySurface(id);
+    drain();
+    for (const BackendEvent& event : events_)
+        EXPECT_NE(event.type, BackendEvent::Type::DisplayLost);
+}
+
+} // namespace
+} // namespace platform::x11::testing
