@@ -113,7 +113,10 @@ void MoveSizeTracker::trackMoveSize(HWND handle, MoveSizeEdge edge)
     Window* window = desktop.find(handle);
     if (window == nullptr || window->tracking.movingOrSizing)
         return;
-    const POINT anchor = desktop.pointerPosition();
+    // Where the press was: the message being handled, not wherever the
+    // pointer went since.
+    const DWORD pressed = GetMessagePos();
+    const POINT anchor{GET_X_LPARAM(static_cast<LPARAM>(pressed)), GET_Y_LPARAM(static_cast<LPARAM>(pressed))};
     if (desktop.backend().startMoveResize(window->surface, edge, anchor, desktop.lastButton()))
         return;
 
