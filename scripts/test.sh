@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds Kelvaro and runs every test: the unit tests, the same built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, the X11 and end-to-end
+# tests (each starts its own Xvfb, and openbox where a window manager is
+# needed), and the install and package checks.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh test || exit 1
+
+jobs=$(nproc)
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+passed=0
+failed=0
+stages_failed=()
+
+# Runs ctest and adds its counts to the totals.
+run_ctest() {
+  local name=$1
+  shift
+  echo "== $name"
+  ctest "$@" --output-on-failure -j "$jobs" 2>&1 | tee "$log"
+  local status=${PIPESTATUS[0]}
+  local line
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  if [ -n "$line" ]; then
+    local total failures
+    total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+    failures=$(sed -E 's/.*tests passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
+    passed=$((passed + total - failures))
+    failed=$((failed + failures))
+  fi
+  [ "$status" -eq 0 ] || stages_failed+=("$name")
+}
+
+build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" > /dev/null && cmake --build "$dir" -j "$jobs"
+}
+
+if build build; then
+  run_ctest "tests" --test-dir build
+else
+  stages_failed+=("build")
+fi
+
+if build build-sanitize -DKELVARO_SANITIZE=ON -DKELVARO_X11=OFF -DCMAKE_BUILD_TYPE=Debug; then
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    run_ctest "unit tests with sanitizers" --test-dir build-sanitize -L unit
+else
+  stages_failed+=("sanitizer build")
+fi
+
+if [ -x scripts/check-package.sh ] && [ -x build/kelvaro ]; then
+  echo "== install and package"
+  install_flag=()
+  [ "$(id -u)" -eq 0 ] && install_flag=(--install)
+  if scripts/check-package.sh build "${install_flag[@]}" 2>&1 | tee "$log"; then
+    :
+  else
+    stages_failed+=("package")
+  fi
+  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)
+  if [ -n "$line" ]; then
+    passed=$((passed + $(cut -d' ' -f1 <<<"$line")))
+    failed=$((failed + $(cut -d' ' -f3 <<<"$line")))
+  fi
+fi
+
+if [ ${#stages_failed[@]} -gt 0 ]; then
+  echo "failed: ${stages_failed[*]}"
+  [ "$failed" -eq 0 ] && failed=${#stages_failed[@]}
+fi
+echo "$passed passed, $failed failed"
+[ ${#stages_failed[@]} -eq 0 ]
