@@ -1,0 +1,165 @@
+// Device contexts as a program gets them from GetDC: their default state,
+// where they draw, and that each one handed out can be given back once.
+#include <gtest/gtest.h>
+
+#include "headless_session.h"
+#include "platform/desktop.h"
+#include "platform/fault_injection.h"
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/gdi_api.h"
+#include "platform/rect.h"
+#include "platform/window_api.h"
+#include "platform/window_class.h"
+#include "platform/window_styles.h"
+
+using namespace testing_support;
+
+namespace {
+
+LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+class DeviceContextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WNDCLASSA wc;
+        wc.lpfnWndProc = &PlainProc;
+        wc.lpszClassName = "DeviceContextTest";
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        RegisterClassA(&wc);
+        hwnd = CreateWindowExA(WS_EX_CLIENTEDGE, "DeviceContextTest", "dc", WS_OVERLAPPEDWINDOW, 25, 25, 75, 75,
+                               nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(hwnd, nullptr);
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+        window = session.desktop().find(hwnd);
+        window->pixels.fill(window->pixels.bounds(), kSentinel);
+    }
+
+    void TearDown() override { EXPECT_EQ(platform::OpenDCCount(), 0u); }
+
+    static constexpr platform::Pixel kSentinel = 0x123456;
+    HeadlessSession session;
+    HWND hwnd = nullptr;
+    platform::Window* window = nullptr;
+};
+
+TEST_F(DeviceContextTest, GetDCHandsOutTheDefaultState)
+{
+    HDC dc = GetDC(hwnd);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0));
+    EXPECT_EQ(GetBkColor(dc), RGB(255, 255, 255));
+    EXPECT_EQ(GetBkMode(dc), OPAQUE);
+    EXPECT_EQ(GetTextAlign(dc), TA_TOP | TA_LEFT);
+    EXPECT_EQ(GetMapMode(dc), MM_TEXT);
+    RECT clip;
+    EXPECT_EQ(GetClipBox(dc, &clip), SIMPLEREGION);
+    EXPECT_EQ(clip, (RECT{0, 0, 63, 44}));
+
+    TEXTMETRICA tm;
+    ASSERT_TRUE(GetTextMetricsA(dc, &tm));
+    EXPECT_EQ(tm.tmHeight, platform::SystemFont().height());
+    EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+    EXPECT_EQ(tm.tmWeight, FW_BOLD);
+    EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH);  // set means proportional, as in Win32
+    SIZE extent;
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, "Hello World", 11, &extent));
+    EXPECT_EQ(extent.cx, platform::SystemFont().textWidth("Hello World"));
+    int widths[2];
+    ASSERT_TRUE(GetCharWidth32A(dc, 'i', 'W', widths) == FALSE);  // a reversed range is refused
+    ASSERT_TRUE(GetCharWidth32A(dc, 'W', 'X', widths));
+    EXPECT_GT(widths[0], platform::SystemFont().charWidth('i'));
+    EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
+}
+
+TEST_F(DeviceContextTest, TextGoesToTheClientAreaAndNoFurther)
+{
+    HDC dc = GetDC(hwnd);
+    ASSERT_TRUE(TextOutA(dc, 0, 0, "Hello World", 11));
+    // Every pixel outside the client area keeps the sentinel.
+    const RECT client{6, 25, 69, 69};
+    int inkInside = 0;
+    for (int y = 0; y < 75; ++y)
+        for (int x = 0; x < 75; ++x) {
+            const platform::Pixel p = window->pixels.at(x, y);
+            if (!platform::Contains(client, POINT{x, y}))
+                ASSERT_EQ(p, kSentinel) << x << "," << y;
+            else if (p == 0)
+                ++inkInside;
+        }
+    EXPECT_GT(inkInside, 50);
+    // Opaque cells: the top-left cell is white where it is not ink.
+    EXPECT_EQ(window->pixels.at(6, 25), 0xFFFFFFu);
+    // Drawing made damage for the backend to present.
+    EXPECT_FALSE(platform::IsEmpty(window->damage));
+    ReleaseDC(hwnd, dc);
+}
+
+TEST_F(DeviceContextTest, DrawingStateChangesStayWithTheirDC)
+{
+    HDC first = GetDC(hwnd);
+    SetTextColor(first, RGB(255, 0, 0));
+    SetBkMode(first, TRANSPARENT);
+    HDC second = GetDC(hwnd);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(GetTextColor(second), RGB(0, 0, 0));
+    EXPECT_EQ(GetBkMode(second), OPAQUE);
+    TextOutA(first, 0, 0, "W", 1);
+    bool red = false;
+    for (int x = 6; x < 20; ++x)
+        red |= window->pixels.at(x, 30) == 0xFF0000u;
+    EXPECT_TRUE(red);
+    // Transparent: the cell background was not filled.
+    EXPECT_EQ(window->pixels.at(6, 25), kSentinel);
+    ReleaseDC(hwnd, first);
+    ReleaseDC(hwnd, second);
+}
+
+TEST_F(DeviceContextTest, ReleasingIsOncePerDCAndBadHandlesAreRefused)
+{
+    HDC dc = GetDC(hwnd);
+    EXPECT_EQ(platform::OpenDCCount(), 1u);
+    EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
+    EXPECT_EQ(ReleaseDC(hwnd, dc), 0);
+    EXPECT_EQ(platform::OpenDCCount(), 0u);
+    EXPECT_FALSE(TextOutA(dc, 0, 0, "x", 1));
+    EXPECT_EQ(GetDC(reinterpret_cast<HWND>(0x4242)), nullptr);
+    EXPECT_FALSE(TextOutA(reinterpret_cast<HDC>(0x77), 0, 0, "x", 1));
+    HDC valid = GetDC(hwnd);
+    EXPECT_FALSE(TextOutA(valid, 0, 0, nullptr, 3));
+    EXPECT_FALSE(TextOutA(valid, 0, 0, "abc", -1));
+    ReleaseDC(hwnd, valid);
+}
+
+TEST_F(DeviceContextTest, ADCOfAMinimisedOrDestroyedWindowDrawsNothing)
+{
+    ShowWindow(hwnd, SW_MINIMIZE);
+    window->pixels.fill(window->pixels.bounds(), kSentinel);
+    HDC dc = GetDC(hwnd);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_TRUE(TextOutA(dc, 0, 0, "Hello World", 11));
+    for (int y = 0; y < 75; ++y)
+        for (int x = 0; x < 75; ++x)
+            ASSERT_EQ(window->pixels.at(x, y), kSentinel);
+    DestroyWindow(hwnd);
+    EXPECT_FALSE(TextOutA(dc, 0, 0, "x", 1));
+    EXPECT_EQ(ReleaseDC(hwnd, dc), 1);  // still given back
+}
+
+TEST_F(DeviceContextTest, TheFailureSeamRefusesDCsUntilItsTime)
+{
+    platform::FaultInjection::failGetDCUntil(ms(300));
+    EXPECT_EQ(GetDC(hwnd), nullptr);
+    session.backend().advanceTo(ms(299));
+    EXPECT_EQ(GetDC(hwnd), nullptr);
+    session.backend().advanceTo(ms(300));
+    HDC dc = GetDC(hwnd);
+    EXPECT_NE(dc, nullptr);
+    ReleaseDC(hwnd, dc);
+}
+
+} // namespace
