@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "headless_session.h"
+#include "test_window.h"
 #include "platform/desktop.h"
 #include "platform/fault_injection.h"
 #include "platform/gdi/device_context.h"
@@ -10,29 +11,17 @@
 #include "platform/gdi/gdi_api.h"
 #include "platform/rect.h"
 #include "platform/window_api.h"
-#include "platform/window_class.h"
 #include "platform/window_styles.h"
 
 using namespace testing_support;
 
 namespace {
 
-LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 class DeviceContextTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASSA wc;
-        wc.lpfnWndProc = &PlainProc;
-        wc.lpszClassName = "DeviceContextTest";
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        RegisterClassA(&wc);
-        hwnd = CreateWindowExA(WS_EX_CLIENTEDGE, "DeviceContextTest", "dc", WS_OVERLAPPEDWINDOW, 25, 25, 75, 75,
-                               nullptr, nullptr, nullptr, nullptr);
+        hwnd = CreateTestWindow();
         ASSERT_NE(hwnd, nullptr);
         ShowWindow(hwnd, SW_SHOWNORMAL);
         window = session.desktop().find(hwnd);

@@ -5,13 +5,13 @@
 #include <functional>
 
 #include "headless_session.h"
+#include "test_window.h"
 #include "platform/desktop.h"
 #include "platform/message_api.h"
 #include "platform/message_box.h"
 #include "platform/nonclient/frame_layout.h"
 #include "platform/rect.h"
 #include "platform/window_api.h"
-#include "platform/window_class.h"
 #include "platform/window_geometry.h"
 #include "platform/window_styles.h"
 
@@ -33,12 +33,7 @@ protected:
     void SetUp() override
     {
         g_ownerTicks = 0;
-        WNDCLASSA wc;
-        wc.lpfnWndProc = &OwnerProc;
-        wc.lpszClassName = "MessageBoxOwner";
-        RegisterClassA(&wc);
-        owner = CreateWindowExA(0, "MessageBoxOwner", "owner", WS_OVERLAPPEDWINDOW, 100, 100, 300, 200, nullptr,
-                                nullptr, nullptr, nullptr);
+        owner = CreateTestWindow({"MessageBoxOwner", &OwnerProc, RECT{100, 100, 400, 300}});
         ShowWindow(owner, SW_SHOWNORMAL);
     }
 

@@ -5,33 +5,22 @@
 #include <vector>
 
 #include "headless_session.h"
+#include "test_window.h"
 #include "platform/message_api.h"
 #include "platform/paint_api.h"
 #include "platform/timer_table.h"
 #include "platform/window_api.h"
-#include "platform/window_class.h"
 #include "platform/window_styles.h"
 
 using namespace testing_support;
 
 namespace {
 
-LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 class QueueTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASSA wc;
-        wc.lpfnWndProc = &PlainProc;
-        wc.lpszClassName = "QueueTestWindow";
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        RegisterClassA(&wc);
-        hwnd = CreateWindowExA(0, "QueueTestWindow", "t", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                               nullptr, nullptr);
+        hwnd = CreateTestWindow();
         ASSERT_NE(hwnd, nullptr);
     }
 
@@ -153,8 +142,7 @@ TEST_F(QueueTest, TimerEdgeCases)
 
 TEST_F(QueueTest, TimersOfSeveralWindowsComeInDeadlineOrder)
 {
-    HWND other = CreateWindowExA(0, "QueueTestWindow", "u", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
-                                 nullptr, nullptr);
+    HWND other = CreateTestWindow();
     SetTimer(hwnd, 1, 300, nullptr);
     SetTimer(other, 1, 200, nullptr);
     MSG msg;

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "headless_session.h"
+#include "test_window.h"
 #include "platform/message_api.h"
 #include "platform/nonclient/frame_layout.h"
 #include "platform/rect.h"
 #include "platform/window_api.h"
-#include "platform/window_class.h"
 #include "platform/window_styles.h"
 
 using namespace testing_support;
@@ -37,14 +37,7 @@ protected:
     {
         g_commands.clear();
         g_sizes.clear();
-        WNDCLASSA wc;
-        wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = &RecordingProc;
-        wc.lpszClassName = "WindowInputTest";
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        RegisterClassA(&wc);
-        hwnd = CreateWindowExA(WS_EX_CLIENTEDGE, "WindowInputTest", "Kelvaro", WS_OVERLAPPEDWINDOW, 25, 25, 75, 75,
-                               nullptr, nullptr, nullptr, nullptr);
+        hwnd = CreateTestWindow({"WindowInputTest", &RecordingProc});
         ASSERT_NE(hwnd, nullptr);
         ShowWindow(hwnd, SW_SHOWNORMAL);
     }
