@@ -36,7 +36,7 @@ for n in $displays; do
         continue
     fi
     : >"$ready"
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$ready" 2>/dev/null &
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset -displayfd 3 3>"$ready" 2>/dev/null &
     xvfb_pid=$!
     tries=0
     while [ ! -s "$ready" ] && kill -0 "$xvfb_pid" 2>/dev/null && [ $tries -lt 100 ]; do

@@ -17,6 +17,25 @@ Bitmap Pattern(int width, int height, unsigned seed)
     return bitmap;
 }
 
+std::string Describe(const std::vector<BackendEvent>& events)
+{
+    static const char* const kTypes[] = {"CloseRequested", "Configured",     "StateChanged",  "Exposed",
+                                         "FocusChanged",   "PointerMoved",   "ButtonPressed", "ButtonReleased",
+                                         "KeyPressed",     "KeyReleased",    "DisplayLost"};
+    static const char* const kStates[] = {"Hidden", "Normal", "Minimized", "Maximized"};
+    std::string text;
+    for (const BackendEvent& event : events) {
+        text += kTypes[static_cast<int>(event.type)];
+        if (event.type == BackendEvent::Type::StateChanged)
+            text += std::string("(") + kStates[static_cast<int>(event.state)] + ")";
+        if (event.type == BackendEvent::Type::Configured || event.type == BackendEvent::Type::Exposed)
+            text += "(" + std::to_string(event.rect.left) + "," + std::to_string(event.rect.top) + "-" +
+                    std::to_string(event.rect.right) + "," + std::to_string(event.rect.bottom) + ")";
+        text += ' ';
+    }
+    return text;
+}
+
 ScopedEnvironment::ScopedEnvironment(const char* name, const char* value)
     : name_(name)
 {
@@ -44,7 +63,19 @@ void X11BackendTest::SetUp()
     ASSERT_TRUE(backend_) << error;
 }
 
-void X11BackendTest::TearDown() { backend_.reset(); }
+void X11BackendTest::TearDown()
+{
+    backend_.reset();
+    // The server hands the next test's connection the same window ids;
+    // until the manager has let go of this test's windows it would treat
+    // the next test's as those.
+    if (observer_.connected() && windowManagerRunning()) {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!observer_.property(observer_.root(), "_NET_CLIENT_LIST").cardinals().empty() &&
+               std::chrono::steady_clock::now() < end)
+            observer_.waitForEvent([](const xcb_generic_event_t&) { return false; }, 10ms);
+    }
+}
 
 SurfaceId X11BackendTest::create(const RECT& outer, const std::string& title)
 {
@@ -123,6 +154,13 @@ void X11BackendTest::drain()
     BackendEvent event;
     while (backend_->pollEvent(event))
         events_.push_back(event);
+}
+
+std::size_t X11BackendTest::settle()
+{
+    drain();
+    cursor_ = events_.size();
+    return cursor_;
 }
 
 std::vector<BackendEvent> X11BackendTest::received(BackendEvent::Type type, std::size_t from) const

@@ -22,6 +22,9 @@ using namespace std::chrono_literals;
 // a shifted row or column shows.
 Bitmap Pattern(int width, int height, unsigned seed);
 
+// "StateChanged(Normal) Configured(25,25-100,100) ..." for failure messages.
+std::string Describe(const std::vector<BackendEvent>& events);
+
 // Sets an environment variable for one scope.
 class ScopedEnvironment {
 public:
@@ -56,6 +59,9 @@ protected:
     bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s);
     // Takes in every event the backend has now, after a round trip.
     void drain();
+    // Drains, and makes the next wait look only at later events; returns
+    // the index of the first of those in events_.
+    std::size_t settle();
     // Events received since `from` (an index into events_) of `type`.
     std::vector<BackendEvent> received(BackendEvent::Type type, std::size_t from = 0) const;
 

@@ -45,7 +45,7 @@ public:
     xcb_window_t rootWindow() const override { return kRoot; }
     SurfaceTracking* tracking(xcb_window_t window) override { return window == kOurs ? &ours : nullptr; }
     bool windowManagerPresent() const override { return manager; }
-    xcb_window_t windowManagerCheckWindow() const override { return manager ? kCheck : XCB_WINDOW_NONE; }
+    xcb_window_t windowManagerCheckWindow() const override { return manager ? kCheck : xcb_window_t{XCB_WINDOW_NONE}; }
     Instant now() const override { return std::chrono::milliseconds(1000); }
     Instant inputTime(xcb_timestamp_t timestamp) override { return std::chrono::milliseconds(timestamp); }
     WindowFacts readWindowFacts(xcb_window_t) override { return facts; }
@@ -128,8 +128,9 @@ TEST(X11EventTranslation, ProtocolMessages)
             EXPECT_EQ(event->surface, kSurface) << c.name;
         }
         ASSERT_EQ(context.pings.size(), c.pings) << c.name;
-        if (c.pings)
+        if (c.pings) {
             EXPECT_EQ(context.pings[0].data.data32[1], 4242u) << c.name << ": the ping's timestamp goes back";
+        }
     }
 }
 
@@ -353,6 +354,73 @@ TEST(X11EventTranslation, ManagerPropertiesBecomeStateChanges)
     EXPECT_FALSE(Translate(Raw(PropertyChange(kOurs, XCB_ATOM_WM_NAME)), context));
 }
 
+TEST(X11EventTranslation, StepsOfARequestedChangeAreNotReported)
+{
+    struct Case {
+        const char* name;
+        PendingState pending;
+        WindowFacts facts;
+        std::optional<SurfaceState> reported;
+        bool stillPending;
+    };
+    const Instant later = std::chrono::milliseconds(2000); // the fake clock says 1000 ms
+    const Instant past = std::chrono::milliseconds(500);
+    const WindowFacts iconic{true, false, false, false};
+    const WindowFacts normal{};
+    const WindowFacts maximized{false, false, true, true};
+    const Case cases[] = {
+        {"restoring, still iconic", {SurfaceState::Minimized, SurfaceState::Normal, later}, iconic, std::nullopt, true},
+        {"restoring, done", {SurfaceState::Minimized, SurfaceState::Normal, later}, normal, std::nullopt, false},
+        {"maximising from iconic, restored so far", {SurfaceState::Minimized, SurfaceState::Maximized, later}, normal,
+         std::nullopt, true},
+        {"maximising, but the user minimised it", {SurfaceState::Normal, SurfaceState::Maximized, later}, iconic,
+         SurfaceState::Minimized, false},
+        {"restoring, refused past the grace time", {SurfaceState::Minimized, SurfaceState::Normal, past}, iconic,
+         SurfaceState::Minimized, false},
+        {"unmaximising, done", {SurfaceState::Maximized, SurfaceState::Normal, later}, normal, std::nullopt, false},
+        {"unmaximising, not yet", {SurfaceState::Maximized, SurfaceState::Normal, later}, maximized, std::nullopt,
+         true},
+    };
+    for (const Case& c : cases) {
+        FakeContext context;
+        context.ours.state = c.pending.target;
+        context.ours.pendingState = c.pending;
+        context.facts = c.facts;
+        const auto event = Translate(Raw(PropertyChange(kOurs, 13)), context);
+        EXPECT_EQ(event.has_value(), c.reported.has_value()) << c.name;
+        if (event && c.reported) {
+            EXPECT_EQ(event->state, *c.reported) << c.name;
+        }
+        EXPECT_EQ(context.ours.pendingState.has_value(), c.stillPending) << c.name;
+    }
+}
+
+TEST(X11EventTranslation, NoticesOlderThanTheCoresRequestAreIgnored)
+{
+    FakeContext context;
+    context.ours.stateRequest = 500;
+    context.ours.geometryRequest = 500;
+    context.facts.iconic = true;
+
+    xcb_generic_event_t stale = Raw(PropertyChange(kOurs, 13));
+    stale.full_sequence = 499;
+    EXPECT_FALSE(Translate(stale, context)) << "generated before the server handled the request";
+    EXPECT_TRUE(context.ours.stateRequest);
+    xcb_generic_event_t fresh = stale;
+    fresh.full_sequence = 500;
+    const auto state = Translate(fresh, context);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->state, SurfaceState::Minimized);
+    EXPECT_FALSE(context.ours.stateRequest) << "one later event ends the wait";
+
+    xcb_generic_event_t oldMove = Raw(Configure(kOurs, 1, 2, 30, 40, true));
+    oldMove.full_sequence = 0xFFFFFF00u; // before the request, across the wrap of the counter
+    context.ours.geometryRequest = 0x10;
+    EXPECT_FALSE(Translate(oldMove, context));
+    oldMove.full_sequence = 0x10;
+    EXPECT_TRUE(Translate(oldMove, context));
+}
+
 TEST(X11EventTranslation, RootChangesAreHandedOn)
 {
     FakeContext context;
@@ -489,8 +557,9 @@ TEST(X11EventTranslation, GarbageNeverCrashesAndNeverNamesAStranger)
         if (!event)
             continue;
         ASSERT_EQ(event->surface, kSurface) << "event type " << int(raw.response_type);
-        if (event->type == BackendEvent::Type::Exposed)
+        if (event->type == BackendEvent::Type::Exposed) {
             ASSERT_FALSE(IsEmpty(event->rect));
+        }
     }
     EXPECT_FALSE(TranslateEvent(nullptr, context));
 }

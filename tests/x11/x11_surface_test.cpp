@@ -158,9 +158,10 @@ TEST_F(X11SurfaceTest, OutOfRangeRectanglesAreClampedNotRefused)
     ASSERT_NE(id, kNoSurface);
     syncBackend();
     EXPECT_EQ(observer_.rootGeometry(window(id)), (RECT{10, 10, 11, 11}));
+    // A manager redirects the request and configures the window itself, later.
     backend_->setGeometry(id, RECT{5, 6, 5, 2});
-    syncBackend();
-    EXPECT_EQ(observer_.rootGeometry(window(id)), (RECT{5, 6, 6, 7}));
+    EXPECT_TRUE(pumpUntil([&] { return observer_.rootGeometry(window(id)) == RECT{5, 6, 6, 7}; }))
+        << "the window is not at (5, 6) and 1 x 1";
 }
 
 TEST_F(X11SurfaceTest, ScreenAndWorkArea)

@@ -1,0 +1,198 @@
+// Presented pixels, read back from the server, on both transports: shared
+// memory and PutImage (KELVARO_NO_SHM=1).
+#include <xcb/xcb.h>
+
+#include "platform/rect.h"
+#include "platform/x11/x11_pixel_format.h"
+#include "platform/x11/x11_presenter.h"
+#include "x11_backend_fixture.h"
+
+namespace platform::x11::testing {
+namespace {
+
+// Compares what `window` shows on screen with `expected`, over the part of
+// the window the screen holds.
+::testing::AssertionResult Shows(Observer& observer, xcb_window_t window, const Bitmap& expected)
+{
+    const std::optional<RECT> onRoot = observer.rootGeometry(window);
+    if (!onRoot)
+        return ::testing::AssertionFailure() << "the window is gone";
+    const RECT visible = Offset(Intersect(*onRoot, observer.screenRect()), -onRoot->left, -onRoot->top);
+    const RECT compared = Intersect(visible, expected.bounds());
+    if (IsEmpty(compared))
+        return ::testing::AssertionFailure() << "no part of the window is on screen";
+    const std::optional<std::vector<Pixel>> shown = observer.image(window, compared);
+    if (!shown)
+        return ::testing::AssertionFailure() << "the server refused GetImage";
+    int wrong = 0;
+    std::string first;
+    const int width = Width(compared);
+    for (int y = compared.top; y < compared.bottom; ++y)
+        for (int x = compared.left; x < compared.right; ++x) {
+            const Pixel actual = (*shown)[static_cast<std::size_t>(y - compared.top) * width + (x - compared.left)];
+            if (actual != expected.at(x, y) && wrong++ == 0)
+                first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(actual) +
+                        ", wanted " + std::to_string(expected.at(x, y));
+        }
+    if (wrong)
+        return ::testing::AssertionFailure() << wrong << " pixels differ; first " << first;
+    return ::testing::AssertionSuccess();
+}
+
+struct PresentCase {
+    bool sharedMemory;
+    int width;
+    int height;
+};
+
+std::string CaseName(const ::testing::TestParamInfo<PresentCase>& info)
+{
+    return std::string(info.param.sharedMemory ? "Shm" : "PutImage") + "_" + std::to_string(info.param.width) +
+           "x" + std::to_string(info.param.height);
+}
+
+class X11PresentTest : public X11BackendTest, public ::testing::WithParamInterface<PresentCase> {
+protected:
+    void SetUp() override
+    {
+        noShm_.emplace("KELVARO_NO_SHM", GetParam().sharedMemory ? nullptr : "1");
+        X11BackendTest::SetUp();
+    }
+
+    void expectTransport()
+    {
+        EXPECT_EQ(backend_->usesSharedMemory(), GetParam().sharedMemory)
+            << (GetParam().sharedMemory ? "shared memory failed on a local server that offers it"
+                                        : "KELVARO_NO_SHM=1 was not honoured");
+    }
+
+    std::optional<ScopedEnvironment> noShm_;
+};
+
+TEST_P(X11PresentTest, WholeSurfaceArrivesPixelForPixel)
+{
+    const PresentCase& c = GetParam();
+    const SurfaceId id = showNew(RECT{0, 0, c.width, c.height});
+    const Bitmap pixels = Pattern(c.width, c.height, 1);
+    backend_->present(id, pixels, pixels.bounds());
+    syncBackend();
+    expectTransport();
+    EXPECT_TRUE(Shows(observer_, window(id), pixels));
+}
+
+TEST_P(X11PresentTest, DamageReplacesOnlyItsRectangle)
+{
+    const PresentCase& c = GetParam();
+    const SurfaceId id = showNew(RECT{0, 0, c.width, c.height});
+    Bitmap expected = Pattern(c.width, c.height, 1);
+    backend_->present(id, expected, expected.bounds());
+
+    // Two updates, one inside and one reaching past the bitmap's edge; the
+    // second overlaps the first, so shared memory must not be rewritten
+    // while the server may still read it.
+    const Bitmap next = Pattern(c.width, c.height, 2);
+    const RECT inside{c.width / 5, c.height / 4, c.width / 2, c.height / 2};
+    const RECT pastEdge{c.width / 3, c.height / 3, c.width + 50, c.height + 50};
+    for (const RECT& damage : {inside, pastEdge}) {
+        backend_->present(id, next, damage);
+        const RECT clipped = Intersect(damage, expected.bounds());
+        expected.copyFrom(next, clipped, clipped.left, clipped.top);
+    }
+    syncBackend();
+    expectTransport();
+    EXPECT_TRUE(Shows(observer_, window(id), expected));
+}
+
+TEST_P(X11PresentTest, EmptyAndOutsideDamageSendNothing)
+{
+    const PresentCase& c = GetParam();
+    const SurfaceId id = showNew(RECT{0, 0, c.width, c.height});
+    const Bitmap pixels = Pattern(c.width, c.height, 3);
+    backend_->present(id, pixels, pixels.bounds());
+    const Bitmap other(c.width, c.height, 0xFF00FF);
+    backend_->present(id, other, RECT{10, 10, 10, 40});
+    EXPECT_EQ(backend_->requestsInLastPresent(), 0);
+    backend_->present(id, other, RECT{c.width, 0, c.width + 20, 20});
+    EXPECT_EQ(backend_->requestsInLastPresent(), 0);
+    syncBackend();
+    EXPECT_TRUE(Shows(observer_, window(id), pixels));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, X11PresentTest,
+                         ::testing::Values(PresentCase{true, 75, 75}, PresentCase{false, 75, 75},
+                                           PresentCase{true, 1000, 1000}, PresentCase{false, 1000, 1000}),
+                         CaseName);
+
+// The presenter alone, on a window of the observer's, with a request limit
+// far below the server's so that images must be cut into bands.
+TEST(X11PresenterBands, ImagesAboveTheRequestLimitGoInBands)
+{
+    Observer observer;
+    ASSERT_TRUE(observer.connected()) << "these tests need an X server in $DISPLAY";
+    xcb_connection_t* connection = observer.connection();
+    const std::optional<PixelFormat> format = DescribeRootFormat(xcb_get_setup(connection), observer.screen());
+    ASSERT_TRUE(format);
+
+    // Override-redirect keeps a window manager out of the way.
+    const xcb_window_t window = xcb_generate_id(connection);
+    const std::uint32_t values[] = {1};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, observer.root(), 0, 0, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, observer.screen()->root_visual, XCB_CW_OVERRIDE_REDIRECT,
+                      values);
+    xcb_map_window(connection, window);
+    observer.sync();
+
+    constexpr std::size_t kLimit = 16 * 1024;
+    Presenter presenter(connection, observer.root(), *format, kLimit, Presenter::Transport::PutImage);
+    SurfaceImage image;
+    Bitmap expected(300, 200, 0);
+    struct Case {
+        const char* name;
+        RECT damage;
+        unsigned seed;
+    };
+    const Case cases[] = {
+        {"whole rows, sent as they lie", RECT{0, 0, 300, 200}, 1},
+        {"part rows, copied out first", RECT{17, 9, 260, 190}, 2},
+    };
+    for (const Case& c : cases) {
+        const Bitmap pixels = Pattern(300, 200, c.seed);
+        presenter.present(window, pixels, c.damage, image);
+        expected.copyFrom(pixels, c.damage, c.damage.left, c.damage.top);
+        observer.sync();
+        const std::size_t bytes = RowBytes(*format, Width(c.damage)) * static_cast<std::size_t>(Height(c.damage));
+        EXPECT_GE(static_cast<std::size_t>(presenter.requestsInLastPresent()), bytes / kLimit + 1) << c.name;
+        EXPECT_TRUE(Shows(observer, window, expected)) << c.name;
+        EXPECT_FALSE(xcb_connection_has_error(connection)) << c.name << ": a band exceeded the limit";
+    }
+    xcb_destroy_window(connection, window);
+    observer.sync();
+}
+
+// Uncovering a window asks for the uncovered part again.
+TEST_F(X11BackendTest, UncoveringAsksForTheUncoveredPart)
+{
+    const SurfaceId id = showNew(RECT{50, 50, 250, 200});
+    const std::size_t before = settle();
+
+    xcb_connection_t* connection = observer_.connection();
+    const xcb_window_t cover = xcb_generate_id(connection);
+    const std::uint32_t values[] = {0x00FF00, 1};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, cover, observer_.root(), 80, 70, 60, 40, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, observer_.screen()->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(connection, cover);
+    observer_.sync();
+    xcb_destroy_window(connection, cover);
+    observer_.sync();
+
+    const std::optional<BackendEvent> exposed = waitFor(BackendEvent::Type::Exposed);
+    ASSERT_TRUE(exposed);
+    EXPECT_EQ(exposed->surface, id);
+    EXPECT_EQ(exposed->rect, (RECT{30, 20, 90, 60}));
+    drain();
+    EXPECT_EQ(received(BackendEvent::Type::Exposed, before).size(), 1u) << "one uncovering, one event";
+}
+
+} // namespace
+} // namespace platform::x11::testing
