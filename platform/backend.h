@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/bitmap.h"
 #include "platform/types.h"
@@ -31,11 +32,13 @@ enum class PointerButton { Left = 1, Middle = 2, Right = 3 };
 struct SurfaceInfo {
     RECT outer;                     // screen coordinates, non-client area included
     std::string title;
-    std::string className;          // for WM_CLASS
     SurfaceId owner = kNoSurface;   // a dialog's owner: kept above it by the window manager
     bool sizable = true;
     bool dialog = false;            // a modal box: no minimise/maximise, not in a taskbar
-    const Bitmap* icon = nullptr;   // the window's icon, if any (32 x 32)
+    SIZE minimumSize{};             // the smallest outer size a user may size it to
+    // The icon in each size it comes in, as ARGB rows: width, height, then
+    // width * height pixels, and again for the next size.
+    std::vector<std::uint32_t> icon;
 };
 
 struct BackendEvent {

@@ -7,6 +7,7 @@
 #include "platform/desktop.h"
 #include "platform/icons.h"
 #include "platform/message_api.h"
+#include "platform/nonclient/frame_layout.h"
 #include "platform/messages.h"
 #include "platform/rect.h"
 #include "platform/system_colors.h"
@@ -71,12 +72,13 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     platform::SurfaceInfo info;
     info.outer = created->rect;
     info.title = created->title;
-    info.className = created->windowClass.name;
     info.sizable = (style & WS_THICKFRAME) != 0;
+    info.minimumSize = platform::MinimumTrackSize(style, exStyle);
     info.dialog = created->owner != nullptr && (style & WS_POPUP);
     if (Window* owner = Find(created->owner))
         info.owner = owner->surface;
-    info.icon = &platform::ApplicationIcon().color;
+    if (!info.dialog)
+        info.icon = platform::ApplicationNetWmIcon();
     created->surface = desktop.backend().createSurface(info);
     if (created->surface == platform::kNoSurface) {
         desktop.setLastError("the display refused to create the window");

@@ -142,7 +142,6 @@ SurfaceId HeadlessBackend::createSurface(const SurfaceInfo& info)
     SurfaceId id = nextSurface_++;
     Surface& s = surfaces_[id];
     s.info = info;
-    s.info.icon = nullptr;  // not ours to keep
     s.outer = info.outer;
     s.title = info.title;
     s.screen = Bitmap(Width(info.outer), Height(info.outer), 0);

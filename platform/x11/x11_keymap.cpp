@@ -7,21 +7,6 @@
 
 namespace platform::x11 {
 
-namespace {
-
-// Virtual-key codes messages.h does not name yet; their Win32 values.
-constexpr UINT kVkBack = 0x08;
-constexpr UINT kVkTab = 0x09;
-constexpr UINT kVkPrior = 0x21;
-constexpr UINT kVkNext = 0x22;
-constexpr UINT kVkEnd = 0x23;
-constexpr UINT kVkHome = 0x24;
-constexpr UINT kVkInsert = 0x2D;
-constexpr UINT kVkDelete = 0x2E;
-constexpr UINT kVkF1 = 0x70;
-
-} // namespace
-
 UINT VirtualKeyFromKeysym(xcb_keysym_t keysym)
 {
     // Letters have one code whatever the case: the first column of a letter
@@ -33,7 +18,7 @@ UINT VirtualKeyFromKeysym(xcb_keysym_t keysym)
     if (keysym >= XK_0 && keysym <= XK_9)
         return '0' + (keysym - XK_0);
     if (keysym >= XK_F1 && keysym <= XK_F12)
-        return kVkF1 + (keysym - XK_F1);
+        return VK_F1 + (keysym - XK_F1);
 
     switch (keysym) {
     case XK_Return:
@@ -43,11 +28,11 @@ UINT VirtualKeyFromKeysym(xcb_keysym_t keysym)
         return VK_ESCAPE;
     case XK_Tab:
     case XK_ISO_Left_Tab:
-        return kVkTab;
+        return VK_TAB;
     case XK_space:
         return VK_SPACE;
     case XK_BackSpace:
-        return kVkBack;
+        return VK_BACK;
     case XK_Left:
         return VK_LEFT;
     case XK_Up:
@@ -57,17 +42,17 @@ UINT VirtualKeyFromKeysym(xcb_keysym_t keysym)
     case XK_Down:
         return VK_DOWN;
     case XK_Prior:
-        return kVkPrior;
+        return VK_PRIOR;
     case XK_Next:
-        return kVkNext;
+        return VK_NEXT;
     case XK_Home:
-        return kVkHome;
+        return VK_HOME;
     case XK_End:
-        return kVkEnd;
+        return VK_END;
     case XK_Insert:
-        return kVkInsert;
+        return VK_INSERT;
     case XK_Delete:
-        return kVkDelete;
+        return VK_DELETE;
     case XK_Shift_L:
     case XK_Shift_R:
         return VK_SHIFT;

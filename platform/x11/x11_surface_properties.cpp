@@ -1,5 +1,7 @@
 #include "platform/x11/x11_surface_properties.h"
 
+#include <cctype>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,20 +29,6 @@ std::string Latin1ToUtf8(std::string_view latin1)
     return utf8;
 }
 
-std::vector<std::uint32_t> NetWmIconData(const Bitmap& icon)
-{
-    if (icon.empty())
-        return {};
-    std::vector<std::uint32_t> data;
-    data.reserve(2 + static_cast<std::size_t>(icon.width()) * icon.height());
-    data.push_back(static_cast<std::uint32_t>(icon.width()));
-    data.push_back(static_cast<std::uint32_t>(icon.height()));
-    for (int y = 0; y < icon.height(); ++y)
-        for (int x = 0; x < icon.width(); ++x)
-            data.push_back(0xFF000000u | (icon.at(x, y) & 0x00FFFFFFu));
-    return data;
-}
-
 std::string InstanceName()
 {
     if (const char* name = std::getenv("RESOURCE_NAME"); name && *name)
@@ -48,6 +36,14 @@ std::string InstanceName()
     if (program_invocation_short_name && *program_invocation_short_name)
         return program_invocation_short_name;
     return "kelvaro";
+}
+
+std::string ClassName()
+{
+    // By convention the class is the application's name, capitalised.
+    std::string name = InstanceName();
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
 }
 
 namespace {
@@ -60,12 +56,12 @@ std::string HostName()
     return name;
 }
 
-void WriteClass(xcb_connection_t* connection, xcb_window_t window, const std::string& className)
+void WriteClass(xcb_connection_t* connection, xcb_window_t window)
 {
     // WM_CLASS is two NUL-terminated strings: instance, then class.
     std::string value = InstanceName();
     value += '\0';
-    value += className.empty() ? std::string("Kelvaro") : className;
+    value += ClassName();
     value += '\0';
     xcb_icccm_set_wm_class(connection, window, static_cast<std::uint32_t>(value.size()), value.data());
 }
@@ -95,7 +91,7 @@ void WriteWmHints(xcb_connection_t* connection, xcb_window_t window, bool iconic
     xcb_icccm_set_wm_hints(connection, window, &hints);
 }
 
-void WriteNormalHints(xcb_connection_t* connection, xcb_window_t window, const RECT& outer)
+void WriteNormalHints(xcb_connection_t* connection, xcb_window_t window, const RECT& outer, SIZE minimum)
 {
     xcb_size_hints_t hints{};
     // The setters choose between the user and program flags; we claim both,
@@ -104,6 +100,9 @@ void WriteNormalHints(xcb_connection_t* connection, xcb_window_t window, const R
     xcb_icccm_size_hints_set_size(&hints, 1, Width(outer), Height(outer));
     hints.flags |= XCB_ICCCM_SIZE_HINT_P_POSITION | XCB_ICCCM_SIZE_HINT_P_SIZE;
     xcb_icccm_size_hints_set_win_gravity(&hints, XCB_GRAVITY_STATIC);
+    // A manager that sizes the window keeps it large enough for the caption buttons.
+    if (minimum.cx > 0 && minimum.cy > 0)
+        xcb_icccm_size_hints_set_min_size(&hints, minimum.cx, minimum.cy);
     xcb_icccm_set_wm_normal_hints(connection, window, &hints);
 }
 
@@ -112,7 +111,7 @@ void WriteCreationProperties(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xc
 {
     xcb_connection_t* connection = ewmh->connection;
     WriteTitle(ewmh, window, info.title);
-    WriteClass(connection, window, info.className);
+    WriteClass(connection, window);
 
     const std::string host = HostName();
     if (!host.empty())
@@ -120,15 +119,15 @@ void WriteCreationProperties(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xc
                                         static_cast<std::uint32_t>(host.size()), host.data());
     xcb_ewmh_set_wm_pid(ewmh, window, static_cast<std::uint32_t>(getpid()));
 
-    if (info.icon) {
-        std::vector<std::uint32_t> icon = NetWmIconData(*info.icon);
-        if (!icon.empty())
-            xcb_ewmh_set_wm_icon(ewmh, XCB_PROP_MODE_REPLACE, window, static_cast<std::uint32_t>(icon.size()),
-                                 icon.data());
+    if (!info.icon.empty()) {
+        // xcb-ewmh takes the data as mutable, though it only sends it.
+        std::vector<std::uint32_t> icon = info.icon;
+        xcb_ewmh_set_wm_icon(ewmh, XCB_PROP_MODE_REPLACE, window, static_cast<std::uint32_t>(icon.size()),
+                             icon.data());
     }
 
     WriteWmHints(connection, window, false);
-    WriteNormalHints(connection, window, info.outer);
+    WriteNormalHints(connection, window, info.outer, info.minimumSize);
 
     xcb_atom_t protocols[] = {atoms.wmDeleteWindow, atoms.netWmPing};
     xcb_icccm_set_wm_protocols(connection, window, atoms.wmProtocols, 2, protocols);

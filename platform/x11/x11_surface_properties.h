@@ -19,12 +19,12 @@ namespace platform::x11 {
 // Our titles are 8-bit Latin-1; _NET_WM_NAME is UTF-8.
 std::string Latin1ToUtf8(std::string_view latin1);
 
-// _NET_WM_ICON data: width, height, then opaque ARGB pixels row by row.
-std::vector<std::uint32_t> NetWmIconData(const Bitmap& icon);
 
 // The WM_CLASS instance name: $RESOURCE_NAME as Xlib programs honour it,
 // else the program's name.
 std::string InstanceName();
+// The WM_CLASS class: the instance name, capitalised.
+std::string ClassName();
 
 // The _MOTIF_WM_HINTS layout, five 32-bit fields.
 struct MotifWmHints {
@@ -50,6 +50,6 @@ void WriteWmHints(xcb_connection_t* connection, xcb_window_t window, bool iconic
 // WM_NORMAL_HINTS: the position and size are the program's own choice, to be
 // honoured; static gravity places the window itself, not a manager's frame,
 // at that position.
-void WriteNormalHints(xcb_connection_t* connection, xcb_window_t window, const RECT& outer);
+void WriteNormalHints(xcb_connection_t* connection, xcb_window_t window, const RECT& outer, SIZE minimum);
 
 } // namespace platform::x11

@@ -22,17 +22,5 @@ TEST(X11SurfaceProperties, Latin1TitlesBecomeUtf8)
         EXPECT_EQ(Latin1ToUtf8(c.latin1), c.utf8);
 }
 
-TEST(X11SurfaceProperties, IconDataIsSizeThenOpaqueArgbRows)
-{
-    Bitmap icon(3, 2, 0x102030);
-    icon.at(2, 0) = 0xFFFFFF;
-    icon.at(0, 1) = 0x000001;
-    const std::vector<std::uint32_t> data = NetWmIconData(icon);
-    const std::vector<std::uint32_t> expected = {3,          2,          0xFF102030, 0xFF102030, 0xFFFFFFFF,
-                                                 0xFF000001, 0xFF102030, 0xFF102030};
-    EXPECT_EQ(data, expected);
-    EXPECT_TRUE(NetWmIconData(Bitmap()).empty());
-}
-
 } // namespace
 } // namespace platform::x11

@@ -1,9 +1,11 @@
 // A surface's X window: where it is, what it tells the window manager, and
 // what changes when the core retitles, moves or destroys it.
+#include <cctype>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "platform/x11/x11_surface_properties.h"
 #include "x11_backend_fixture.h"
 
 namespace platform::x11::testing {
@@ -25,13 +27,11 @@ using X11SurfaceTest = X11BackendTest;
 
 TEST_F(X11SurfaceTest, NewWindowCarriesEveryPropertyTheManagerReads)
 {
-    Bitmap icon(32, 32, 0x123456);
-    icon.at(3, 2) = 0xABCDEF;
     SurfaceInfo info;
     info.outer = RECT{25, 25, 100, 100};
     info.title = "Kelvaro \xE9t\xE9";
-    info.className = "BlinkFrame";
-    info.icon = &icon;
+    info.minimumSize = SIZE{70, 31};
+    info.icon = {2, 1, 0xFF123456, 0x00ABCDEF};
     const SurfaceId id = backend_->createSurface(info);
     ASSERT_NE(id, kNoSurface);
     syncBackend();
@@ -49,17 +49,13 @@ TEST_F(X11SurfaceTest, NewWindowCarriesEveryPropertyTheManagerReads)
     EXPECT_EQ(observer_.property(w, "WM_ICON_NAME").text(), "Kelvaro \xE9t\xE9");
     EXPECT_EQ(observer_.property(w, "_NET_WM_ICON_NAME").text(), "Kelvaro \xC3\xA9t\xC3\xA9");
 
-    const std::string expectedClass = std::string(program_invocation_short_name) + '\0' + "BlinkFrame" + '\0';
+    const std::string expectedClass = InstanceName() + '\0' + ClassName() + '\0';
     EXPECT_EQ(observer_.property(w, "WM_CLASS").text(), expectedClass);
     EXPECT_EQ(observer_.property(w, "WM_CLIENT_MACHINE").text(), HostName());
     EXPECT_EQ(observer_.property(w, "_NET_WM_PID").cardinals(), std::vector<std::uint32_t>{std::uint32_t(getpid())});
 
     const std::vector<std::uint32_t> iconData = observer_.property(w, "_NET_WM_ICON").cardinals();
-    ASSERT_EQ(iconData.size(), 2u + 32 * 32);
-    EXPECT_EQ(iconData[0], 32u);
-    EXPECT_EQ(iconData[1], 32u);
-    EXPECT_EQ(iconData[2], 0xFF123456u);
-    EXPECT_EQ(iconData[2 + 2 * 32 + 3], 0xFFABCDEFu);
+    EXPECT_EQ(iconData, info.icon);
 
     const std::vector<std::uint32_t> protocols = observer_.property(w, "WM_PROTOCOLS").cardinals();
     EXPECT_TRUE(Contains(protocols, observer_.atom("WM_DELETE_WINDOW")));
@@ -81,19 +77,25 @@ TEST_F(X11SurfaceTest, NewWindowCarriesEveryPropertyTheManagerReads)
     ASSERT_FALSE(normal.empty());
     const std::uint32_t positionAndSize = 1 | 2 | 4 | 8; // USPosition, USSize, PPosition, PSize
     EXPECT_EQ(normal[0] & positionAndSize, positionAndSize);
-    EXPECT_FALSE(normal[0] & 16) << "no minimum size beyond what the core enforces";
+    // The minimum size the core asked for reaches the manager.
+    ASSERT_GE(normal.size(), 7u);
+    EXPECT_TRUE(normal[0] & 16) << "PMinSize";
+    EXPECT_EQ(normal[5], 70u);
+    EXPECT_EQ(normal[6], 31u);
 
     EXPECT_EQ(observer_.property(w, "_NET_WM_WINDOW_TYPE").cardinals(),
               std::vector<std::uint32_t>{observer_.atom("_NET_WM_WINDOW_TYPE_NORMAL")});
     EXPECT_FALSE(observer_.property(w, "WM_TRANSIENT_FOR").exists());
 }
 
-TEST_F(X11SurfaceTest, ClassDefaultsToKelvaro)
+TEST_F(X11SurfaceTest, ClassIsTheCapitalisedInstanceName)
 {
     const SurfaceId id = create(RECT{0, 0, 50, 50});
     syncBackend();
     const std::string value = observer_.property(window(id), "WM_CLASS").text();
-    EXPECT_EQ(value.substr(value.find('\0') + 1), std::string("Kelvaro") + '\0');
+    std::string expected = InstanceName();
+    expected[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(expected[0])));
+    EXPECT_EQ(value.substr(value.find('\0') + 1), expected + '\0');
 }
 
 TEST_F(X11SurfaceTest, ShownWindowKeepsItsOuterRect)
