@@ -1,0 +1,395 @@
+#!/usr/bin/env bash
+# Checks what a Kelvaro build installs and packages.
+#
+#   scripts/check-package.sh BUILD_DIR [--install]
+#
+# Installs the build into a temporary DESTDIR and checks the tree (the
+# program, the desktop entry, the icons, the manual page), then builds the
+# Debian package with `cpack -G DEB` in BUILD_DIR and checks its control
+# data and contents. With --install (as root) it also installs the package
+# with dpkg, starts the installed program from its desktop entry under a
+# private Xvfb with openbox, closes its window as a user would (Alt+F4),
+# expects exit status 0, removes the package and checks its files are gone.
+# A kelvaro package installed before is removed at the end.
+#
+# Prints PASS or FAIL for each check and "N passed, M failed" last; exits 1
+# when any check failed, 2 on a usage error.
+set -uo pipefail
+
+usage() {
+    echo "usage: $0 BUILD_DIR [--install]" >&2
+    exit 2
+}
+
+build_dir=
+install_package=0
+for arg in "$@"; do
+    case $arg in
+        --install) install_package=1 ;;
+        -h | --help) usage ;;
+        -*) echo "check-package: unknown option $arg" >&2; usage ;;
+        *)
+            [ -z "$build_dir" ] || usage
+            build_dir=$arg
+            ;;
+    esac
+done
+[ -n "$build_dir" ] || usage
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    echo "check-package: $build_dir is not a configured CMake build directory" >&2
+    exit 2
+fi
+build_dir=$(cd "$build_dir" && pwd)
+
+passed=0
+failed=0
+work=$(mktemp -d)
+log=$work/log
+xvfb_pid=
+wm_pid=
+program_pid=
+package_installed=0
+
+cleanup() {
+    for pid in $program_pid $wm_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
+    if [ $package_installed -eq 1 ]; then
+        dpkg -r kelvaro >/dev/null 2>&1
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+pass() {
+    echo "PASS: $1"
+    passed=$((passed + 1))
+}
+
+# fail WHAT [DETAILS...]: the details are printed indented below.
+fail() {
+    echo "FAIL: $1"
+    shift
+    for line in "$@"; do
+        printf '%s\n' "$line" | sed 's/^/    /'
+    done
+    failed=$((failed + 1))
+}
+
+# check WHAT COMMAND...: passes when the command succeeds; shows its output
+# when it does not.
+check() {
+    local what=$1
+    shift
+    if "$@" >"$log" 2>&1; then
+        pass "$what"
+    else
+        fail "$what" "$(cat "$log")"
+    fi
+}
+
+finish() {
+    echo "$passed passed, $failed failed"
+    [ $failed -eq 0 ] && exit 0
+    exit 1
+}
+
+# The value of KEY in the [Desktop Entry] group of a desktop file.
+desktop_value() {
+    awk -v key="$1" -F= '
+        /^\[/ { group = $0; next }
+        group == "[Desktop Entry]" && $1 == key { sub(/^[^=]*=/, ""); print; exit }
+    ' "$2"
+}
+
+# --- Tools -----------------------------------------------------------------
+needed=(cmake cpack desktop-file-validate file dpkg-deb gzip awk)
+[ $install_package -eq 1 ] && needed+=(dpkg Xvfb openbox xdotool)
+missing=()
+for tool in "${needed[@]}"; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    fail "the tools the checks need are installed" "missing: ${missing[*]} (scripts/deps.sh test installs them)"
+    finish
+fi
+pass "the tools the checks need are installed"
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+expected_files=(
+    usr/bin/kelvaro
+    usr/share/applications/kelvaro.desktop
+    usr/share/icons/hicolor/16x16/apps/kelvaro.png
+    usr/share/icons/hicolor/32x32/apps/kelvaro.png
+    usr/share/icons/hicolor/48x48/apps/kelvaro.png
+    usr/share/man/man1/kelvaro.1.gz
+)
+
+# --- The install tree -------------------------------------------------------
+root=$work/root
+check "cmake --install into a DESTDIR" env DESTDIR="$root" cmake --install "$build_dir" --prefix /usr
+
+unexpected=$(cd "$root" 2>/dev/null && find . -type f -o -type l | sed 's|^\./||' | sort |
+    grep -vxF -f <(printf '%s\n' "${expected_files[@]}"))
+absent=()
+for f in "${expected_files[@]}"; do
+    [ -e "$root/$f" ] || absent+=("$f")
+done
+if [ ${#absent[@]} -eq 0 ] && [ -z "$unexpected" ]; then
+    pass "the install tree holds exactly the program, desktop entry, icons and manual page"
+else
+    fail "the install tree holds exactly the program, desktop entry, icons and manual page" \
+        "${absent[@]/#/missing: }" "$(sed 's/^/unexpected: /' <<<"$unexpected")"
+fi
+
+if [ -x "$root/usr/bin/kelvaro" ] && file -b "$root/usr/bin/kelvaro" | grep -q '^ELF .* executable'; then
+    pass "bin/kelvaro is an executable program"
+else
+    fail "bin/kelvaro is an executable program" \
+        "$(file "$root/usr/bin/kelvaro" 2>&1) (is the build configured with -DKELVARO_X11=ON?)"
+fi
+
+desktop=$root/usr/share/applications/kelvaro.desktop
+if [ -f "$desktop" ]; then
+    report=$(desktop-file-validate "$desktop" 2>&1)
+    status=$?
+    if [ $status -eq 0 ] && ! grep -qiE 'error|warning' <<<"$report"; then
+        pass "the desktop entry passes desktop-file-validate"
+    else
+        fail "the desktop entry passes desktop-file-validate" "$report"
+    fi
+    wrong=()
+    for pair in Type=Application Name=Kelvaro Exec=kelvaro Icon=kelvaro Terminal=false; do
+        key=${pair%%=*}
+        value=$(desktop_value "$key" "$desktop")
+        [ "$value" = "${pair#*=}" ] || wrong+=("$key is \"$value\", not \"${pair#*=}\"")
+    done
+    grep -qE '(^|;)Utility(;|$)' <<<"$(desktop_value Categories "$desktop")" || wrong+=("Categories lacks Utility")
+    if [ ${#wrong[@]} -eq 0 ]; then
+        pass "the desktop entry names, starts and shows Kelvaro"
+    else
+        fail "the desktop entry names, starts and shows Kelvaro" "${wrong[@]}"
+    fi
+else
+    fail "the desktop entry is installed" "no $desktop"
+fi
+
+for size in 16 32 48; do
+    icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/kelvaro.png
+    kind=$(file -b "$icon" 2>&1)
+    if grep -q "^PNG image data, $size x $size, 8-bit/color RGBA" <<<"$kind"; then
+        pass "the ${size}x${size} icon is a $size x $size PNG with transparency"
+    else
+        fail "the ${size}x${size} icon is a $size x $size PNG with transparency" "$kind"
+    fi
+done
+
+man_page=$root/usr/share/man/man1/kelvaro.1.gz
+if gzip -t "$man_page" 2>"$log"; then
+    pass "the manual page is installed, gzip-compressed"
+    source_text=$(gzip -dc "$man_page")
+    missing_sections=()
+    for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT "EXIT STATUS"; do
+        grep -qx "\.SH \"\\?$section\"\\?" <<<"$source_text" || missing_sections+=("$section")
+    done
+    if head -n 1 <<<"$source_text" | grep -q "^\.TH KELVARO 1 .*Kelvaro $version" &&
+        ! grep -q '@[A-Z_]*@' <<<"$source_text" && [ ${#missing_sections[@]} -eq 0 ]; then
+        pass "the manual page has its title line, version and sections"
+    else
+        fail "the manual page has its title line, version and sections" \
+            "first line: $(head -n 1 <<<"$source_text")" "missing sections: ${missing_sections[*]:-none}"
+    fi
+    # Rendering it, with groff's warnings on, must be clean.
+    if command -v man >/dev/null 2>&1; then
+        rendered=$(MANROFFOPT=-ww MANWIDTH=80 MANPAGER=cat man --warnings -l "$man_page" 2>"$log")
+    elif command -v groff >/dev/null 2>&1; then
+        rendered=$(gzip -dc "$man_page" | groff -man -ww -Tutf8 2>"$log")
+    else
+        rendered=
+        echo "neither man nor groff is installed" >"$log"
+    fi
+    if [ ! -s "$log" ] && grep -q 'STARTUP_SHOW_WINDOW' <<<"$rendered" && grep -q 'EXIT STATUS' <<<"$rendered"; then
+        pass "the manual page renders without warnings"
+    else
+        fail "the manual page renders without warnings" "$(cat "$log")"
+    fi
+else
+    fail "the manual page is installed, gzip-compressed" "$(cat "$log")"
+fi
+
+# --- The Debian package ------------------------------------------------------
+deb=
+if (cd "$build_dir" && cpack -G DEB) >"$log" 2>&1; then
+    deb=$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' "$log" | tail -n 1)
+fi
+if [ -n "$deb" ] && [ -f "$deb" ]; then
+    pass "cpack -G DEB builds $(basename "$deb")"
+else
+    fail "cpack -G DEB builds the package" "$(tail -n 20 "$log")"
+    finish
+fi
+
+control=$(dpkg-deb -f "$deb" 2>&1)
+field() { sed -n "s/^$1: //p" <<<"$control"; }
+wrong=()
+[ "$(field Package)" = kelvaro ] || wrong+=("Package is \"$(field Package)\"")
+[ "$(field Version)" = "$version" ] || wrong+=("Version is \"$(field Version)\", the project is $version")
+[ "$(field Maintainer)" = "Kelvaro developers" ] || wrong+=("Maintainer is \"$(field Maintainer)\"")
+[ "$(field Section)" = x11 ] || wrong+=("Section is \"$(field Section)\"")
+[ -n "$(field Description)" ] || wrong+=("no Description")
+if [ ${#wrong[@]} -eq 0 ]; then
+    pass "the package's control data names kelvaro $version, its maintainer and section"
+else
+    fail "the package's control data names kelvaro $version, its maintainer and section" "${wrong[@]}" "$control"
+fi
+# dpkg-shlibdeps computes Depends from the libraries the binary links.
+depends=$(field Depends)
+if grep -q 'libc6' <<<"$depends" && grep -q 'libxcb1' <<<"$depends"; then
+    pass "the package depends on the libraries the program links ($depends)"
+else
+    fail "the package depends on the libraries the program links" "Depends: $depends"
+fi
+
+listing=$(dpkg-deb -c "$deb" 2>&1)
+packaged=$(awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' <<<"$listing" | sort)
+if [ "$packaged" = "$(printf '%s\n' "${expected_files[@]}" | sort)" ] &&
+    grep -q '^-rwxr-xr-x .* \./usr/bin/kelvaro$' <<<"$listing"; then
+    pass "the package holds the same files as the install tree, the program executable"
+else
+    fail "the package holds the same files as the install tree, the program executable" "$listing"
+fi
+
+[ $install_package -eq 1 ] || finish
+
+# --- Installing and running it ------------------------------------------------
+if [ "$(id -u)" -ne 0 ]; then
+    fail "installing the package" "--install needs root, for dpkg -i"
+    finish
+fi
+if dpkg -i "$deb" >"$log" 2>&1; then
+    package_installed=1
+    pass "dpkg -i installs the package"
+else
+    fail "dpkg -i installs the package" "$(cat "$log")"
+    dpkg -r kelvaro >/dev/null 2>&1
+    finish
+fi
+installed_files=$(dpkg -L kelvaro | while read -r f; do [ -d "$f" ] || echo "$f"; done)
+
+# The command as a launcher would run it: the Exec line without field codes.
+command_line=$(desktop_value Exec /usr/share/applications/kelvaro.desktop | sed 's/ *%[fFuUdDnNickvm]//g')
+resolved=$(command -v "${command_line%% *}")
+if [ "$resolved" = /usr/bin/kelvaro ]; then
+    pass "the installed desktop entry runs /usr/bin/kelvaro"
+else
+    fail "the installed desktop entry runs /usr/bin/kelvaro" "Exec=$command_line resolves to \"$resolved\""
+fi
+
+# A private X server: Xvfb picks a free display and writes its number to
+# the -displayfd descriptor once it accepts connections.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] || ! kill -0 $xvfb_pid 2>/dev/null && break
+    sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+    fail "a private Xvfb starts" "Xvfb did not report a display"
+    finish
+fi
+export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
+openbox --sm-disable >/dev/null 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+    if command -v xprop >/dev/null 2>&1; then
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    else
+        sleep 1 && break
+    fi
+    kill -0 $wm_pid 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 $wm_pid 2>/dev/null; then
+    pass "a private Xvfb ($DISPLAY) with openbox starts"
+else
+    fail "a private Xvfb ($DISPLAY) with openbox starts" "openbox exited"
+    finish
+fi
+
+started=$(date +%s%N)
+env -u STARTUP_SHOW_WINDOW sh -c "exec $command_line" >"$work/program.out" 2>"$work/program.err" &
+program_pid=$!
+window=
+for _ in $(seq 100); do
+    window=$(xdotool search --name '^Kelvaro$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] || ! kill -0 $program_pid 2>/dev/null && break
+    sleep 0.1
+done
+if [ -n "$window" ]; then
+    geometry=$(xdotool getwindowgeometry "$window" 2>&1)
+    if grep -q 'Position: 25,25' <<<"$geometry" && grep -q 'Geometry: 75x75' <<<"$geometry"; then
+        pass "the installed program shows its window, 75x75 at (25,25)"
+    else
+        fail "the installed program shows its window, 75x75 at (25,25)" "$geometry"
+    fi
+else
+    fail "the installed program shows its window" "no window named Kelvaro appeared" "$(cat "$work/program.err")"
+fi
+
+# Let it blink for about 1.5 s, then close it the way a user does: Alt+F4
+# on the focused window, which openbox turns into WM_DELETE_WINDOW.
+elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+[ $elapsed_ms -lt 1500 ] && sleep "$(awk -v ms=$((1500 - elapsed_ms)) 'BEGIN { printf "%.3f", ms / 1000 }')"
+if [ -n "$window" ]; then
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1
+    xdotool key --clearmodifiers alt+F4 >/dev/null 2>&1
+fi
+for _ in $(seq 50); do
+    kill -0 $program_pid 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 $program_pid 2>/dev/null; then
+    kill -TERM $program_pid 2>/dev/null
+    wait $program_pid 2>/dev/null
+    program_pid=
+    fail "closing the window ends the program with status 0" "still running 5 s after Alt+F4; terminated"
+else
+    wait $program_pid
+    status=$?
+    program_pid=
+    if [ $status -eq 0 ]; then
+        pass "closing the window ends the program with status 0"
+    else
+        fail "closing the window ends the program with status 0" "status $status" "$(cat "$work/program.err")"
+    fi
+fi
+if [ ! -s "$work/program.err" ]; then
+    pass "the program wrote nothing to standard error"
+else
+    fail "the program wrote nothing to standard error" "$(cat "$work/program.err")"
+fi
+for pid in $wm_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+done
+wm_pid=
+xvfb_pid=
+
+if dpkg -r kelvaro >"$log" 2>&1; then
+    package_installed=0
+    pass "dpkg -r removes the package"
+else
+    fail "dpkg -r removes the package" "$(cat "$log")"
+fi
+left=()
+while read -r f; do
+    [ -n "$f" ] && [ -e "$f" ] && left+=("$f")
+done <<<"$installed_files"
+if [ ${#left[@]} -eq 0 ] && [ -n "$installed_files" ] &&
+    ! dpkg-query -W -f='${Status}' kelvaro 2>/dev/null | grep -q 'install ok installed'; then
+    pass "after removal none of the package's files are left"
+else
+    fail "after removal none of the package's files are left" "${left[@]:-the package is still marked installed}"
+fi
+
+finish

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Rebuilds kelvaro-snapshot and redraws the README's pictures with it:
+#   docs/images/kelvaro.png  the window at 750 ms, when it shows the greeting, 4x
+#   docs/images/blink.gif    one blink cycle, looping, 4x
+#
+#   scripts/make-pictures.sh [BUILD_DIR]
+#
+# BUILD_DIR defaults to build-pictures, configured without the X11 backend
+# and the tests, since the pictures need neither. A directory that is
+# already configured is built as it is.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=${1:-build-pictures}
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    cmake -S . -B "$build_dir" -G Ninja -DKELVARO_X11=OFF -DKELVARO_TESTS=OFF >/dev/null
+fi
+cmake --build "$build_dir" --target kelvaro-snapshot
+tool=$build_dir/tools/snapshot/kelvaro-snapshot
+
+mkdir -p docs/images
+"$tool" --at 750 --scale 4 --out docs/images/kelvaro.png
+"$tool" --cycle --scale 4 --out docs/images/blink.gif
+echo "wrote docs/images/kelvaro.png and docs/images/blink.gif"

@@ -1,0 +1,221 @@
+// kelvaro-snapshot run as a user runs it: its files read back, its errors.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "gif_decoder.h"
+#include "platform/icons.h"
+#include "png_reader.h"
+#include "temp_path.h"
+
+using testing_support::ReadPng;
+using testing_support::ReadPngFile;
+
+namespace {
+
+constexpr RECT kClient{6, 25, 69, 69};  // window coordinates
+constexpr std::uint32_t kTeal = 0x008080;
+
+struct ToolRun {
+    int status = -1;
+    std::string errors;
+};
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+ToolRun RunTool(const std::vector<std::string>& args)
+{
+    const std::string errors = testing_support::UniqueTempPath("stderr.txt");
+    std::string command = Quote(KELVARO_SNAPSHOT_TOOL);
+    for (const std::string& arg : args)
+        command += " " + Quote(arg);
+    command += " >/dev/null 2>" + Quote(errors);
+    const int raw = std::system(command.c_str());
+    ToolRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(errors);
+    run.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(errors.c_str());
+    return run;
+}
+
+bool Dark(std::uint32_t p)
+{
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return r + g + b < 3 * 96;
+}
+
+// Dark pixels in the client area of a window drawn `scale` times larger
+// with its top-left at (left, top) of the picture.
+template <typename PixelAt>
+int DarkClientPixels(PixelAt at, int scale, int left = 0, int top = 0)
+{
+    int n = 0;
+    for (int y = kClient.top * scale; y < kClient.bottom * scale; ++y)
+        for (int x = kClient.left * scale; x < kClient.right * scale; ++x)
+            n += Dark(at(left + x, top + y));
+    return n;
+}
+
+class SnapshotTool : public ::testing::Test {
+protected:
+    void TearDown() override { std::remove(out.c_str()); }
+    std::string outFile(const char* extension)
+    {
+        out = testing_support::UniqueTempPath(extension);
+        std::remove(out.c_str());
+        return out;
+    }
+
+    std::string out;
+};
+
+TEST_F(SnapshotTool, StillShowsTheGreetingAt750AndNothingAt250)
+{
+    const struct {
+        int at;
+        bool greeting;
+    } cases[] = {{250, false}, {750, true}, {1250, false}, {1750, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        ASSERT_EQ(RunTool({"--at", std::to_string(c.at), "--out", outFile("png")}).status, 0);
+        const ReadPng png = ReadPngFile(out);
+        ASSERT_EQ(png.width, 75);
+        ASSERT_EQ(png.height, 75);
+        const int dark = DarkClientPixels([&](int x, int y) { return png.rgb(x, y); }, 1);
+        if (c.greeting)
+            EXPECT_GT(dark, 40);
+        else
+            EXPECT_EQ(dark, 0);
+    }
+}
+
+TEST_F(SnapshotTool, ScaleEnlargesEveryPixelIntoABlock)
+{
+    ASSERT_EQ(RunTool({"--at", "750", "--out", outFile("png")}).status, 0);
+    const ReadPng one = ReadPngFile(out);
+    ASSERT_EQ(RunTool({"--at", "750", "--scale", "3", "--out", outFile("png")}).status, 0);
+    const ReadPng three = ReadPngFile(out);
+    ASSERT_EQ(three.width, 225);
+    ASSERT_EQ(three.height, 225);
+    for (int y = 0; y < three.height; ++y)
+        for (int x = 0; x < three.width; ++x)
+            ASSERT_EQ(three.at(x, y), one.at(x / 3, y / 3)) << x << "," << y;
+}
+
+TEST_F(SnapshotTool, DesktopShowsTheWindowAtItsScreenPosition)
+{
+    ASSERT_EQ(RunTool({"--at", "750", "--out", outFile("png")}).status, 0);
+    const ReadPng window = ReadPngFile(out);
+    ASSERT_EQ(RunTool({"--at", "750", "--desktop", "--scale", "2", "--out", outFile("png")}).status, 0);
+    const ReadPng scene = ReadPngFile(out);
+    ASSERT_EQ(scene.width, 250);
+    ASSERT_EQ(scene.height, 250);
+    for (int y = 0; y < 125; ++y) {
+        for (int x = 0; x < 125; ++x) {
+            const bool inWindow = x >= 25 && x < 100 && y >= 25 && y < 100;
+            const std::uint32_t expected = inWindow ? window.rgb(x - 25, y - 25) : kTeal;
+            ASSERT_EQ(scene.rgb(2 * x + 1, 2 * y + 1), expected) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(SnapshotTool, CycleIsALoopingGifOfBlankThenGreeting)
+{
+    ASSERT_EQ(RunTool({"--cycle", "--scale", "2", "--out", outFile("gif")}).status, 0);
+    std::ifstream in(out, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const testing_support::DecodedGif gif = testing_support::DecodeGif(bytes);
+
+    EXPECT_EQ(gif.width, 150);
+    EXPECT_EQ(gif.height, 150);
+    EXPECT_TRUE(gif.loops);
+    EXPECT_EQ(gif.loopCount, 0);
+    EXPECT_LE(gif.palette.size(), 16u) << "a window picture has only a few colours";
+    ASSERT_EQ(gif.frames.size(), 2u);
+    const bool greeting[] = {false, true};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(gif.frames[i].delayCentiseconds, 50);
+        const auto& pixels = gif.frames[i].pixels;
+        const int dark = DarkClientPixels([&](int x, int y) { return pixels[static_cast<std::size_t>(y) * 150 + x]; }, 2);
+        if (greeting[i])
+            EXPECT_GT(dark, 160);
+        else
+            EXPECT_EQ(dark, 0);
+    }
+}
+
+TEST_F(SnapshotTool, IconsAreThePlatformsApplicationIconWithTransparency)
+{
+    for (int size : {16, 32, 48}) {
+        SCOPED_TRACE(size);
+        ASSERT_EQ(RunTool({"--icon", std::to_string(size), "--out", outFile("png")}).status, 0);
+        const ReadPng png = ReadPngFile(out);
+        ASSERT_EQ(png.width, size);
+        ASSERT_EQ(png.height, size);
+        ASSERT_TRUE(png.hasAlpha);
+        // The icon art has a transparent margin and an opaque body.
+        EXPECT_EQ(png.at(0, 0) >> 24, 0u);
+        EXPECT_EQ(png.at(size / 2, size / 2) >> 24, 0xFFu);
+        if (size == 48)
+            continue;
+        const platform::Icon& icon =
+            platform::ApplicationIcon(size == 16 ? platform::IconSize::Small : platform::IconSize::Large);
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const std::uint32_t expected = icon.mask.at(x, y) ? 0xFF000000u | icon.color.at(x, y) : 0u;
+                ASSERT_EQ(png.at(x, y) & (icon.mask.at(x, y) ? 0xFFFFFFFFu : 0xFF000000u), expected) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(SnapshotTool, UsageErrorsExitWithStatus2AndSayWhy)
+{
+    const std::string file = outFile("png");
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{}, "say what to make"},
+        {{"--at", "750"}, "--out FILE is missing"},
+        {{"--at", "soon", "--out", file}, "whole number"},
+        {{"--at", "750", "--scale", "0", "--out", file}, "--scale must be from 1"},
+        {{"--at", "750", "--cycle", "--out", file}, "only one of"},
+        {{"--at", "750", "--out", file, "--frobnicate"}, "unknown argument"},
+        {{"--icon", "48", "--scale", "2", "--out", file}, "--icon takes neither"},
+        {{"--at"}, "--at wants a value"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.args);
+        EXPECT_EQ(run.status, 2) << c.says;
+        EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find("usage:"), std::string::npos) << run.errors;
+    }
+}
+
+TEST_F(SnapshotTool, FailuresExitWithStatus1AndSayWhy)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--icon", "20", "--out", outFile("png")}, "16, 32 and 48"},
+        {{"--at", "750", "--out", "/nonexistent-directory/kelvaro.png"}, "/nonexistent-directory/kelvaro.png"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.args);
+        EXPECT_EQ(run.status, 1) << c.says;
+        EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+    }
+}
+
+} // namespace

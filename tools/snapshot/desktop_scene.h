@@ -1,0 +1,17 @@
+// The window on a patch of the classic desktop, at its own screen position,
+// for pictures that show where the program puts its window.
+#pragma once
+
+#include "platform/gdi/bitmap.h"
+#include "platform/types.h"
+
+namespace snapshot {
+
+// A desktop background in COLOR_BACKGROUND (the classic teal) with the same
+// margin right and below the window as the window has left and above, so
+// the window at (25, 25), 75 x 75, sits in the middle of 125 x 125. The
+// window is drawn at `outer.left, outer.top`; `outer` must not start left
+// of or above the screen's origin.
+platform::Bitmap WindowOnDesktop(const platform::Bitmap& window, const RECT& outer);
+
+} // namespace snapshot

@@ -1,0 +1,96 @@
+#include "tools/snapshot/snapshot_options.h"
+
+#include <charconv>
+#include <limits>
+
+namespace snapshot {
+
+namespace {
+
+constexpr int kMaxScale = 64;
+constexpr long long kMaxMoment = 24LL * 60 * 60 * 1000;  // a day of virtual time is plenty
+
+// A whole decimal number in [low, high], or a UsageError naming the option.
+long long Number(const std::string& option, const std::string& text, long long low, long long high)
+{
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end)
+        throw UsageError(option + " wants a whole number, not \"" + text + "\"");
+    if (value < low || value > high)
+        throw UsageError(option + " must be from " + std::to_string(low) + " to " + std::to_string(high));
+    return value;
+}
+
+void SetMode(SnapshotOptions& options, SnapshotMode mode, bool& modeSeen)
+{
+    if (modeSeen)
+        throw UsageError("give only one of --at, --cycle and --icon");
+    options.mode = mode;
+    modeSeen = true;
+}
+
+} // namespace
+
+SnapshotOptions ParseSnapshotOptions(const std::vector<std::string>& args)
+{
+    SnapshotOptions options;
+    bool modeSeen = false;
+    bool scaleSeen = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size())
+                throw UsageError(arg + " wants a value");
+            return args[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            options.mode = SnapshotMode::Help;
+            return options;
+        } else if (arg == "--at") {
+            SetMode(options, SnapshotMode::Still, modeSeen);
+            options.atMilliseconds = Number(arg, value(), 0, kMaxMoment);
+        } else if (arg == "--cycle") {
+            SetMode(options, SnapshotMode::Cycle, modeSeen);
+        } else if (arg == "--icon") {
+            SetMode(options, SnapshotMode::Icon, modeSeen);
+            options.iconSize = static_cast<int>(Number(arg, value(), 1, std::numeric_limits<int>::max()));
+        } else if (arg == "--out") {
+            options.outputPath = value();
+            if (options.outputPath.empty())
+                throw UsageError("--out wants a file name");
+        } else if (arg == "--scale") {
+            options.scale = static_cast<int>(Number(arg, value(), 1, kMaxScale));
+            scaleSeen = true;
+        } else if (arg == "--desktop") {
+            options.onDesktop = true;
+        } else {
+            throw UsageError("unknown argument \"" + arg + "\"");
+        }
+    }
+    if (!modeSeen)
+        throw UsageError("say what to make: --at MS, --cycle or --icon SIZE");
+    if (options.outputPath.empty())
+        throw UsageError("--out FILE is missing");
+    if (options.mode == SnapshotMode::Icon && (scaleSeen || options.onDesktop))
+        throw UsageError("--icon takes neither --scale nor --desktop");
+    return options;
+}
+
+std::string SnapshotUsage()
+{
+    return "usage: kelvaro-snapshot --at MS --out FILE.png [--scale N] [--desktop]\n"
+           "       kelvaro-snapshot --cycle --out FILE.gif [--scale N] [--desktop]\n"
+           "       kelvaro-snapshot --icon SIZE --out FILE.png\n"
+           "\n"
+           "Runs Kelvaro on a display in memory with a virtual clock and writes what\n"
+           "a user would see.\n"
+           "  --at MS      the window MS milliseconds after start-up, as PNG\n"
+           "  --cycle      one blink cycle as a looping GIF, each frame shown 500 ms\n"
+           "  --icon SIZE  the application icon (16, 32 or 48 pixels) as PNG with alpha\n"
+           "  --scale N    enlarge N times, nearest neighbour (1 to 64)\n"
+           "  --desktop    show the window at its screen position on the desktop\n";
+}
+
+} // namespace snapshot

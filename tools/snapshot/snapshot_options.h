@@ -1,0 +1,37 @@
+// The command line of kelvaro-snapshot.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace snapshot {
+
+enum class SnapshotMode {
+    Still,  // --at MS: a PNG of the window at one moment
+    Cycle,  // --cycle: an animated GIF of one blink cycle
+    Icon,   // --icon SIZE: the application icon as a PNG with transparency
+    Help,   // --help
+};
+
+struct SnapshotOptions {
+    SnapshotMode mode = SnapshotMode::Help;
+    long long atMilliseconds = 0;
+    int iconSize = 0;
+    int scale = 1;
+    bool onDesktop = false;
+    std::string outputPath;
+};
+
+// A command line that does not make sense; the message says why.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Parses the arguments after the program name. Throws UsageError.
+SnapshotOptions ParseSnapshotOptions(const std::vector<std::string>& args);
+
+// The usage text, for --help and after a usage error.
+std::string SnapshotUsage();
+
+} // namespace snapshot

@@ -1,0 +1,38 @@
+// Runs the real program on the headless backend and records what the
+// display shows of its main window at chosen moments of the virtual clock.
+#pragma once
+
+#include <chrono>
+#include <vector>
+
+#include "platform/gdi/bitmap.h"
+#include "platform/types.h"
+
+namespace snapshot {
+
+using Milliseconds = std::chrono::milliseconds;
+
+// One recorded moment: the window's pixels and where it stood on the screen.
+struct WindowShot {
+    Milliseconds at{};
+    platform::Bitmap pixels;
+    RECT outer{};  // screen coordinates
+};
+
+struct CaptureResult {
+    std::vector<WindowShot> shots;  // in the order of `moments`
+    RECT screen{};                  // the headless display's extent
+};
+
+// Starts the program with the normal show state, records the main window
+// at each of `moments` (which must be increasing), then asks the window to
+// close a moment after the last one, as a user clicking the close box
+// would, and waits for the program to end. Throws std::runtime_error when
+// the window is not on screen at a moment, when the run does not end by
+// itself, or when the program's exit status is not 0.
+//
+// The program object is a process-wide global, so runs happen one after
+// another, never at once.
+CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments);
+
+} // namespace snapshot
