@@ -86,6 +86,13 @@ MoveSizeEdge EdgeOfSizeCommand(WPARAM command)
     }
 }
 
+// The window menu opens under the caption's left end, where its icon sits.
+LPARAM MenuAnchor(const Window& window)
+{
+    const FrameLayout layout = LayoutOf(window);
+    return MAKELPARAM(window.rect.left + layout.caption.left, window.rect.top + layout.caption.bottom);
+}
+
 LRESULT OnNonClientButtonDown(Window& window, LRESULT hit, LPARAM lParam)
 {
     HWND handle = window.handle;
@@ -105,7 +112,7 @@ LRESULT OnNonClientButtonDown(Window& window, LRESULT hit, LPARAM lParam)
         MoveSizeTracker::trackCaptionButton(handle, hit);
         return 0;
     case HTSYSMENU:
-        SendMessageA(handle, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, lParam);
+        SendMessageA(handle, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, MenuAnchor(*w));
         return 0;
     default:
         if (EdgeOfHit(hit) && LayoutOf(*w).sizable())
@@ -215,8 +222,7 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == VK_F4 && (lParam & KF_ALTDOWN_LPARAM))
             PostMessageA(handle, WM_SYSCOMMAND, SC_CLOSE, 0);
         else if (wParam == VK_SPACE && (lParam & KF_ALTDOWN_LPARAM)) {
-            POINT corner{window->rect.left, window->rect.top + LayoutOf(*window).caption.bottom};
-            PostMessageA(handle, WM_SYSCOMMAND, SC_KEYMENU, MAKELPARAM(corner.x, corner.y));
+            PostMessageA(handle, WM_SYSCOMMAND, SC_KEYMENU, MenuAnchor(*window));
         }
         return 0;
     case WM_SETTEXT:

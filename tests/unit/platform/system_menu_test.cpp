@@ -409,8 +409,12 @@ TEST(SystemMenuPointer, AClickOnTheIconOpensTheMenuAndItsReleaseLeavesItOpen)
 {
     MenuRun run;
     POINT icon{};
-    run.At(ms(0), [&run, &icon] {
-        icon = Center(platform::LayoutOf(*run.session.desktop().find(run.owner)).sysMenu);
+    RECT window{}, caption{};
+    run.At(ms(0), [&] {
+        const platform::Window* w = run.session.desktop().find(run.owner);
+        window = w->rect;
+        caption = platform::LayoutOf(*w).caption;
+        icon = Center(platform::LayoutOf(*w).sysMenu);
         run.backend().click(ms(0), kMainSurface, icon);
     });
     MenuSnapshot opened;
@@ -420,7 +424,9 @@ TEST(SystemMenuPointer, AClickOnTheIconOpensTheMenuAndItsReleaseLeavesItOpen)
     run.Run();
 
     ASSERT_NE(opened.window, nullptr);
-    EXPECT_EQ(opened.rect.left, 100 + icon.x);
+    // It opens under the icon, at the caption's left end.
+    EXPECT_EQ(opened.rect.left, window.left + caption.left);
+    EXPECT_EQ(opened.rect.top, window.top + caption.bottom);
     EXPECT_EQ(run.Commands(), std::vector<UINT>{SC_CLOSE});
     run.ExpectCommandsPostedAfterTheMenu();
     EXPECT_FALSE(IsWindow(run.owner));  // the default procedure closed it
