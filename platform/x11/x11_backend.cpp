@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstring>
 #include <vector>
@@ -562,16 +561,21 @@ void X11Backend::waitUntil(std::optional<Instant> deadline)
 
     pollfd socket{xcb_get_file_descriptor(connection_), POLLIN, 0};
     for (;;) {
-        int timeout = -1;
+        // ppoll takes the deadline to the nanosecond, so a tick is not
+        // rounded up to the next millisecond.
+        timespec timeout{};
+        timespec* wait = nullptr;
         if (deadline) {
             const Instant left = *deadline - now();
             if (left <= Instant::zero())
                 return;
-            const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-            timeout = static_cast<int>(std::min<decltype(milliseconds)>(milliseconds, INT_MAX));
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+            timeout.tv_sec = static_cast<time_t>(seconds.count());
+            timeout.tv_nsec = static_cast<long>((left - seconds).count());
+            wait = &timeout;
         }
         socket.revents = 0;
-        const int ready = poll(&socket, 1, timeout);
+        const int ready = ppoll(&socket, 1, wait, nullptr);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
