@@ -140,11 +140,11 @@ LRESULT OnSysCommand(Window& window, WPARAM wParam, LPARAM lParam)
         break;
     case SC_MOVE:
         if (!window.maximized() && !window.minimized())
-            MoveSizeTracker::trackMoveSize(handle, MoveSizeEdge::Move);
+            MoveSizeTracker::trackMoveSize(handle, MoveSizeEdge::Move, (wParam & 0x0F) != 0);
         break;
     case SC_SIZE:
         if (LayoutOf(window).sizable())
-            MoveSizeTracker::trackMoveSize(handle, EdgeOfSizeCommand(wParam));
+            MoveSizeTracker::trackMoveSize(handle, EdgeOfSizeCommand(wParam), (wParam & 0x0F) != 0);
         break;
     case SC_KEYMENU:
     case SC_MOUSEMENU:

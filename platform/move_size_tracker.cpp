@@ -1,6 +1,7 @@
 #include "platform/move_size_tracker.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/desktop.h"
 #include "platform/message_api.h"
@@ -107,7 +108,7 @@ RECT MoveSizeTracker::DraggedRect(const RECT& start, MoveSizeEdge edge, POINT de
     return r;
 }
 
-void MoveSizeTracker::trackMoveSize(HWND handle, MoveSizeEdge edge)
+void MoveSizeTracker::trackMoveSize(HWND handle, MoveSizeEdge edge, bool withButton)
 {
     Desktop& desktop = Desktop::get();
     Window* window = desktop.find(handle);
@@ -117,22 +118,48 @@ void MoveSizeTracker::trackMoveSize(HWND handle, MoveSizeEdge edge)
     // pointer went since.
     const DWORD pressed = GetMessagePos();
     const POINT anchor{GET_X_LPARAM(static_cast<LPARAM>(pressed)), GET_Y_LPARAM(static_cast<LPARAM>(pressed))};
-    if (desktop.backend().startMoveResize(window->surface, edge, anchor, desktop.lastButton()))
-        return;
-
     window->tracking.movingOrSizing = true;
-    const RECT start = window->rect;
-    const SIZE minimum = MinimumTrackSize(window->style, window->exStyle);
-    SendMessageA(handle, WM_ENTERSIZEMOVE, 0, 0);
-    RunTrackingLoop(handle, [&](const MSG& msg) {
+
+    // Until the drag begins, nothing moves and the window manager is not asked.
+    bool dragging = false;
+    bool ours = false;
+    // The manager measures the drag from where it was pressed, so the window
+    // keeps its place under the pointer.
+    auto begin = [&] {
+        dragging = true;
         Window* w = desktop.find(handle);
-        const POINT delta{msg.pt.x - anchor.x, msg.pt.y - anchor.y};
-        MoveWindowInternal(*w, DraggedRect(start, edge, delta, minimum), Origin::Program);
-        return IsButtonUp(msg.message);
-    });
+        ours = !desktop.backend().startMoveResize(w->surface, edge, anchor, desktop.lastButton());
+        if (ours)
+            SendMessageA(handle, WM_ENTERSIZEMOVE, 0, 0);
+    };
+    if (!withButton)
+        begin();
+
+    if (!dragging || ours) {
+        const RECT start = window->rect;
+        const SIZE minimum = MinimumTrackSize(window->style, window->exStyle);
+        RunTrackingLoop(handle, [&](const MSG& msg) {
+            const POINT delta{msg.pt.x - anchor.x, msg.pt.y - anchor.y};
+            if (!dragging) {
+                if (IsButtonUp(msg.message))
+                    return true;
+                if (std::abs(delta.x) <= kDragThreshold && std::abs(delta.y) <= kDragThreshold)
+                    return false;
+                begin();
+                // A manager that took the drag follows the pointer from here.
+                if (!ours)
+                    return true;
+            }
+            Window* w = desktop.find(handle);
+            MoveWindowInternal(*w, DraggedRect(start, edge, delta, minimum), Origin::Program);
+            // A move begun from the keyboard ends with any click.
+            return withButton ? IsButtonUp(msg.message) : msg.message != WM_MOUSEMOVE && msg.message != WM_NCMOUSEMOVE;
+        });
+    }
     if (Window* w = desktop.find(handle)) {
         w->tracking = NonClientTracking{};
-        SendMessageA(handle, WM_EXITSIZEMOVE, 0, 0);
+        if (ours)
+            SendMessageA(handle, WM_EXITSIZEMOVE, 0, 0);
     }
 }
 

@@ -16,8 +16,14 @@ public:
     // button, its command is posted as WM_SYSCOMMAND.
     static void trackCaptionButton(HWND window, LRESULT hit);
     // A move (MoveSizeEdge::Move) or a size from `edge`: handed to the window
-    // manager, or followed here until the button comes up.
-    static void trackMoveSize(HWND window, MoveSizeEdge edge);
+    // manager, or followed here until the button comes up. With the button
+    // held it begins only once the pointer has gone further than a click
+    // may wander, so a click or a double-click on the caption moves nothing.
+    static void trackMoveSize(HWND window, MoveSizeEdge edge, bool withButton);
+
+    // How far, in pixels either way, the pointer may move before a press
+    // becomes a drag.
+    static constexpr int kDragThreshold = 4;
 
     // The outer rectangle a drag of `delta` from `start` gives, no smaller
     // than `minimum`.

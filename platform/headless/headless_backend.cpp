@@ -199,7 +199,13 @@ void HeadlessBackend::present(SurfaceId id, const Bitmap& pixels, const RECT& da
     ++s->presentCount;
 }
 
-bool HeadlessBackend::startMoveResize(SurfaceId, MoveSizeEdge, POINT, PointerButton) { return windowManager_; }
+bool HeadlessBackend::startMoveResize(SurfaceId, MoveSizeEdge, POINT, PointerButton)
+{
+    if (!windowManager_)
+        return false;
+    ++moveResizeRequests_;
+    return true;
+}
 
 bool HeadlessBackend::pollEvent(BackendEvent& event)
 {

@@ -59,6 +59,8 @@ public:
     SurfaceId activeSurface() const { return active_; }
     std::size_t surfaceCount() const { return surfaces_.size(); }
     std::size_t sleepCount() const { return sleeps_; }
+    // How often a move or size was handed to the window manager.
+    std::size_t moveResizeRequests() const { return moveResizeRequests_; }
 
     Instant now() const override { return now_; }
     RECT screenRect() const override { return screen_; }
@@ -94,6 +96,7 @@ private:
     bool failNextCreate_ = false;
     bool windowManager_ = false;
     std::size_t sleeps_ = 0;
+    std::size_t moveResizeRequests_ = 0;
 };
 
 } // namespace platform

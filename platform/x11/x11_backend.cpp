@@ -455,7 +455,19 @@ bool X11Backend::startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPo
                                    AsCard32(screenPosition.y), DirectionOf(edge),
                                    static_cast<xcb_button_index_t>(button), XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
     xcb_flush(connection_);
+    moveResizeHandedOver_ = id;
     return true;
+}
+
+void X11Backend::cancelMoveResize(SurfaceId id)
+{
+    moveResizeHandedOver_ = kNoSurface;
+    Surface* surface = find(id);
+    if (!surface || connectionLost())
+        return;
+    xcb_ewmh_request_wm_moveresize(&ewmh_, screenNumber_, surface->window, 0, 0, XCB_EWMH_WM_MOVERESIZE_CANCEL,
+                                   XCB_BUTTON_INDEX_ANY, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    xcb_flush(connection_);
 }
 
 void X11Backend::readQueuedEvents()
@@ -487,6 +499,10 @@ bool X11Backend::pollEvent(BackendEvent& event)
             event = *translated;
             if (event.type == BackendEvent::Type::ButtonPressed || event.type == BackendEvent::Type::KeyPressed)
                 noteUserActivity(event.surface);
+            if (event.type == BackendEvent::Type::ButtonPressed)
+                moveResizeHandedOver_ = kNoSurface;
+            if (event.type == BackendEvent::Type::ButtonReleased && event.surface == moveResizeHandedOver_)
+                cancelMoveResize(event.surface);
             return true;
         }
     }

@@ -100,6 +100,7 @@ private:
     std::optional<BackendEvent> reportOverdueState();
     std::optional<Instant> nextStateDeadline() const;
 
+    void cancelMoveResize(SurfaceId id);
     void readQueuedEvents();
     void readAllEvents();
 
@@ -134,6 +135,10 @@ private:
     std::unique_ptr<x11::Presenter> presenter_;
     x11::ServerClock serverClock_;
     xcb_timestamp_t lastInputTime_ = XCB_CURRENT_TIME;
+    // A move or size handed to the manager whose button release may still
+    // reach us, if it came before the manager's grab: then the manager must
+    // be told to stop, or it would go on moving with no button held.
+    SurfaceId moveResizeHandedOver_ = kNoSurface;
 
     std::unordered_map<SurfaceId, Surface> surfaces_;
     std::unordered_map<xcb_window_t, SurfaceId> windows_;

@@ -185,6 +185,21 @@ TEST_F(WindowInputTest, AMoveHandedToAWindowManagerIsNotTrackedHere)
     runUntil(200);
     // The manager moves it and says so with a configure; until then it stays.
     EXPECT_EQ(rect(), (RECT{25, 25, 100, 100}));
+    EXPECT_EQ(session.backend().moveResizeRequests(), 1u);
+}
+
+TEST_F(WindowInputTest, ClicksOnTheCaptionAreNotHandedToTheManagerAsMoves)
+{
+    // A manager told to move on a press may get the release too late and
+    // go on moving; so only a drag past the threshold is handed over.
+    session.backend().setWindowManager(true);
+    session.backend().click(ms(100), 1, POINT{12, 12});
+    session.backend().drag(ms(700), 1, POINT{12, 12}, POINT{14, 15});  // a wobble within the threshold
+    session.backend().click(ms(1400), 1, POINT{12, 12});
+    session.backend().click(ms(1500), 1, POINT{12, 12});
+    runUntil(1600);
+    EXPECT_EQ(session.backend().moveResizeRequests(), 0u);
+    EXPECT_TRUE(IsZoomed(hwnd));  // the double-click still maximises
 }
 
 struct ShowCall {

@@ -1,0 +1,82 @@
+// A program the tests start and watch: the real kelvaro binary, the X server
+// and the window manager. Children are started with fork and exec, die with
+// the test process (so a crashed or aborted test leaves nothing behind), and
+// can have their standard error captured.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "deadline.h"
+
+namespace kelvaro::e2e {
+
+// Changes to the inherited environment: a value sets the variable, nullopt
+// removes it.
+using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+struct ExitStatus {
+    bool exited = false;  // ended by exit(), with `code`
+    int code = 0;
+    int signal = 0;       // or killed by this signal
+    std::string describe() const;
+};
+
+// The full path of program `name` found on $PATH; empty when there is none.
+std::string FindProgram(const std::string& name);
+
+class ChildProcess {
+public:
+    enum class Stderr { Capture, Discard, Inherit };
+
+    struct Options {
+        std::vector<std::string> argv;  // argv[0] is the program's full path
+        EnvironmentChanges environment;
+        Stderr stderrMode = Stderr::Capture;
+        bool discardStdout = false;
+        // This descriptor becomes the child's descriptor 3 (for -displayfd).
+        int passAsFd3 = -1;
+    };
+
+    // Null with `error` set when the program cannot be started.
+    static std::optional<ChildProcess> Spawn(const Options& options, std::string& error);
+
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    // Kills a child still running and reaps it.
+    ~ChildProcess();
+
+    pid_t pid() const { return pid_; }
+    Clock::time_point startedAt() const { return started_; }
+
+    // The exit status once the child has ended, or nullopt at the deadline.
+    std::optional<ExitStatus> waitForExit(const Deadline& deadline);
+    // Non-blocking: the status if the child has ended already.
+    std::optional<ExitStatus> exitStatus();
+    // When waitForExit or exitStatus first saw the child gone.
+    std::optional<Clock::time_point> endedAt() const { return ended_; }
+
+    void sendSignal(int signal);
+    // Everything the child wrote to standard error so far.
+    const std::string& stderrText();
+    std::vector<std::string> stderrLines();
+
+private:
+    ChildProcess() = default;
+    void drainStderr();
+
+    pid_t pid_ = -1;
+    int stderrFd_ = -1;
+    std::string stderr_;
+    Clock::time_point started_{};
+    std::optional<ExitStatus> status_;
+    std::optional<Clock::time_point> ended_;
+};
+
+} // namespace kelvaro::e2e

@@ -1,0 +1,148 @@
+// Without a display the program says so and stops at once; when the display
+// goes away under it, it says so and stops with a failure status, whatever
+// loop it is in at the time.
+#include <unistd.h>
+
+#include <tuple>
+
+#include "e2e_fixture.h"
+
+namespace kelvaro::e2e {
+namespace {
+
+// No server runs on :69: the private servers keep to :61-:68.
+constexpr const char* kUnservedDisplay = ":69";
+
+bool DisplayServed(const std::string& number)
+{
+    return access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) == 0 ||
+           access(("/tmp/.X" + number + "-lock").c_str(), F_OK) == 0;
+}
+
+struct NoDisplayCase {
+    std::optional<std::string> display;
+    const char* name;
+};
+
+const NoDisplayCase kNoDisplayCases[] = {
+    {std::nullopt, "unset"},
+    {std::string(""), "empty"},
+    {std::string(kUnservedDisplay), "nobody_serves_it"},
+};
+
+class NoDisplayTest : public E2eTest, public ::testing::WithParamInterface<NoDisplayCase> {};
+
+TEST_P(NoDisplayTest, SaysSoOnceAndFails)
+{
+    if (GetParam().display == kUnservedDisplay && DisplayServed("69"))
+        GTEST_SKIP() << "something serves " << kUnservedDisplay << " on this machine";
+    KelvaroInstance* app = launch({{"DISPLAY", GetParam().display}});
+    ASSERT_TRUE(app);
+    const std::optional<ExitStatus> status = app->process().waitForExit(Deadline(kPatience));
+    ASSERT_TRUE(status) << "still running without a display";
+    figure("exit without a display", app->sinceStart(*app->process().endedAt()));
+    EXPECT_TRUE(status->exited) << status->describe();
+    EXPECT_NE(status->code, 0);
+    const std::vector<std::string> lines = app->process().stderrLines();
+    ASSERT_EQ(lines.size(), 1u) << app->process().stderrText();
+    EXPECT_TRUE(lines[0].find("cannot open display") != std::string::npos ||
+                lines[0].find("no display") != std::string::npos)
+        << lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, NoDisplayTest, ::testing::ValuesIn(kNoDisplayCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the program is doing when the server dies.
+enum class Busy {
+    Idle,               // waiting for its next tick
+    HoldingButton,      // in the loop that tracks a pressed caption button
+    ShowingReport,      // in a message box's modal loop
+    Moving,             // in its own move loop
+};
+
+const char* NameOf(Busy busy)
+{
+    switch (busy) {
+    case Busy::Idle:
+        return "idle";
+    case Busy::HoldingButton:
+        return "holding_a_caption_button";
+    case Busy::ShowingReport:
+        return "showing_a_message_box";
+    case Busy::Moving:
+        return "moving";
+    }
+    return "?";
+}
+
+using LostCase = std::tuple<WindowManager, Busy>;
+
+class LostDisplayTest : public E2eTest, public ::testing::WithParamInterface<LostCase> {
+protected:
+    void SetUp() override { startDisplay(std::get<0>(GetParam())); }
+};
+
+TEST_P(LostDisplayTest, SaysSoOnceAndFailsWithoutHanging)
+{
+    const Busy busy = std::get<1>(GetParam());
+    EnvironmentChanges environment;
+    if (busy == Busy::ShowingReport)
+        environment.emplace_back("KELVARO_FAIL_GETDC_MS", "600000");
+    KelvaroInstance* app = launchShown(environment);
+    ASSERT_TRUE(app);
+
+    switch (busy) {
+    case Busy::Idle:
+        ASSERT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
+        break;
+    case Busy::HoldingButton:
+        observer().movePointer(app->rootPoint(app->layout().maxButton));
+        observer().button(1, true);
+        break;
+    case Busy::ShowingReport:
+        ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->messageBoxes().size() == 1; }));
+        break;
+    case Busy::Moving: {
+        const POINT grab = app->captionGrabPoint();
+        observer().movePointer(grab);
+        observer().button(1, true);
+        observer().movePointer(POINT{grab.x + 40, grab.y + 30});
+        ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() != RECT{25, 25, 100, 100}; }));
+        break;
+    }
+    }
+    // Let the program settle into the loop before the server goes.
+    std::this_thread::sleep_for(milliseconds(100));
+    const Clock::time_point killed = Clock::now();
+    server()->kill();
+
+    const std::optional<ExitStatus> status = app->process().waitForExit(Deadline(kPatience));
+    ASSERT_TRUE(status) << "still running after its display went away";
+    figure("exit after the display went away", MillisecondsBetween(killed, *app->process().endedAt()));
+    EXPECT_TRUE(status->exited) << status->describe();
+    EXPECT_NE(status->code, 0);
+    const std::vector<std::string> lines = app->process().stderrLines();
+    ASSERT_EQ(lines.size(), 1u) << app->process().stderrText();
+    EXPECT_NE(lines[0].find("lost the connection to the display"), std::string::npos) << lines[0];
+}
+
+std::string LostName(const ::testing::TestParamInfo<LostCase>& info)
+{
+    return std::string(NameOf(std::get<0>(info.param))) + "_" + NameOf(std::get<1>(info.param));
+}
+
+// With a manager the manager runs the move, so the program's own move loop
+// is only there without one.
+INSTANTIATE_TEST_SUITE_P(Loops, LostDisplayTest,
+                         ::testing::Values(LostCase{WindowManager::None, Busy::Idle},
+                                           LostCase{WindowManager::None, Busy::HoldingButton},
+                                           LostCase{WindowManager::None, Busy::ShowingReport},
+                                           LostCase{WindowManager::None, Busy::Moving},
+                                           LostCase{WindowManager::Openbox, Busy::Idle},
+                                           LostCase{WindowManager::Openbox, Busy::HoldingButton},
+                                           LostCase{WindowManager::Openbox, Busy::ShowingReport}),
+                         LostName);
+
+} // namespace
+} // namespace kelvaro::e2e

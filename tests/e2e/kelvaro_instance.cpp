@@ -1,0 +1,224 @@
+#include "kelvaro_instance.h"
+
+#include "platform/gdi/font.h"
+#include "platform/rect.h"
+#include "platform/window_styles.h"
+
+#ifndef KELVARO_BINARY
+#error "KELVARO_BINARY must name the kelvaro program under test"
+#endif
+
+namespace kelvaro::e2e {
+
+namespace {
+
+// Leftovers from the shell that would change how the program starts.
+const EnvironmentChanges kCleanStart = {
+    {"DISPLAY", std::nullopt},
+    {"STARTUP_SHOW_WINDOW", std::nullopt},
+    {"KELVARO_FAIL_GETDC_MS", std::nullopt},
+    {"KELVARO_NO_SHM", std::nullopt},
+};
+
+// Fewer dark pixels than this in the text rows is not the greeting. Even
+// clipped to 63 px, "Hello W" leaves well over a hundred.
+constexpr int kGreetingMinimumInk = 40;
+
+// How much of the client area the greeting checks look at: more than the
+// greeting covers, without reading a maximised window's megabytes each time.
+constexpr LONG kGreetingAreaWidth = 160;
+constexpr LONG kGreetingAreaHeight = 48;
+
+} // namespace
+
+const char* NameOf(Greeting greeting)
+{
+    switch (greeting) {
+    case Greeting::Shown:
+        return "shown";
+    case Greeting::Blank:
+        return "blank";
+    case Greeting::Other:
+        return "other";
+    case Greeting::Unseen:
+        return "unseen";
+    }
+    return "?";
+}
+
+KelvaroInstance::KelvaroInstance(XObserver* observer, ChildProcess process)
+    : observer_(observer)
+    , process_(std::move(process))
+{
+}
+
+std::unique_ptr<KelvaroInstance> KelvaroInstance::Launch(XObserver* observer, const std::string& display,
+                                                         const EnvironmentChanges& changes, std::string& error)
+{
+    EnvironmentChanges environment = kCleanStart;
+    environment.emplace_back("DISPLAY", display);
+    environment.insert(environment.end(), changes.begin(), changes.end());
+    ChildProcess::Options options;
+    options.argv = {KELVARO_BINARY};
+    options.environment = environment;
+    std::optional<ChildProcess> child = ChildProcess::Spawn(options, error);
+    if (!child)
+        return nullptr;
+    return std::unique_ptr<KelvaroInstance>(new KelvaroInstance(observer, std::move(*child)));
+}
+
+std::unique_ptr<KelvaroInstance> KelvaroInstance::LaunchWithoutDisplay(const EnvironmentChanges& changes,
+                                                                       std::string& error)
+{
+    EnvironmentChanges environment = kCleanStart;
+    environment.insert(environment.end(), changes.begin(), changes.end());
+    ChildProcess::Options options;
+    options.argv = {KELVARO_BINARY};
+    options.environment = environment;
+    std::optional<ChildProcess> child = ChildProcess::Spawn(options, error);
+    if (!child)
+        return nullptr;
+    return std::unique_ptr<KelvaroInstance>(new KelvaroInstance(nullptr, std::move(*child)));
+}
+
+bool KelvaroInstance::waitForWindow(const Deadline& deadline)
+{
+    if (window_ != XCB_WINDOW_NONE)
+        return true;
+    if (!observer_)
+        return false;
+    return WaitUntil(deadline, [&] {
+        for (const xcb_window_t candidate : observer_->windowsOf(pid()))
+            if (observer_->text(candidate, "WM_NAME") == "Kelvaro" &&
+                observer_->transientFor(candidate) == XCB_WINDOW_NONE) {
+                window_ = candidate;
+                return true;
+            }
+        return false;
+    });
+}
+
+bool KelvaroInstance::waitForMapped(const Deadline& deadline)
+{
+    if (!waitForWindow(deadline))
+        return false;
+    const bool mapped = WaitUntil(deadline, [&] { return observer_->viewable(window_); }, milliseconds{2});
+    if (mapped && !mappedAt_)
+        mappedAt_ = Clock::now();
+    return mapped;
+}
+
+std::optional<RECT> KelvaroInstance::rect() { return observer_->rootGeometry(window_); }
+
+platform::FrameLayout KelvaroInstance::layout(platform::FrameState state)
+{
+    const RECT outer = rect().value_or(RECT{});
+    return platform::ComputeFrameLayout(SIZE{platform::Width(outer), platform::Height(outer)}, WS_OVERLAPPEDWINDOW,
+                                        WS_EX_CLIENTEDGE, state);
+}
+
+POINT KelvaroInstance::rootPoint(const RECT& part)
+{
+    return rootPoint(POINT{(part.left + part.right) / 2, (part.top + part.bottom) / 2});
+}
+
+POINT KelvaroInstance::rootPoint(POINT windowPoint)
+{
+    const RECT outer = rect().value_or(RECT{});
+    return POINT{outer.left + windowPoint.x, outer.top + windowPoint.y};
+}
+
+POINT KelvaroInstance::captionGrabPoint()
+{
+    const platform::FrameLayout parts = layout();
+    // Between the icon (or the caption's start) and the first button.
+    const LONG left = platform::IsEmpty(parts.sysMenu) ? parts.caption.left : parts.sysMenu.right;
+    const LONG right = parts.minButton.left;
+    return rootPoint(POINT{(left + right) / 2, (parts.caption.top + parts.caption.bottom) / 2});
+}
+
+std::optional<ScreenImage> KelvaroInstance::shot()
+{
+    const std::optional<RECT> outer = rect();
+    if (!outer || !observer_->viewable(window_))
+        return std::nullopt;
+    std::optional<ScreenImage> image = observer_->capture(*outer);
+    // Only a whole window is worth judging; a part off screen is not.
+    if (image && (image->width() != platform::Width(*outer) || image->height() != platform::Height(*outer)))
+        return std::nullopt;
+    return image;
+}
+
+RECT KelvaroInstance::greetingArea()
+{
+    const platform::FrameLayout parts = layout();
+    const RECT corner{parts.client.left, parts.client.top, parts.client.left + kGreetingAreaWidth,
+                      parts.client.top + kGreetingAreaHeight};
+    const RECT area = platform::Intersect(parts.client, corner);
+    const RECT outer = rect().value_or(RECT{});
+    return platform::Offset(area, outer.left, outer.top);
+}
+
+Greeting KelvaroInstance::Classify(const ScreenImage& area)
+{
+    if (area.empty())
+        return Greeting::Other;
+    if (area.all(kWhite))
+        return Greeting::Blank;
+    const int textRows = platform::SystemFont().height();
+    const ScreenImage text = area.crop(RECT{0, 0, area.width(), textRows});
+    const ScreenImage below = area.crop(RECT{0, textRows, area.width(), area.height()});
+    const int ink = text.count(IsDark);
+    const int paper = text.countColour(kWhite);
+    // Black text on white: its rows hold nothing else, and nothing is drawn
+    // below them.
+    if (ink >= kGreetingMinimumInk && ink + paper == text.width() * text.height() && below.all(kWhite))
+        return Greeting::Shown;
+    return Greeting::Other;
+}
+
+Greeting KelvaroInstance::greeting()
+{
+    if (!observer_->viewable(window_))
+        return Greeting::Unseen;
+    const RECT area = greetingArea();
+    const std::optional<ScreenImage> image = observer_->capture(area);
+    if (!image || image->width() != platform::Width(area) || image->height() != platform::Height(area))
+        return Greeting::Unseen;
+    return Classify(*image);
+}
+
+std::optional<Clock::time_point> KelvaroInstance::waitForGreeting(Greeting wanted, const Deadline& deadline)
+{
+    std::optional<Clock::time_point> seen;
+    WaitUntil(deadline, [&] {
+        if (greeting() != wanted)
+            return false;
+        seen = Clock::now();
+        return true;
+    }, milliseconds{2});
+    return seen;
+}
+
+std::vector<KelvaroInstance::Change> KelvaroInstance::watchGreeting(const Deadline& deadline, int changes)
+{
+    std::vector<Change> seen;
+    WaitUntil(deadline, [&] {
+        const Greeting now = greeting();
+        if (seen.empty() || seen.back().greeting != now)
+            seen.push_back(Change{now, Clock::now()});
+        return static_cast<int>(seen.size()) > changes;
+    }, milliseconds{2});
+    return seen;
+}
+
+std::vector<xcb_window_t> KelvaroInstance::messageBoxes()
+{
+    std::vector<xcb_window_t> boxes;
+    for (const xcb_window_t candidate : observer_->windowsOf(pid()))
+        if (candidate != window_ && observer_->transientFor(candidate) == window_ && observer_->viewable(candidate))
+            boxes.push_back(candidate);
+    return boxes;
+}
+
+} // namespace kelvaro::e2e

@@ -1,0 +1,94 @@
+// One run of the real kelvaro binary on a test display, and what can be seen
+// of it from outside: its main window, the window's parts (laid out by the
+// platform's own frame layout, so a click lands where the user would aim),
+// whether the greeting is on screen, and its message boxes.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "platform/nonclient/frame_layout.h"
+#include "screen_image.h"
+#include "x_observer.h"
+
+namespace kelvaro::e2e {
+
+// What the client area shows.
+enum class Greeting {
+    Shown,     // black text in the top rows, white everywhere else
+    Blank,     // white all over
+    Other,     // anything else: covered, half drawn, garbage
+    Unseen,    // no pixels: the window is not on screen
+};
+const char* NameOf(Greeting greeting);
+
+class KelvaroInstance {
+public:
+    // Starts the binary with DISPLAY=`display` and the environment changes.
+    static std::unique_ptr<KelvaroInstance> Launch(XObserver* observer, const std::string& display,
+                                                   const EnvironmentChanges& changes, std::string& error);
+    // Starts the binary with only the environment changes (for runs that
+    // must fail before any window exists).
+    static std::unique_ptr<KelvaroInstance> LaunchWithoutDisplay(const EnvironmentChanges& changes,
+                                                                 std::string& error);
+
+    ChildProcess& process() { return process_; }
+    pid_t pid() const { return process_.pid(); }
+    Clock::time_point startedAt() const { return process_.startedAt(); }
+
+    // The main window: the program's window titled "Kelvaro" that is no
+    // one's transient. False at the deadline.
+    bool waitForWindow(const Deadline& deadline);
+    xcb_window_t window() const { return window_; }
+    // Waits for the main window to become viewable, and notes when it did.
+    bool waitForMapped(const Deadline& deadline);
+    std::optional<Clock::time_point> mappedAt() const { return mappedAt_; }
+
+    std::optional<RECT> rect();
+    // The frame layout for the window's current size. The parts lie in the
+    // same places in every state; the state decides what clicks on them do.
+    platform::FrameLayout layout(platform::FrameState state = platform::FrameState::Normal);
+    // The root position of the middle of `part` (window coordinates).
+    POINT rootPoint(const RECT& part);
+    POINT rootPoint(POINT windowPoint);
+    // A point on the caption clear of the buttons and the icon: where a user
+    // grabs the window to move it.
+    POINT captionGrabPoint();
+
+    // The whole window as the screen shows it.
+    std::optional<ScreenImage> shot();
+    // The client area's top-left corner, where the greeting goes: all of a
+    // 75 x 75 window's client area, a corner of a maximised one's.
+    RECT greetingArea();
+    Greeting greeting();
+    static Greeting Classify(const ScreenImage& area);
+    // Polls the screen until the client area shows `wanted`; when it first did.
+    std::optional<Clock::time_point> waitForGreeting(Greeting wanted, const Deadline& deadline);
+
+    struct Change {
+        Greeting greeting;
+        Clock::time_point at;
+    };
+    // Watches the client area until the deadline or until it has changed
+    // `changes` times. The first entry is what it showed at the start.
+    std::vector<Change> watchGreeting(const Deadline& deadline, int changes = 1000);
+
+    // The program's viewable windows transient for the main window.
+    std::vector<xcb_window_t> messageBoxes();
+
+    // Milliseconds from the start of the process to `when`.
+    long long sinceStart(Clock::time_point when) const { return MillisecondsBetween(startedAt(), when); }
+
+private:
+    KelvaroInstance(XObserver* observer, ChildProcess process);
+
+    XObserver* observer_;
+    ChildProcess process_;
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+    std::optional<Clock::time_point> mappedAt_;
+};
+
+} // namespace kelvaro::e2e

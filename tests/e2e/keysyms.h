@@ -1,0 +1,13 @@
+// The few X keysyms the tests type.
+#pragma once
+
+#include <xcb/xcb.h>
+
+namespace kelvaro::e2e::keysym {
+
+constexpr xcb_keysym_t kReturn = 0xff0d;
+constexpr xcb_keysym_t kEscape = 0xff1b;
+constexpr xcb_keysym_t kF4 = 0xffc1;
+constexpr xcb_keysym_t kAltLeft = 0xffe9;
+
+} // namespace kelvaro::e2e::keysym

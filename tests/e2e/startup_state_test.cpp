@@ -1,0 +1,122 @@
+// STARTUP_SHOW_WINDOW decides how the window first appears: normal,
+// minimised, maximised or not at all; a value that means nothing is
+// reported once and the window appears normally.
+#include <tuple>
+
+#include "e2e_fixture.h"
+
+namespace kelvaro::e2e {
+namespace {
+
+enum class FirstShow { Normal, Minimized, Maximized, Hidden };
+
+struct StartupCase {
+    const char* value;
+    FirstShow expected;
+    bool warns;
+    const char* name;
+};
+
+const StartupCase kStartupCases[] = {
+    {"SW_SHOWMINIMIZED", FirstShow::Minimized, false, "sw_showminimized"},
+    {"7", FirstShow::Minimized, false, "seven_minimised_no_activate"},
+    {"sw_showmaximized", FirstShow::Maximized, false, "lower_case_sw_showmaximized"},
+    {"3", FirstShow::Maximized, false, "three_maximised"},
+    {"0", FirstShow::Hidden, false, "zero_hidden"},
+    {"SW_HIDE", FirstShow::Hidden, false, "sw_hide"},
+    {"1", FirstShow::Normal, false, "one_normal"},
+    {"bogus", FirstShow::Normal, true, "bogus"},
+    {"12", FirstShow::Normal, true, "twelve_out_of_range"},
+};
+
+constexpr RECT kStartRect{25, 25, 100, 100};
+// Long enough for two ticks: a window that is to stay off screen is seen to.
+constexpr milliseconds kStaysOff{1200};
+
+using Case = std::tuple<WindowManager, StartupCase>;
+
+class StartupStateTest : public E2eTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override { startDisplay(std::get<0>(GetParam())); }
+};
+
+TEST_P(StartupStateTest, FirstShowFollowsTheEnvironment)
+{
+    const StartupCase& c = std::get<1>(GetParam());
+    KelvaroInstance* app = launch({{"STARTUP_SHOW_WINDOW", std::string(c.value)}});
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(app->waitForWindow(Deadline(kPatience))) << "no window; stderr: " << app->process().stderrText();
+    const xcb_window_t window = app->window();
+    EXPECT_EQ(observer().text(window, "WM_NAME"), "Kelvaro");
+
+    switch (c.expected) {
+    case FirstShow::Normal:
+        ASSERT_TRUE(app->waitForMapped(Deadline(kPatience)));
+        EXPECT_EQ(app->rect(), kStartRect);
+        EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
+        break;
+    case FirstShow::Maximized: {
+        ASSERT_TRUE(app->waitForMapped(Deadline(kPatience)));
+        const RECT full = withWindowManager() ? observer().workArea() : observer().screenRect();
+        EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == full; }))
+            << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+        if (withWindowManager()) {
+            EXPECT_TRUE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_VERT"));
+            EXPECT_TRUE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+        }
+        EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
+        // It remembers where it was created: restoring goes back there.
+        observer().click(app->rootPoint(app->layout().maxButton));
+        EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kStartRect; }))
+            << "restored to " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+        break;
+    }
+    case FirstShow::Minimized:
+        if (withWindowManager()) {
+            EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().wmState(window) == 3; }))
+                << "WM_STATE is " << observer().wmState(window);
+        }
+        EXPECT_FALSE(WaitUntil(Deadline(kStaysOff), [&] { return observer().viewable(window); }))
+            << "a minimised window came on screen";
+        if (withWindowManager()) {
+            // Restored from the taskbar, it is where it was created and blinks.
+            observer().requestActivate(window);
+            EXPECT_TRUE(app->waitForMapped(Deadline(kPatience)));
+            EXPECT_EQ(app->rect(), kStartRect);
+            EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
+        }
+        break;
+    case FirstShow::Hidden:
+        EXPECT_FALSE(WaitUntil(Deadline(kStaysOff), [&] { return observer().viewable(window); }))
+            << "a hidden window came on screen";
+        EXPECT_EQ(observer().wmState(window), -1) << "a hidden window is withdrawn: no WM_STATE";
+        break;
+    }
+    EXPECT_FALSE(app->process().exitStatus()) << "ended early; stderr: " << app->process().stderrText();
+
+    // However it started, a close from outside ends it cleanly.
+    observer().sendDeleteWindow(window);
+    expectCleanExit(*app, Clock::now(), "exit after WM_DELETE_WINDOW");
+
+    const std::vector<std::string> lines = app->process().stderrLines();
+    if (c.warns) {
+        ASSERT_EQ(lines.size(), 1u) << app->process().stderrText();
+        EXPECT_NE(lines[0].find("STARTUP_SHOW_WINDOW"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.value), std::string::npos) << lines[0];
+    } else {
+        EXPECT_TRUE(lines.empty()) << app->process().stderrText();
+    }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return std::string(NameOf(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StartupStateTest,
+                         ::testing::Combine(::testing::Values(WindowManager::None, WindowManager::Openbox),
+                                            ::testing::ValuesIn(kStartupCases)),
+                         CaseName);
+
+} // namespace
+} // namespace kelvaro::e2e

@@ -1,0 +1,368 @@
+#include "x_observer.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xtest.h>
+
+namespace kelvaro::e2e {
+
+namespace {
+
+template <typename Reply>
+struct Freed {
+    Reply* reply;
+    explicit Freed(Reply* r) : reply(r) {}
+    ~Freed() { std::free(reply); }
+    Freed(const Freed&) = delete;
+    Freed& operator=(const Freed&) = delete;
+    Reply* operator->() const { return reply; }
+    explicit operator bool() const { return reply != nullptr; }
+};
+
+struct RawProperty {
+    xcb_atom_t type = XCB_ATOM_NONE;
+    int format = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+RawProperty ReadProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+{
+    RawProperty result;
+    Freed reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
+        nullptr));
+    if (!reply)
+        return result;
+    result.type = reply->type;
+    result.format = reply->format;
+    const auto* value = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.reply));
+    result.bytes.assign(value, value + xcb_get_property_value_length(reply.reply));
+    return result;
+}
+
+std::vector<xcb_window_t> Children(xcb_connection_t* connection, xcb_window_t window)
+{
+    Freed tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+    if (!tree)
+        return {};
+    const xcb_window_t* children = xcb_query_tree_children(tree.reply);
+    return std::vector<xcb_window_t>(children, children + xcb_query_tree_children_length(tree.reply));
+}
+
+} // namespace
+
+std::unique_ptr<XObserver> XObserver::Connect(const std::string& display, std::string& error)
+{
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        error = "cannot connect to " + display;
+        return nullptr;
+    }
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection, &xcb_test_id);
+    if (!xtest || !xtest->present) {
+        xcb_disconnect(connection);
+        error = display + " has no XTEST extension";
+        return nullptr;
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    return std::unique_ptr<XObserver>(new XObserver(connection, screen));
+}
+
+XObserver::XObserver(xcb_connection_t* connection, xcb_screen_t* screen)
+    : connection_(connection)
+    , root_(screen->root)
+    , screen_{0, 0, screen->width_in_pixels, screen->height_in_pixels}
+    , keySymbols_(xcb_key_symbols_alloc(connection))
+{
+}
+
+XObserver::~XObserver()
+{
+    if (keySymbols_)
+        xcb_key_symbols_free(keySymbols_);
+    xcb_disconnect(connection_);
+}
+
+bool XObserver::broken() const { return xcb_connection_has_error(connection_) != 0; }
+
+xcb_atom_t XObserver::atom(const char* name)
+{
+    Freed reply(xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+void XObserver::sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+
+std::vector<xcb_window_t> XObserver::windowsOf(pid_t pid)
+{
+    // A manager puts a client one or two levels down inside its frames.
+    std::vector<xcb_window_t> found;
+    const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+    std::vector<std::pair<xcb_window_t, int>> pending{{root_, 0}};
+    while (!pending.empty()) {
+        const auto [window, depth] = pending.front();
+        pending.erase(pending.begin());
+        for (const xcb_window_t child : Children(connection_, window)) {
+            const RawProperty property = ReadProperty(connection_, child, pidAtom);
+            if (property.format == 32 && property.bytes.size() >= 4) {
+                std::uint32_t value;
+                std::memcpy(&value, property.bytes.data(), 4);
+                if (static_cast<pid_t>(value) == pid)
+                    found.push_back(child);
+            }
+            if (depth < 3)
+                pending.emplace_back(child, depth + 1);
+        }
+    }
+    return found;
+}
+
+bool XObserver::exists(xcb_window_t window)
+{
+    Freed attributes(
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    return static_cast<bool>(attributes);
+}
+
+bool XObserver::viewable(xcb_window_t window)
+{
+    Freed attributes(
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+std::optional<RECT> XObserver::rootGeometry(xcb_window_t window)
+{
+    Freed geometry(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    Freed position(xcb_translate_coordinates_reply(
+        connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr));
+    if (!geometry || !position)
+        return std::nullopt;
+    return RECT{position->dst_x, position->dst_y, position->dst_x + geometry->width,
+                position->dst_y + geometry->height};
+}
+
+std::string XObserver::text(xcb_window_t window, const char* property)
+{
+    const RawProperty raw = ReadProperty(connection_, window, atom(property));
+    if (raw.format != 8)
+        return {};
+    return std::string(raw.bytes.begin(), raw.bytes.end());
+}
+
+std::vector<std::uint32_t> XObserver::cardinals(xcb_window_t window, const char* property)
+{
+    const RawProperty raw = ReadProperty(connection_, window, atom(property));
+    if (raw.format != 32)
+        return {};
+    std::vector<std::uint32_t> values(raw.bytes.size() / 4);
+    if (!values.empty())
+        std::memcpy(values.data(), raw.bytes.data(), values.size() * 4);
+    return values;
+}
+
+std::vector<std::string> XObserver::strings(xcb_window_t window, const char* property)
+{
+    const std::string all = text(window, property);
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start < all.size()) {
+        std::size_t end = all.find('\0', start);
+        if (end == std::string::npos)
+            end = all.size();
+        parts.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+int XObserver::wmState(xcb_window_t window)
+{
+    const std::vector<std::uint32_t> state = cardinals(window, "WM_STATE");
+    return state.empty() ? -1 : static_cast<int>(state[0]);
+}
+
+bool XObserver::hasNetWmState(xcb_window_t window, const char* state)
+{
+    const xcb_atom_t wanted = atom(state);
+    for (const std::uint32_t value : cardinals(window, "_NET_WM_STATE"))
+        if (value == wanted)
+            return true;
+    return false;
+}
+
+xcb_window_t XObserver::transientFor(xcb_window_t window)
+{
+    const std::vector<std::uint32_t> owner = cardinals(window, "WM_TRANSIENT_FOR");
+    return owner.empty() ? xcb_window_t{XCB_WINDOW_NONE} : owner[0];
+}
+
+std::optional<xcb_window_t> XObserver::windowManager()
+{
+    const std::vector<std::uint32_t> check = cardinals(root_, "_NET_SUPPORTING_WM_CHECK");
+    if (check.empty())
+        return std::nullopt;
+    const std::vector<std::uint32_t> self = cardinals(check[0], "_NET_SUPPORTING_WM_CHECK");
+    if (self.empty() || self[0] != check[0])
+        return std::nullopt;
+    return check[0];
+}
+
+RECT XObserver::workArea()
+{
+    const std::vector<std::uint32_t> areas = cardinals(root_, "_NET_WORKAREA");
+    const std::vector<std::uint32_t> current = cardinals(root_, "_NET_CURRENT_DESKTOP");
+    std::size_t desktop = current.empty() ? 0 : current[0];
+    if ((desktop + 1) * 4 > areas.size())
+        desktop = 0;
+    if (areas.size() < 4)
+        return screen_;
+    const auto* area = &areas[desktop * 4];
+    return RECT{static_cast<LONG>(area[0]), static_cast<LONG>(area[1]), static_cast<LONG>(area[0] + area[2]),
+                static_cast<LONG>(area[1] + area[3])};
+}
+
+xcb_window_t XObserver::createProbeWindow()
+{
+    const xcb_window_t window = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(connection_, window);
+    sync();
+    return window;
+}
+
+void XObserver::destroyWindow(xcb_window_t window)
+{
+    xcb_destroy_window(connection_, window);
+    sync();
+}
+
+xcb_window_t XObserver::inputFocus()
+{
+    Freed reply(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    return reply ? reply->focus : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+void XObserver::setInputFocus(xcb_window_t window)
+{
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    sync();
+}
+
+void XObserver::moveWindow(xcb_window_t window, int x, int y)
+{
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
+    xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    sync();
+}
+
+std::optional<ScreenImage> XObserver::capture(const RECT& rect)
+{
+    const RECT clipped{std::max(rect.left, screen_.left), std::max(rect.top, screen_.top),
+                       std::min(rect.right, screen_.right), std::min(rect.bottom, screen_.bottom)};
+    if (clipped.right <= clipped.left || clipped.bottom <= clipped.top)
+        return std::nullopt;
+    const auto width = static_cast<std::uint16_t>(clipped.right - clipped.left);
+    const auto height = static_cast<std::uint16_t>(clipped.bottom - clipped.top);
+    Freed reply(xcb_get_image_reply(connection_,
+                                    xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_,
+                                                  static_cast<std::int16_t>(clipped.left),
+                                                  static_cast<std::int16_t>(clipped.top), width, height, ~0u),
+                                    nullptr));
+    if (!reply)
+        return std::nullopt;
+    // The test servers run 24-bit TrueColor, 32 bits a pixel, little-endian.
+    std::vector<Rgb> pixels(static_cast<std::size_t>(width) * height);
+    if (static_cast<std::size_t>(xcb_get_image_data_length(reply.reply)) < pixels.size() * 4)
+        return std::nullopt;
+    std::memcpy(pixels.data(), xcb_get_image_data(reply.reply), pixels.size() * 4);
+    for (Rgb& pixel : pixels)
+        pixel &= 0x00FFFFFF;
+    return ScreenImage(width, height, std::move(pixels));
+}
+
+void XObserver::movePointer(POINT position)
+{
+    xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_,
+                        static_cast<std::int16_t>(position.x), static_cast<std::int16_t>(position.y), 0);
+    sync();
+}
+
+void XObserver::button(int button, bool press)
+{
+    xcb_test_fake_input(connection_, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(button),
+                        XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    sync();
+}
+
+void XObserver::click(POINT position)
+{
+    movePointer(position);
+    button(1, true);
+    button(1, false);
+}
+
+bool XObserver::key(xcb_keysym_t keysym, bool press)
+{
+    xcb_keycode_t* codes = keySymbols_ ? xcb_key_symbols_get_keycode(keySymbols_, keysym) : nullptr;
+    const xcb_keycode_t code = codes ? codes[0] : 0;
+    std::free(codes);
+    if (code == 0)
+        return false;
+    xcb_test_fake_input(connection_, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME,
+                        XCB_WINDOW_NONE, 0, 0, 0);
+    sync();
+    return true;
+}
+
+bool XObserver::chord(const std::vector<xcb_keysym_t>& keysyms)
+{
+    for (const xcb_keysym_t keysym : keysyms)
+        if (!key(keysym, true))
+            return false;
+    for (auto it = keysyms.rbegin(); it != keysyms.rend(); ++it)
+        key(*it, false);
+    return true;
+}
+
+void XObserver::sendClientMessage(xcb_window_t destination, std::uint32_t mask, xcb_window_t window,
+                                  xcb_atom_t type, const std::vector<std::uint32_t>& data)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    for (std::size_t i = 0; i < data.size() && i < 5; ++i)
+        message.data.data32[i] = data[i];
+    xcb_send_event(connection_, 0, destination, mask, reinterpret_cast<const char*>(&message));
+    sync();
+}
+
+void XObserver::sendDeleteWindow(xcb_window_t window)
+{
+    sendClientMessage(window, XCB_EVENT_MASK_NO_EVENT, window, atom("WM_PROTOCOLS"),
+                      {atom("WM_DELETE_WINDOW"), XCB_CURRENT_TIME});
+}
+
+namespace {
+constexpr std::uint32_t kToManager = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+constexpr std::uint32_t kFromPager = 2;  // EWMH source indication: a pager or taskbar
+} // namespace
+
+void XObserver::requestClose(xcb_window_t window)
+{
+    sendClientMessage(root_, kToManager, window, atom("_NET_CLOSE_WINDOW"), {XCB_CURRENT_TIME, kFromPager});
+}
+
+void XObserver::requestActivate(xcb_window_t window)
+{
+    sendClientMessage(root_, kToManager, window, atom("_NET_ACTIVE_WINDOW"),
+                      {kFromPager, XCB_CURRENT_TIME, XCB_WINDOW_NONE});
+}
+
+} // namespace kelvaro::e2e
