@@ -35,6 +35,10 @@ struct SurfaceInfo {
     SurfaceId owner = kNoSurface;   // a dialog's owner: kept above it by the window manager
     bool sizable = true;
     bool dialog = false;            // a modal box: no minimise/maximise, not in a taskbar
+    // A menu: placed exactly where asked, above everything, with no window
+    // manager in between, and holding the pointer and keyboard while shown
+    // so that a click anywhere else reaches it and can close it.
+    bool popup = false;
     SIZE minimumSize{};             // the smallest outer size a user may size it to
     // The icon in each size it comes in, as ARGB rows: width, height, then
     // width * height pixels, and again for the next size.

@@ -292,8 +292,9 @@ void OnMouse(MenuState& state, const MSG& msg)
             }
             return;
         }
-        // A press anywhere else closes the menu, and goes no further.
-        if (msg.hwnd != state.window) {
+        // A press anywhere else closes the menu, and goes no further; one
+        // outside it may come to the menu itself, which holds the pointer.
+        if (msg.hwnd != state.window || !Contains(menu->rect, msg.pt)) {
             Dismiss(state);
             return;
         }

@@ -74,7 +74,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     info.title = created->title;
     info.sizable = (style & WS_THICKFRAME) != 0;
     info.minimumSize = platform::MinimumTrackSize(style, exStyle);
-    info.dialog = created->owner != nullptr && (style & WS_POPUP);
+    info.dialog = created->owner != nullptr && (style & WS_POPUP) && (style & WS_CAPTION);
+    info.popup = (style & WS_POPUP) && !(style & WS_CAPTION);
     if (Window* owner = Find(created->owner))
         info.owner = owner->surface;
     if (!info.dialog)

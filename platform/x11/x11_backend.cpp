@@ -247,12 +247,15 @@ SurfaceId X11Backend::createSurface(const SurfaceInfo& requested)
     // No background: the server paints nothing of its own before we
     // present, so there is no flash of another colour. Contents stay put
     // on resize; the core repaints what changed.
-    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST, kSurfaceEventMask};
+    // A popup is override-redirect: no manager frames, moves or focuses it.
+    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST, info.popup ? 1u : 0u,
+                                    kSurfaceEventMask};
     const auto cookie = xcb_create_window_checked(
         connection_, XCB_COPY_FROM_PARENT, window, root_, static_cast<std::int16_t>(info.outer.left),
         static_cast<std::int16_t>(info.outer.top), static_cast<std::uint16_t>(Width(info.outer)),
         static_cast<std::uint16_t>(Height(info.outer)), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
-        XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_EVENT_MASK, values);
+        XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+        values);
     if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
         std::free(error);
         return kNoSurface;
@@ -268,6 +271,7 @@ SurfaceId X11Backend::createSurface(const SurfaceInfo& requested)
     const SurfaceId id = nextId_++;
     Surface& surface = surfaces_[id];
     surface.window = window;
+    surface.popup = info.popup;
     surface.tracking.id = id;
     surface.tracking.rect = info.outer;
     windows_[window] = id;
@@ -280,6 +284,8 @@ void X11Backend::destroySurface(SurfaceId id)
     if (!surface)
         return;
     presenter_->release(surface->image);
+    if (surface->popup)
+        showPopup(*surface, false);
     xcb_destroy_window(connection_, surface->window);
     windows_.erase(surface->window);
     surfaces_.erase(id);
@@ -314,6 +320,11 @@ void X11Backend::setState(SurfaceId id, SurfaceState state, bool activate)
     Surface* surface = find(id);
     if (!surface || connectionLost())
         return;
+    if (surface->popup) {
+        surface->tracking.state = state;
+        showPopup(*surface, state != SurfaceState::Hidden);
+        return;
+    }
     const SurfaceState from = surface->tracking.state;
     surface->tracking.state = state;
     surface->tracking.pendingState.reset();
@@ -324,6 +335,27 @@ void X11Backend::setState(SurfaceId id, SurfaceState state, bool activate)
     else
         show(*surface, state, activate);
     surface->tracking.stateRequest = markRequests();
+}
+
+void X11Backend::showPopup(Surface& surface, bool shown)
+{
+    if (!shown) {
+        xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+        xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+        xcb_unmap_window(connection_, surface.window);
+        xcb_flush(connection_);
+        return;
+    }
+    // Mapped at once, with no manager to ask, so the grabs that follow find
+    // it viewable. With owner events, our other windows still get their own
+    // pointer events; everything else comes to the popup, outside its area.
+    xcb_map_window(connection_, surface.window);
+    const std::uint16_t pointerEvents =
+        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+    xcb_grab_pointer(connection_, 1, surface.window, pointerEvents, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                     XCB_WINDOW_NONE, XCB_CURSOR_NONE, XCB_CURRENT_TIME);
+    xcb_grab_keyboard(connection_, 1, surface.window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    xcb_flush(connection_);
 }
 
 std::uint32_t X11Backend::markRequests()

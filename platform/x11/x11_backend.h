@@ -69,6 +69,7 @@ private:
         // Never shown, or hidden since: no manager holds the window, so its
         // show-time properties may be written directly.
         bool withdrawn = true;
+        bool popup = false;  // override-redirect, grabbing input while mapped
         x11::SurfaceImage image;
     };
 
@@ -101,6 +102,7 @@ private:
     std::optional<Instant> nextStateDeadline() const;
 
     void cancelMoveResize(SurfaceId id);
+    void showPopup(Surface& surface, bool shown);
     void readQueuedEvents();
     void readAllEvents();
 

@@ -207,3 +207,46 @@ TEST_F(X11SurfaceTest, DestroyedSurfaceLeavesNothingBehind)
 
 } // namespace
 } // namespace platform::x11::testing
+
+namespace platform::x11::testing {
+namespace {
+
+// A menu's surface: placed as asked with no manager in between, and holding
+// the pointer and keyboard while it is shown, so a click elsewhere reaches it.
+TEST_F(X11SurfaceTest, APopupIsOverrideRedirectAndGrabsInputWhileShown)
+{
+    SurfaceInfo info;
+    info.outer = RECT{40, 50, 140, 150};
+    info.popup = true;
+    const SurfaceId id = backend_->createSurface(info);
+    ASSERT_NE(id, kNoSurface);
+    backend_->setState(id, SurfaceState::Normal, true);
+    syncBackend();
+    const xcb_window_t w = window(id);
+    EXPECT_TRUE(observer_.overrideRedirect(w));
+    EXPECT_TRUE(observer_.viewable(w));
+    EXPECT_EQ(observer_.rootGeometry(w), info.outer);
+
+    auto grabStatus = [&] {
+        xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
+            observer_.connection(),
+            xcb_grab_pointer(observer_.connection(), 0, observer_.root(), 0, XCB_GRAB_MODE_ASYNC,
+                             XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE, XCB_CURRENT_TIME),
+            nullptr);
+        const int status = reply ? reply->status : -1;
+        std::free(reply);
+        xcb_ungrab_pointer(observer_.connection(), XCB_CURRENT_TIME);
+        observer_.sync();
+        return status;
+    };
+    EXPECT_EQ(grabStatus(), XCB_GRAB_STATUS_ALREADY_GRABBED);
+
+    backend_->setState(id, SurfaceState::Hidden, false);
+    syncBackend();
+    EXPECT_FALSE(observer_.viewable(w));
+    EXPECT_EQ(grabStatus(), XCB_GRAB_STATUS_SUCCESS);
+    backend_->destroySurface(id);
+}
+
+} // namespace
+} // namespace platform::x11::testing
