@@ -7,7 +7,7 @@ set -euo pipefail
 build=(cmake ninja-build g++ pkg-config libxcb1-dev libxcb-icccm4-dev libxcb-ewmh-dev libxcb-shm0-dev
        libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-image0-dev libxcb-util-dev libpng-dev)
 testing=(libgtest-dev libbenchmark-dev xvfb xauth openbox x11-utils xdotool valgrind clang
-         libclang-rt-14-dev desktop-file-utils dpkg-dev file)
+         libclang-rt-14-dev desktop-file-utils dpkg-dev file libxcb-damage0-dev)
 
 wanted=("${build[@]}")
 if [ "${1:-run}" = test ]; then

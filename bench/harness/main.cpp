@@ -1,0 +1,230 @@
+// kelvaro-bench-harness: runs a program and, beside it, a baseline, each on
+// its own private Xvfb, watches both from outside as an X client, and
+// prints one table comparing them.
+//
+//   kelvaro-bench-harness [options] PROGRAM [BASELINE]
+//     --seconds S       follow the ticks for S seconds per run (default 60)
+//     --long            1000 ticks per run (500 s), one run unless --runs says otherwise
+//     --runs N          full runs per program (default 3)
+//     --start-runs N    extra start-only runs per program (default 10)
+//     --displays A-B    X displays the servers may take (default 50-59)
+//     --parallel        run the full runs of both programs at the same time
+//     --log-dir DIR     keep each run's output, and the times of its visible changes,
+//                       there (default a fresh directory in /tmp)
+//   PROGRAM and BASELINE are paths, optionally written NAME=PATH.
+//
+// Runs alternate between the programs (warm-up, then start runs, then full
+// runs), so a slow spell of the machine falls on both alike. The exit
+// status is 0 when every target was met, 1 when one was missed, 2 when the
+// harness could not do its work.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "comparison_report.h"
+#include "session.h"
+#include "xvfb_server.h"
+
+using namespace bench;
+
+namespace {
+
+struct Program {
+    std::string name;
+    std::string path;
+};
+
+struct Options {
+    double seconds = 60;
+    int runs = 3;
+    bool runsGiven = false;
+    int startRuns = 10;
+    int firstDisplay = 50;
+    int lastDisplay = 59;
+    bool parallel = false;
+    std::string logDir;
+    std::vector<Program> programs;
+};
+
+[[noreturn]] void Usage(const std::string& why)
+{
+    std::cerr << "kelvaro-bench-harness: " << why << "\n"
+              << "usage: kelvaro-bench-harness [--seconds S | --long] [--runs N] [--start-runs N] [--displays A-B]\n"
+              << "                             [--parallel] [--log-dir DIR] PROGRAM [BASELINE]\n";
+    std::exit(2);
+}
+
+Program ParseProgram(const std::string& text)
+{
+    Program program;
+    const std::size_t equals = text.find('=');
+    program.path = equals == std::string::npos ? text : text.substr(equals + 1);
+    program.name = equals == std::string::npos ? program.path.substr(program.path.rfind('/') + 1)
+                                               : text.substr(0, equals);
+    if (access(program.path.c_str(), X_OK) != 0)
+        Usage("cannot run " + program.path);
+    return program;
+}
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                Usage(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--seconds") {
+            options.seconds = std::stod(value());
+        } else if (arg == "--long") {
+            options.seconds = 500;
+        } else if (arg == "--runs") {
+            options.runs = std::stoi(value());
+            options.runsGiven = true;
+        } else if (arg == "--start-runs") {
+            options.startRuns = std::stoi(value());
+        } else if (arg == "--displays") {
+            const std::string range = value();
+            const std::size_t dash = range.find('-');
+            options.firstDisplay = std::stoi(range.substr(0, dash));
+            options.lastDisplay = dash == std::string::npos ? options.firstDisplay : std::stoi(range.substr(dash + 1));
+        } else if (arg == "--parallel") {
+            options.parallel = true;
+        } else if (arg == "--log-dir") {
+            options.logDir = value();
+        } else if (arg.rfind("--", 0) == 0) {
+            Usage("unknown option " + arg);
+        } else {
+            options.programs.push_back(ParseProgram(arg));
+        }
+    }
+    if (options.programs.empty() || options.programs.size() > 2)
+        Usage("give one program, or a program and a baseline");
+    if (options.seconds < 1 || options.runs < 1 || options.startRuns < 0)
+        Usage("--seconds must be at least 1, --runs at least 1");
+    if (options.seconds >= 500 && !options.runsGiven)
+        options.runs = 1;
+    if (!options.logDir.empty()) {
+        if (mkdir(options.logDir.c_str(), 0755) != 0 && errno != EEXIST)
+            Usage("cannot make the log directory " + options.logDir);
+    } else {
+        char pattern[] = "/tmp/kelvaro-bench-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            Usage("cannot make a log directory in /tmp");
+        options.logDir = pattern;
+    }
+    return options;
+}
+
+void Describe(const std::string& label, const SessionResult& r)
+{
+    std::cerr << "  " << label << ": ";
+    if (!r.ok()) {
+        std::cerr << "FAILED: " << r.failure << '\n';
+        return;
+    }
+    std::cerr << "mapped " << r.execToMappedMs << " ms, greeting " << r.execToFirstGreetingMs << " ms";
+    if (r.measured) {
+        std::cerr << ", " << r.schedule.changes << " changes, cpu/tick " << r.cpuPerTickUs << " us, wake-ups "
+                  << r.wakeupsPerSecond << "/s, rss " << r.peakRssKiB << " KiB, |err| median "
+                  << r.schedule.medianAbsErrorMs << " p99 " << r.schedule.p99AbsErrorMs << " ms, drift "
+                  << r.schedule.driftMsPer1000Ticks << " ms/1000";
+    }
+    std::cerr << ", exit " << r.exitStatus.value_or(-1) << '\n';
+}
+
+SessionResult RunGuarded(const Program& program, const XvfbServer& server, SessionOptions options)
+{
+    try {
+        return RunSession({program.path}, server, options);
+    } catch (const std::exception& e) {
+        SessionResult failed;
+        failed.failure = e.what();
+        return failed;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = ParseOptions(argc, argv);
+    std::cerr << "logs in " << options.logDir << '\n';
+
+    std::vector<std::unique_ptr<XvfbServer>> servers;
+    try {
+        int next = options.firstDisplay;
+        for (std::size_t i = 0; i < options.programs.size(); ++i) {
+            servers.push_back(std::make_unique<XvfbServer>(next, options.lastDisplay));
+            next = std::stoi(servers.back()->display().substr(1)) + 1;
+            std::cerr << options.programs[i].name << " runs on Xvfb " << servers.back()->display() << '\n';
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "kelvaro-bench-harness: " << e.what() << '\n';
+        return 2;
+    }
+
+    std::vector<ProgramRuns> results(options.programs.size());
+    int logNumber = 0;
+    auto sessionOptions = [&](const Program& program, double seconds) {
+        SessionOptions s;
+        s.measure = static_cast<Nanoseconds>(seconds * 1e9);
+        const std::string stem = options.logDir + "/" + std::to_string(++logNumber) + "-" + program.name;
+        s.logPath = stem + ".log";
+        s.changesPath = stem + ".changes";
+        return s;
+    };
+    auto record = [&](std::size_t i, const std::string& label, SessionResult r, bool measured) {
+        Describe(options.programs[i].name + " " + label, r);
+        if (!r.ok())
+            results[i].failures.push_back(label + ": " + r.failure);
+        (measured ? results[i].measured : results[i].starts).push_back(std::move(r));
+    };
+
+    // The first start of each program pays for loading it into the page
+    // cache and the server's first font; it is not counted.
+    std::cerr << "warm-up\n";
+    for (std::size_t i = 0; i < options.programs.size(); ++i)
+        Describe(options.programs[i].name + " warm-up",
+                 RunGuarded(options.programs[i], *servers[i], sessionOptions(options.programs[i], 0)));
+
+    std::cerr << "start runs\n";
+    for (int run = 1; run <= options.startRuns; ++run)
+        for (std::size_t i = 0; i < options.programs.size(); ++i)
+            record(i, "start " + std::to_string(run),
+                   RunGuarded(options.programs[i], *servers[i], sessionOptions(options.programs[i], 0)), false);
+
+    std::cerr << "full runs of " << options.seconds << " s\n";
+    for (int run = 1; run <= options.runs; ++run) {
+        const std::string label = "run " + std::to_string(run);
+        if (options.parallel) {
+            std::vector<std::future<SessionResult>> running;
+            for (std::size_t i = 0; i < options.programs.size(); ++i)
+                running.push_back(std::async(std::launch::async, RunGuarded, options.programs[i], std::cref(*servers[i]),
+                                             sessionOptions(options.programs[i], options.seconds)));
+            for (std::size_t i = 0; i < running.size(); ++i)
+                record(i, label, running[i].get(), true);
+        } else {
+            for (std::size_t i = 0; i < options.programs.size(); ++i)
+                record(i, label,
+                       RunGuarded(options.programs[i], *servers[i], sessionOptions(options.programs[i], options.seconds)),
+                       true);
+        }
+    }
+
+    for (std::size_t i = 0; i < options.programs.size(); ++i)
+        results[i].name = options.programs[i].name;
+    std::cout << '\n';
+    return PrintComparison(std::cout, results, options.seconds) ? 0 : 1;
+}

@@ -1,0 +1,197 @@
+#include "session.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "child_process.h"
+#include "process_sample.h"
+
+namespace bench {
+
+namespace {
+
+// The last lines a program wrote, to say why it failed.
+std::string LogTail(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line, tail;
+    std::vector<std::string> lines;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    for (std::size_t i = lines.size() > 3 ? lines.size() - 3 : 0; i < lines.size(); ++i)
+        tail += (tail.empty() ? "" : " / ") + lines[i];
+    return tail.empty() ? "" : " (it said: " + tail + ")";
+}
+
+// Follows the display until `deadline`, noting each visible change of the
+// greeting's area. The area counts as showing the greeting once it has
+// been seen blank first: before the program's first frame the window may
+// show whatever lay under it.
+class ChangeTracker {
+public:
+    ChangeTracker(DisplayObserver& observer, ChildProcess& child, xcb_window_t window, const Region& region)
+        : observer_(observer), child_(child), window_(window), region_(region)
+    {
+        observer_.watchDamage(window_);
+        look(MonotonicNs());
+    }
+
+    // Runs to `deadline`, or until `stopAtFirstGreeting` and it has come.
+    // Returns a failure, or an empty string.
+    std::string follow(Nanoseconds deadline, bool stopAtFirstGreeting)
+    {
+        DisplayObserver::Event event;
+        while (!(stopAtFirstGreeting && !changes_.empty())) {
+            switch (observer_.next(deadline, child_.exitFd(), event)) {
+            case DisplayObserver::Wake::Timeout:
+                return stopAtFirstGreeting ? "no greeting appeared" : "";
+            case DisplayObserver::Wake::ProgramEnded:
+                return "the program ended by itself with status " +
+                       std::to_string(child_.waitForExit(kSecond).value_or(-1));
+            case DisplayObserver::Wake::DisplayLost:
+                return "the harness lost the display";
+            case DisplayObserver::Wake::Event:
+                if (observer_.isDamageNotify(event) && !look(event.receivedAt))
+                    return "the window could not be read";
+                break;
+            }
+        }
+        return "";
+    }
+
+    const std::vector<Nanoseconds>& changes() const { return changes_; }
+
+private:
+    bool look(Nanoseconds at)
+    {
+        const long ink = observer_.countInk(window_, region_);
+        if (ink < 0)
+            return false;
+        const bool greeting = ink > 0;
+        if (!greeting) {
+            if (seenBlank_ && showingGreeting_)
+                changes_.push_back(at);
+            seenBlank_ = true;
+        } else if (seenBlank_ && !showingGreeting_) {
+            changes_.push_back(at);
+        }
+        showingGreeting_ = greeting;
+        return true;
+    }
+
+    DisplayObserver& observer_;
+    ChildProcess& child_;
+    xcb_window_t window_;
+    Region region_;
+    bool seenBlank_ = false;
+    bool showingGreeting_ = false;
+    std::vector<Nanoseconds> changes_;  // the first is the first greeting
+};
+
+// Waits for a top-level window with `title` to be mapped; its receipt time.
+std::optional<std::pair<xcb_window_t, Nanoseconds>> WaitForWindow(DisplayObserver& observer, ChildProcess& child,
+                                                                  const std::string& title, Nanoseconds deadline,
+                                                                  std::string& failure)
+{
+    DisplayObserver::Event event;
+    for (;;) {
+        switch (observer.next(deadline, child.exitFd(), event)) {
+        case DisplayObserver::Wake::Timeout:
+            failure = "no window titled \"" + title + "\" was mapped";
+            return std::nullopt;
+        case DisplayObserver::Wake::ProgramEnded:
+            failure = "the program ended before its window appeared, status " +
+                      std::to_string(child.waitForExit(kSecond).value_or(-1));
+            return std::nullopt;
+        case DisplayObserver::Wake::DisplayLost:
+            failure = "the harness lost the display";
+            return std::nullopt;
+        case DisplayObserver::Wake::Event:
+            if (xcb_window_t window = DisplayObserver::MappedWindow(event)) {
+                if (observer.windowName(window) == title)
+                    return std::make_pair(window, event.receivedAt);
+            }
+            break;
+        }
+    }
+}
+
+} // namespace
+
+SessionResult RunSession(const std::vector<std::string>& argv, const XvfbServer& server,
+                         const SessionOptions& options)
+{
+    SessionResult result;
+    DisplayObserver observer(server.display());
+    ChildProcess child(argv, server.display(), options.logPath);
+    const Nanoseconds started = child.startedAt();
+
+    auto mapped = WaitForWindow(observer, child, options.title, started + options.startTimeout, result.failure);
+    if (!mapped) {
+        result.failure += LogTail(options.logPath);
+        return result;
+    }
+    const auto [window, mappedAt] = *mapped;
+    result.execToMappedMs = ToMs(mappedAt - started);
+
+    ChangeTracker tracker(observer, child, window, options.region);
+    result.failure = tracker.follow(started + options.startTimeout, /*stopAtFirstGreeting=*/true);
+    if (!result.ok()) {
+        result.failure += LogTail(options.logPath);
+        return result;
+    }
+    const Nanoseconds firstGreeting = tracker.changes().front();
+    result.execToFirstGreetingMs = ToMs(firstGreeting - started);
+
+    if (options.measure > 0) {
+        const Nanoseconds windowStart = firstGreeting + options.period / 2;
+        result.failure = tracker.follow(windowStart, false);
+        const ProcessSample before = SampleProcess(child.pid());
+        const ProcessSample serverBefore = SampleProcess(server.pid());
+        if (result.ok())
+            result.failure = tracker.follow(windowStart + options.measure, false);
+        const ProcessSample after = SampleProcess(child.pid());
+        const ProcessSample serverAfter = SampleProcess(server.pid());
+        if (!result.ok() || !before.valid || !after.valid) {
+            if (result.ok())
+                result.failure = "the program's /proc entries could not be read";
+            result.failure += LogTail(options.logPath);
+            return result;
+        }
+        result.measured = true;
+        result.seconds = static_cast<double>(after.takenAt - before.takenAt) / 1e9;
+        result.ticks = static_cast<int>(options.measure / options.period);
+        result.cpuPerTickUs = static_cast<double>(after.cpu - before.cpu) / 1e3 / result.ticks;
+        result.startupCpuMs = ToMs(before.cpu);
+        result.wakeupsPerSecond =
+            static_cast<double>(after.voluntarySwitches - before.voluntarySwitches) / result.seconds;
+        result.preemptionsPerSecond =
+            static_cast<double>(after.involuntarySwitches - before.involuntarySwitches) / result.seconds;
+        result.peakRssKiB = after.peakRssKiB;
+        result.serverCpuPerTickUs = static_cast<double>(serverAfter.cpu - serverBefore.cpu) / 1e3 / result.ticks;
+        result.schedule = AnalyseSchedule(tracker.changes(), options.period);
+        if (!options.changesPath.empty()) {
+            std::ofstream out(options.changesPath);
+            out.precision(9);
+            for (Nanoseconds t : tracker.changes())
+                out << ToMs(t - firstGreeting) << '\n';
+        }
+    }
+
+    const Nanoseconds closing = MonotonicNs();
+    observer.requestClose(window);
+    result.exitStatus = child.waitForExit(options.closeTimeout);
+    if (!result.exitStatus) {
+        result.failure = "the program did not end within " + std::to_string(options.closeTimeout / kSecond) +
+                         " s of WM_DELETE_WINDOW";
+        return result;
+    }
+    result.closeToExitMs = ToMs(MonotonicNs() - closing);
+    if (*result.exitStatus != 0)
+        result.failure = "the program ended with status " + std::to_string(*result.exitStatus) +
+                         " after WM_DELETE_WINDOW" + LogTail(options.logPath);
+    return result;
+}
+
+} // namespace bench

@@ -1,0 +1,50 @@
+// The hot path of one tick on the headless backend: the timer comes due,
+// the queue synthesises WM_TIMER, the message map finds OnTimer, which
+// takes a client DC and draws 11 or 21 character cells, and the next turn
+// of the loop presents the damage before it sleeps.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "headless_program.h"
+#include "platform/messages.h"
+
+namespace {
+
+void BM_BlinkTick(benchmark::State& state)
+{
+    bench::HeadlessProgram program;
+    for (auto _ : state) {
+        if (program.step() != WM_TIMER) {
+            state.SkipWithError("a turn of the loop brought something other than WM_TIMER");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BlinkTick);
+
+// The same tick with the caches emptied before it, as they are in the real
+// program after 500 ms of sleep on a busy machine: what the tick costs is
+// then mostly the memory it touches.
+void BM_BlinkTickColdCache(benchmark::State& state)
+{
+    bench::HeadlessProgram program;
+    std::vector<std::uint64_t> evictor(64 << 20 >> 3);  // twice the largest last-level cache here
+    std::uint64_t sum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::size_t i = 0; i < evictor.size(); i += 8)
+            evictor[i] += ++sum;
+        state.ResumeTiming();
+        if (program.step() != WM_TIMER) {
+            state.SkipWithError("a turn of the loop brought something other than WM_TIMER");
+            break;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_BlinkTickColdCache)->Iterations(2000);
+
+} // namespace

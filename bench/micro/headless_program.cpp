@@ -1,0 +1,45 @@
+#include "headless_program.h"
+
+#include <stdexcept>
+
+#include "app/blink_app.h"
+#include "platform/message_api.h"
+#include "platform/messages.h"
+#include "platform/window_api.h"
+
+namespace bench {
+
+HeadlessProgram::HeadlessProgram()
+{
+    auto backend = std::make_unique<platform::HeadlessBackend>();
+    backend_ = backend.get();
+    desktop_ = std::make_unique<platform::Desktop>(std::move(backend));
+    if (!theApp.InitInstance() || theApp.m_pMainWnd == nullptr)
+        throw std::runtime_error("the program did not create its main window");
+    mainWindow_ = theApp.m_pMainWnd->m_hWnd;
+    // Start-up paints the frame and the client area; the first WM_TIMER
+    // marks the end of it.
+    while (step() != WM_TIMER) {
+    }
+}
+
+HeadlessProgram::~HeadlessProgram()
+{
+    // Destroying the main window deletes the frame object and posts WM_QUIT,
+    // which goes with the desktop.
+    if (IsWindow(mainWindow_))
+        DestroyWindow(mainWindow_);
+    desktop_.reset();
+}
+
+UINT HeadlessProgram::step()
+{
+    MSG msg;
+    if (GetMessageA(&msg, nullptr, 0, 0) <= 0)
+        throw std::runtime_error("the program's message loop ended");
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+    return msg.message;
+}
+
+} // namespace bench

@@ -1,0 +1,34 @@
+// The Kelvaro program started on a headless desktop, with its start-up
+// messages handled, ready for a benchmark to drive its ticks. The virtual
+// clock jumps to each deadline, so a tick costs only its own work.
+#pragma once
+
+#include <memory>
+
+#include "platform/desktop.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/types.h"
+
+namespace bench {
+
+class HeadlessProgram {
+public:
+    HeadlessProgram();
+    ~HeadlessProgram();
+    HeadlessProgram(const HeadlessProgram&) = delete;
+    HeadlessProgram& operator=(const HeadlessProgram&) = delete;
+
+    HWND mainWindow() const { return mainWindow_; }
+
+    // One turn of the program's message loop: retrieve (presenting the last
+    // turn's damage and sleeping to the next deadline on the way) and
+    // dispatch. Returns the message it handled.
+    UINT step();
+
+private:
+    platform::HeadlessBackend* backend_;
+    std::unique_ptr<platform::Desktop> desktop_;
+    HWND mainWindow_ = nullptr;
+};
+
+} // namespace bench
