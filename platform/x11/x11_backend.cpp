@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <poll.h>
+#include <xcb/shm.h>
 #include <xcb/xcb_icccm.h>
 
 #include "platform/rect.h"
@@ -158,6 +159,11 @@ bool X11Backend::initialise(std::string& error)
 
     // Listen first, then read: a change in between arrives as an event.
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &kRootEventMask);
+
+    // Ask for what start-up will need at once, so the answers come in one
+    // round trip instead of one each.
+    xcb_prefetch_extension_data(connection_, &xcb_shm_id);
+    xcb_prefetch_maximum_request_length(connection_);
 
     xcb_intern_atom_cookie_t* ewmhCookies = xcb_ewmh_init_atoms(connection_, &ewmh_);
     atoms_ = x11::InternAtoms(connection_);

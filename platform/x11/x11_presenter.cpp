@@ -38,7 +38,12 @@ void Presenter::present(xcb_window_t window, const Bitmap& pixels, const RECT& d
     const RECT area = Intersect(damage, pixels.bounds());
     if (IsEmpty(area))
         return;
-    if (transport_ == Transport::SharedMemory && presentShared(window, pixels, area, image))
+    // Shared memory pays off for large areas only: its completion check costs
+    // a round trip, and so a second wake-up, where a small image goes in one
+    // request that needs no answer.
+    const std::size_t bytes = RowBytes(format_, Width(area)) * static_cast<std::size_t>(Height(area));
+    if (transport_ == Transport::SharedMemory && bytes >= kSharedMemoryThreshold &&
+        presentShared(window, pixels, area, image))
         return;
     presentBands(window, pixels, area);
 }

@@ -31,6 +31,9 @@ class Presenter {
 public:
     enum class Transport { PutImage, SharedMemory };
 
+    // Areas smaller than this go by PutImage even when memory is shared.
+    static constexpr std::size_t kSharedMemoryThreshold = 64 * 1024;
+
     // `drawable` is any window on the screen, for the graphics context;
     // `maxRequestBytes` is the largest request the server takes.
     Presenter(xcb_connection_t* connection, xcb_drawable_t drawable, const PixelFormat& format,
