@@ -1,5 +1,8 @@
 #include "framework/frame_wnd.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "framework/win_app.h"
 #include "platform/window_class.h"
 
@@ -21,8 +24,12 @@ LPCTSTR AfxFrameClassName()
 BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                        CWnd* pParentWnd, LPCTSTR, DWORD dwExStyle, CCreateContext*)
 {
-    int width = rect.right - rect.left;
-    int height = rect.bottom - rect.top;
+    // Worked out wide, then clamped: the platform keeps windows in range anyway.
+    auto extent = [](LONG from, LONG to) {
+        return static_cast<int>(std::clamp<long long>(static_cast<long long>(to) - from, 0, INT32_MAX));
+    };
+    int width = extent(rect.left, rect.right);
+    int height = extent(rect.top, rect.bottom);
     if (rect.left == CW_USEDEFAULT)
         width = height = CW_USEDEFAULT;
     return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, width, height,

@@ -94,8 +94,12 @@ void Desktop::handle(const BackendEvent& event)
     }
 }
 
-void Desktop::handlePointer(Window& window, const BackendEvent& event)
+void Desktop::handlePointer(Window& window, const BackendEvent& raw)
 {
+    // Positions from the display are kept in range like any other coordinate.
+    BackendEvent event = raw;
+    event.screenPosition = ClampPoint(raw.screenPosition);
+    event.position = ClampPoint(raw.position);
     pointer_ = event.screenPosition;
     const bool press = event.type == BackendEvent::Type::ButtonPressed;
     const bool release = event.type == BackendEvent::Type::ButtonReleased;

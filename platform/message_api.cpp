@@ -163,7 +163,13 @@ LRESULT DispatchMessageA(const MSG* msg)
     if (msg == nullptr)
         return 0;
     if (msg->message == WM_TIMER && msg->lParam != 0) {
-        auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+        // Only a callback the timer was set with is called: a posted
+        // WM_TIMER may carry anything in lParam.
+        const platform::TimerEntry* timer =
+            Desktop::exists() ? Desktop::get().timers().find(msg->hwnd, msg->wParam) : nullptr;
+        const auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+        if (timer == nullptr || timer->proc != proc)
+            return 0;
         proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
         return 0;
     }

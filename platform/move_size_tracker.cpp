@@ -63,6 +63,8 @@ void MoveSizeTracker::trackCaptionButton(HWND handle, LRESULT hit)
     bool inside = true;
     RunTrackingLoop(handle, [&](const MSG& msg) {
         Window* w = Desktop::get().find(handle);
+        if (w == nullptr)
+            return true;
         const RECT button = CaptionButtonRect(LayoutOf(*w), hit);
         inside = Contains(button, POINT{msg.pt.x - w->rect.left, msg.pt.y - w->rect.top});
         if (inside != w->tracking.pressedInside) {
@@ -139,6 +141,9 @@ void MoveSizeTracker::trackMoveSize(HWND handle, MoveSizeEdge edge, bool withBut
         const RECT start = window->rect;
         const SIZE minimum = MinimumTrackSize(window->style, window->exStyle);
         RunTrackingLoop(handle, [&](const MSG& msg) {
+            Window* w = desktop.find(handle);
+            if (w == nullptr)
+                return true;
             const POINT delta{msg.pt.x - anchor.x, msg.pt.y - anchor.y};
             if (!dragging) {
                 if (IsButtonUp(msg.message))
@@ -147,10 +152,9 @@ void MoveSizeTracker::trackMoveSize(HWND handle, MoveSizeEdge edge, bool withBut
                     return false;
                 begin();
                 // A manager that took the drag follows the pointer from here.
-                if (!ours)
+                if (!ours || (w = desktop.find(handle)) == nullptr)
                     return true;
             }
-            Window* w = desktop.find(handle);
             MoveWindowInternal(*w, DraggedRect(start, edge, delta, minimum), Origin::Program);
             // A move begun from the keyboard ends with any click.
             return withButton ? IsButtonUp(msg.message) : msg.message != WM_MOUSEMOVE && msg.message != WM_NCMOUSEMOVE;

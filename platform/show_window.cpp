@@ -67,8 +67,8 @@ BOOL ShowWindow(HWND handle, int command)
 
     // SW_SHOWDEFAULT takes the state the process was started with.
     if (command == SW_SHOWDEFAULT) {
-        std::optional<int> startup = StartupShowCommand();
-        command = startup && *startup != SW_SHOWDEFAULT ? *startup : SW_SHOWNORMAL;
+        const int startup = StartupShowCommand().value_or(SW_SHOWDEFAULT);
+        command = startup != SW_SHOWDEFAULT ? startup : SW_SHOWNORMAL;
     }
     std::optional<ShowCommand> show = Decode(command, *window);
     if (!show)

@@ -54,8 +54,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         width = kDefaultWidth;
         height = kDefaultHeight;
     }
-    width = std::clamp(width, 0, 0x7FFF);
-    height = std::clamp(height, 0, 0x7FFF);
+    const RECT placed = platform::SaneRect(x, y, width, height);
+    x = placed.left;
+    y = placed.top;
+    width = platform::Width(placed);
+    height = platform::Height(placed);
 
     auto created = std::make_unique<Window>();
     created->windowClass = *windowClass;
@@ -65,7 +68,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     created->style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
     created->exStyle = exStyle;
     created->owner = Find(parent) ? parent : nullptr;
-    created->rect = RECT{x, y, x + width, y + height};
+    created->rect = placed;
     created->normalRect = created->rect;
     created->pixels = platform::Bitmap(width, height, platform::SysPixel(COLOR_BTNFACE));
 
@@ -204,8 +207,8 @@ BOOL ClientToScreen(HWND handle, POINT* point)
     if (window == nullptr || point == nullptr)
         return FALSE;
     RECT client = platform::ClientRectInWindow(*window);
-    point->x += window->rect.left + client.left;
-    point->y += window->rect.top + client.top;
+    point->x = platform::SaturatingAdd(point->x, window->rect.left + client.left);
+    point->y = platform::SaturatingAdd(point->y, window->rect.top + client.top);
     return TRUE;
 }
 
@@ -215,8 +218,8 @@ BOOL ScreenToClient(HWND handle, POINT* point)
     if (window == nullptr || point == nullptr)
         return FALSE;
     RECT client = platform::ClientRectInWindow(*window);
-    point->x -= window->rect.left + client.left;
-    point->y -= window->rect.top + client.top;
+    point->x = platform::SaturatingAdd(point->x, -static_cast<long long>(window->rect.left + client.left));
+    point->y = platform::SaturatingAdd(point->y, -static_cast<long long>(window->rect.top + client.top));
     return TRUE;
 }
 
@@ -225,13 +228,10 @@ BOOL SetWindowPos(HWND handle, HWND, int x, int y, int width, int height, UINT f
     Window* window = Find(handle);
     if (window == nullptr)
         return FALSE;
-    RECT rect = window->rect;
-    if (!(flags & SWP_NOMOVE))
-        rect = platform::Offset(rect, x - rect.left, y - rect.top);
-    if (!(flags & SWP_NOSIZE)) {
-        rect.right = rect.left + std::clamp(width, 0, 0x7FFF);
-        rect.bottom = rect.top + std::clamp(height, 0, 0x7FFF);
-    }
+    const RECT current = window->rect;
+    const RECT rect = platform::SaneRect((flags & SWP_NOMOVE) ? current.left : x, (flags & SWP_NOMOVE) ? current.top : y,
+                                         (flags & SWP_NOSIZE) ? platform::Width(current) : width,
+                                         (flags & SWP_NOSIZE) ? platform::Height(current) : height);
     if (window->minimized()) {
         // A minimised window keeps the change for when it is restored.
         window->normalRect = rect;

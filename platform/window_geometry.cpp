@@ -67,11 +67,8 @@ void InvalidateWholeWindow(Window& window)
 
 void MoveWindowInternal(Window& window, const RECT& requested, Origin origin)
 {
-    RECT rect = requested;
-    if (Width(rect) < 0)
-        rect.right = rect.left;
-    if (Height(rect) < 0)
-        rect.bottom = rect.top;
+    // Whoever asked, program or display, the window stays in range.
+    const RECT rect = SaneRect(requested);
     const RECT old = window.rect;
     if (rect == old)
         return;

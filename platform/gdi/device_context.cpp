@@ -144,30 +144,35 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count)
         x = context->currentPosition.x;
         y = context->currentPosition.y;
     }
-    const int width = font.textWidth(string);
-    int left = x;
+    // Positions are worked out wide: a program may pass any int.
+    const long long width = font.textWidth(string);
+    long long left = x;
     if ((context->textAlign & TA_CENTER) == TA_CENTER)
         left = x - width / 2;
     else if (context->textAlign & TA_RIGHT)
         left = x - width;
-    int top = y;
+    long long top = y;
     if ((context->textAlign & TA_BASELINE) == TA_BASELINE)
         top = y - font.ascent();
     else if (context->textAlign & TA_BOTTOM)
         top = y - font.height();
     if (context->textAlign & TA_UPDATECP)
-        context->currentPosition.x = (context->textAlign & TA_RIGHT) ? x - width : x + width;
+        context->currentPosition.x = platform::SaturatingAdd(x, (context->textAlign & TA_RIGHT) ? -width : width);
 
-    const int windowX = target->origin.x + left;
-    const int windowY = target->origin.y + top;
+    const long long windowX = target->origin.x + left;
+    const long long windowY = target->origin.y + top;
+    const RECT box = platform::Intersect(
+        RECT{platform::SaturatingAdd(0, windowX), platform::SaturatingAdd(0, windowY),
+             platform::SaturatingAdd(0, windowX + width), platform::SaturatingAdd(0, windowY + font.height())},
+        target->clip);
+    if (platform::IsEmpty(box))
+        return TRUE;  // nothing of it lands in the window
     std::optional<platform::Pixel> background;
     if (context->backgroundMode == OPAQUE)
         background = platform::PixelFromColorref(context->backgroundColor);
-    font.drawText(target->window->pixels, windowX, windowY, string,
+    font.drawText(target->window->pixels, static_cast<int>(windowX), static_cast<int>(windowY), string,
                   platform::PixelFromColorref(context->textColor), background, target->clip);
-    platform::AddDamage(*target->window,
-                        platform::Intersect(RECT{windowX, windowY, windowX + width, windowY + font.height()},
-                                            target->clip));
+    platform::AddDamage(*target->window, box);
     return TRUE;
 }
 

@@ -87,7 +87,8 @@ void HeadlessBackend::drag(Instant when, SurfaceId surface, POINT from, POINT to
         if (s == nullptr)
             return;
         const POINT origin{s->outer.left, s->outer.top};
-        const POINT middle{(from.x + to.x) / 2, (from.y + to.y) / 2};
+        const POINT middle{static_cast<LONG>((static_cast<long long>(from.x) + to.x) / 2),
+                           static_cast<LONG>((static_cast<long long>(from.y) + to.y) / 2)};
         const std::pair<BackendEvent::Type, POINT> steps[] = {
             {BackendEvent::Type::PointerMoved, from},  {BackendEvent::Type::ButtonPressed, from},
             {BackendEvent::Type::PointerMoved, middle}, {BackendEvent::Type::PointerMoved, to},
@@ -95,7 +96,7 @@ void HeadlessBackend::drag(Instant when, SurfaceId surface, POINT from, POINT to
         };
         for (const auto& [type, point] : steps) {
             BackendEvent event = pointerEvent(type, surface, point, PointerButton::Left, when);
-            event.screenPosition = POINT{origin.x + point.x, origin.y + point.y};
+            event.screenPosition = POINT{SaturatingAdd(origin.x, point.x), SaturatingAdd(origin.y, point.y)};
             script_.emplace(now_, Scripted{event, nullptr, true});
         }
     });
@@ -144,7 +145,7 @@ SurfaceId HeadlessBackend::createSurface(const SurfaceInfo& info)
     s.info = info;
     s.outer = info.outer;
     s.title = info.title;
-    s.screen = Bitmap(Width(info.outer), Height(info.outer), 0);
+    s.screen = Bitmap(Width(SaneRect(info.outer)), Height(SaneRect(info.outer)), 0);
     return id;
 }
 
@@ -168,7 +169,7 @@ void HeadlessBackend::setGeometry(SurfaceId id, const RECT& outer)
 {
     if (Surface* s = mutableSurface(id)) {
         s->outer = outer;
-        s->screen.resize(Width(outer), Height(outer), 0);
+        s->screen.resize(Width(SaneRect(outer)), Height(SaneRect(outer)), 0);
     }
 }
 
@@ -219,9 +220,11 @@ bool HeadlessBackend::pollEvent(BackendEvent& event)
         event = *next.event;
         if (const Surface* s = surface(event.surface)) {
             if (next.screenFixed)
-                event.position = POINT{event.screenPosition.x - s->outer.left, event.screenPosition.y - s->outer.top};
+                event.position = POINT{SaturatingAdd(event.screenPosition.x, -static_cast<long long>(s->outer.left)),
+                                       SaturatingAdd(event.screenPosition.y, -static_cast<long long>(s->outer.top))};
             else
-                event.screenPosition = POINT{s->outer.left + event.position.x, s->outer.top + event.position.y};
+                event.screenPosition = POINT{SaturatingAdd(s->outer.left, event.position.x),
+                                             SaturatingAdd(s->outer.top, event.position.y)};
         }
         return true;
     }

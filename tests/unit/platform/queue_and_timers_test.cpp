@@ -165,6 +165,31 @@ TEST_F(QueueTest, AnIdleLoopSleepsOncePerTick)
     EXPECT_EQ(session.backend().sleepCount(), 20u);
 }
 
+int g_procCalls = 0;
+void CountingTimerProc(HWND, UINT, UINT_PTR, DWORD) { ++g_procCalls; }
+
+TEST_F(QueueTest, OnlyTheCallbackATimerWasSetWithIsCalled)
+{
+    g_procCalls = 0;
+    SetTimer(hwnd, 5, 100, &CountingTimerProc);
+    MSG msg;
+    while (g_procCalls < 2 && GetMessageA(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageA(&msg);
+    EXPECT_EQ(g_procCalls, 2);
+    EXPECT_EQ(session.backend().now(), ms(200));
+    // A posted WM_TIMER whose lParam is no registered callback is not called.
+    MSG forged{};
+    forged.hwnd = hwnd;
+    forged.message = WM_TIMER;
+    forged.wParam = 5;
+    forged.lParam = 0x1234;
+    EXPECT_EQ(DispatchMessageA(&forged), 0);
+    forged.lParam = reinterpret_cast<LPARAM>(&CountingTimerProc);
+    forged.wParam = 6;  // a callback, but not of this timer
+    DispatchMessageA(&forged);
+    EXPECT_EQ(g_procCalls, 2);
+}
+
 TEST_F(QueueTest, ForgedHandlesAreRefusedNotFollowed)
 {
     const HWND forged[] = {reinterpret_cast<HWND>(1), reinterpret_cast<HWND>(0x10011),

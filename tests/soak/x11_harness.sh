@@ -1,0 +1,170 @@
+# shellcheck shell=bash
+# Shell helpers for the scripts that run the real kelvaro binary on a
+# private X server (scripts/soak-x11.sh, valgrind.sh, faults.sh). Sourced,
+# not run. Every wait here has a timeout; everything started is stopped by
+# its process id when the script exits.
+#
+# The caller sets ROOT (the repository) and BUILD_DIR before sourcing.
+
+HARNESS_PIDS=()
+HARNESS_TMP=$(mktemp -d)
+
+harness_cleanup() {
+  local pid
+  for pid in "${HARNESS_PIDS[@]}"; do
+    kill -KILL "$pid" 2>/dev/null
+  done
+  for pid in "${HARNESS_PIDS[@]}"; do
+    wait "$pid" 2>/dev/null
+  done
+  rm -rf "$HARNESS_TMP"
+}
+trap harness_cleanup EXIT
+
+# Remembers a process to stop at exit.
+harness_track() {
+  HARNESS_PIDS+=("$1")
+}
+
+# Builds the kelvaro binary and the small XCB tools in BUILD_DIR.
+harness_build() {
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja > "$HARNESS_TMP/cmake.log" 2>&1 || {
+    cat "$HARNESS_TMP/cmake.log" >&2
+    return 1
+  }
+  ninja -C "$BUILD_DIR" kelvaro > "$HARNESS_TMP/ninja.log" 2>&1 || {
+    tail -n 40 "$HARNESS_TMP/ninja.log" >&2
+    return 1
+  }
+  KELVARO="$BUILD_DIR/kelvaro"
+  TOOLS="$BUILD_DIR/x11-tools"
+  mkdir -p "$TOOLS"
+  local tool
+  for tool in x11_watch_client x11_close_window x11_wait_for_manager; do
+    if [ ! -x "$TOOLS/$tool" ] || [ "$ROOT/tests/soak/$tool.c" -nt "$TOOLS/$tool" ]; then
+      # shellcheck disable=SC2046  # the flags are words
+      cc -O2 -Wall -Wextra -o "$TOOLS/$tool" "$ROOT/tests/soak/$tool.c" $(pkg-config --cflags --libs xcb) ||
+        return 1
+    fi
+  done
+}
+
+# Milliseconds since the epoch, as x11_watch_client prints them.
+now_ms() {
+  date +%s%3N
+}
+
+# Starts Xvfb on the first free display in the given range (default
+# 70-79) and exports DISPLAY. Sets XVFB_PID.
+start_xvfb() {
+  local first=${1:-70} last=${2:-79} n
+  for ((n = first; n <= last; n++)); do
+    # A lock left by a server that was killed (as faults.sh does) names a
+    # process that is gone: the display is free again.
+    if [ -e "/tmp/.X$n-lock" ]; then
+      local owner
+      owner=$(tr -dc '0-9' < "/tmp/.X$n-lock" 2>/dev/null)
+      if [ -n "$owner" ] && ! kill -0 "$owner" 2>/dev/null; then
+        rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+      fi
+    fi
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset > "$HARNESS_TMP/xvfb-$n.log" 2>&1 &
+    XVFB_PID=$!
+    harness_track "$XVFB_PID"
+    export DISPLAY=":$n"
+    local deadline=$(($(now_ms) + 5000))
+    while [ "$(now_ms)" -lt "$deadline" ]; do
+      if xdpyinfo > /dev/null 2>&1; then
+        return 0
+      fi
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -KILL "$XVFB_PID" 2>/dev/null
+  done
+  echo "no free X display in :$first-:$last" >&2
+  return 1
+}
+
+stop_xvfb() {
+  kill -TERM "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+}
+
+# Starts openbox on DISPLAY (arguments go to openbox) and waits until it
+# manages new windows. Sets WM_PID.
+start_openbox() {
+  openbox "$@" > "$HARNESS_TMP/openbox.log" 2>&1 &
+  WM_PID=$!
+  harness_track "$WM_PID"
+  "$TOOLS/x11_wait_for_manager" 5000 && return 0
+  echo "openbox did not start managing windows" >&2
+  return 1
+}
+
+# Starts kelvaro on DISPLAY with its standard error in $1; extra arguments
+# go before the binary (valgrind, env ...). Sets APP_PID.
+start_kelvaro() {
+  local errors=$1
+  shift
+  "$@" "$KELVARO" 2> "$errors" > /dev/null &
+  APP_PID=$!
+  harness_track "$APP_PID"
+}
+
+# Prints the id of the first window named $1 once it is mapped, within $2 s.
+wait_for_window() {
+  local name=$1 seconds=${2:-10} id
+  local deadline=$(($(now_ms) + seconds * 1000))
+  while [ "$(now_ms)" -lt "$deadline" ]; do
+    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# How many mapped windows carry the given process id.
+count_windows_of() {
+  xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l
+}
+
+# True while process $1 runs (a process that has exited but is not yet
+# reaped counts as ended).
+running() {
+  local state
+  state=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
+}
+
+# Waits up to $2 ms for process $1, a child of this shell, to end. Sets
+# EXIT_STATUS to its exit status, or to "timeout" when it is still running.
+# shellcheck disable=SC2034  # EXIT_STATUS is for the caller
+wait_exit_ms() {
+  local pid=$1 ms=$2
+  local deadline=$(($(now_ms) + ms))
+  while [ "$(now_ms)" -lt "$deadline" ]; do
+    if ! running "$pid"; then
+      wait "$pid"
+      EXIT_STATUS=$?
+      return 0
+    fi
+    sleep 0.01
+  done
+  EXIT_STATUS=timeout
+}
+
+# The resident set of process $1 in KiB (0 when it is gone).
+rss_kib() {
+  awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0
+}
+
+# Watches the client area of window $1 for $2 ms and writes the changes to $3.
+# The main window is 75 x 75; its client area is 63 x 44 at (6, 25).
+watch_client() {
+  "$TOOLS/x11_watch_client" "$1" "$2" 6 25 63 44 > "$3"
+}
