@@ -204,8 +204,17 @@ TEST_P(MaximiseTest, FillsTheWorkAreaAndRestores)
     EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience))) << "no greeting in the maximised window";
 
     toggle(*app);
-    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kStartRect; }))
-        << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+    bool restored = WaitUntil(Deadline(std::chrono::milliseconds(1500)), [&] { return app->rect() == kStartRect; });
+    if (!restored && std::get<1>(GetParam()) == MaximiseWay::CaptionDoubleClick && withWindowManager()) {
+        // openbox's click-to-focus grab now and then keeps the second press
+        // of a synthetic double-click from reaching the program at all (seen
+        // by tracing the program's input); one more double-click tells that
+        // apart from a program that does not restore.
+        figure("double-click sent again", 1);
+        toggle(*app);
+        restored = WaitUntil(Deadline(kPatience), [&] { return app->rect() == kStartRect; });
+    }
+    ASSERT_TRUE(restored) << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
     if (withWindowManager()) {
         EXPECT_FALSE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_VERT"));
         EXPECT_FALSE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_HORZ"));
