@@ -25,17 +25,6 @@ harness_build || exit 1
 selected=" ${*:-1 2 3 4 5} "
 wanted() { [[ "$selected" == *" $1 "* ]]; }
 
-passed=0
-failed=0
-check() {
-  if [ "$1" = pass ]; then
-    echo "PASS: $2"
-    passed=$((passed + 1))
-  else
-    echo "FAIL: $2"
-    failed=$((failed + 1))
-  fi
-}
 
 # Starts Xvfb and kelvaro (extra arguments go before the binary) and waits
 # for the main window. Sets WINDOW; false when it never came.

@@ -16,17 +16,6 @@ source "$ROOT/tests/soak/x11_harness.sh"
 "$ROOT/scripts/deps.sh" test || exit 1
 harness_build || exit 1
 
-passed=0
-failed=0
-check() {
-  if [ "$1" = pass ]; then
-    echo "PASS: $2"
-    passed=$((passed + 1))
-  else
-    echo "FAIL: $2"
-    failed=$((failed + 1))
-  fi
-}
 finish() {
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]

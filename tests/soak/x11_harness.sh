@@ -168,3 +168,21 @@ rss_kib() {
 watch_client() {
   "$TOOLS/x11_watch_client" "$1" "$2" 6 25 63 44 > "$3"
 }
+
+# The checks a script makes: each prints PASS or FAIL; `finish` prints the
+# closing count and fails when any check did.
+passed=0
+failed=0
+check() {
+  if [ "$1" = pass ]; then
+    echo "PASS: $2"
+    passed=$((passed + 1))
+  else
+    echo "FAIL: $2"
+    failed=$((failed + 1))
+  fi
+}
+finish() {
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+}

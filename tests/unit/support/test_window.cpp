@@ -10,16 +10,16 @@ LRESULT DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-HWND CreateTestWindow(const TestWindowSpec& spec)
+HWND CreateTestWindow(const TestWindowSpec& want)
 {
     WNDCLASSA wc;
     wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = spec.proc;
-    wc.lpszClassName = spec.className;
+    wc.lpfnWndProc = want.proc;
+    wc.lpszClassName = want.className;
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     RegisterClassA(&wc);  // a second test registering the same class keeps the first
-    return CreateWindowExA(spec.exStyle, spec.className, "Kelvaro", spec.style, spec.rect.left, spec.rect.top,
-                           spec.rect.right - spec.rect.left, spec.rect.bottom - spec.rect.top, nullptr, nullptr,
+    return CreateWindowExA(want.exStyle, want.className, "Kelvaro", want.style, want.rect.left, want.rect.top,
+                           want.rect.right - want.rect.left, want.rect.bottom - want.rect.top, nullptr, nullptr,
                            nullptr, nullptr);
 }
 

@@ -19,6 +19,6 @@ struct TestWindowSpec {
 };
 
 // Registers the class if it is new and creates the window, hidden.
-HWND CreateTestWindow(const TestWindowSpec& spec = {});
+HWND CreateTestWindow(const TestWindowSpec& want = {});
 
 } // namespace testing_support
