@@ -13,8 +13,6 @@ std::optional<Instant> g_getDCFailsUntil;
 
 void FaultInjection::failGetDCUntil(Instant until) { g_getDCFailsUntil = until; }
 
-void FaultInjection::stopFailingGetDC() { g_getDCFailsUntil.reset(); }
-
 bool FaultInjection::getDCFails(Instant now) { return g_getDCFailsUntil && now < *g_getDCFailsUntil; }
 
 void FaultInjection::readEnvironment()

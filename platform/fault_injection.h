@@ -10,7 +10,6 @@ class FaultInjection {
 public:
     // GetDC returns null until the clock reaches `until`.
     static void failGetDCUntil(Instant until);
-    static void stopFailingGetDC();
     static bool getDCFails(Instant now);
 
     // KELVARO_FAIL_GETDC_MS=N makes GetDC fail for the first N milliseconds.

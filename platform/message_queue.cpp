@@ -60,12 +60,4 @@ void MessageQueue::forget(HWND window)
     input_.erase(std::remove_if(input_.begin(), input_.end(), addressed), input_.end());
 }
 
-void MessageQueue::clear()
-{
-    posted_.clear();
-    input_.clear();
-    quitPending_ = false;
-    quitCode_ = 0;
-}
-
 } // namespace platform

@@ -30,10 +30,6 @@ public:
 
     // Drops everything addressed to a window that no longer exists.
     void forget(HWND window);
-    void clear();
-
-    bool quitPending() const { return quitPending_; }
-    bool empty() const { return posted_.empty() && input_.empty() && !quitPending_; }
 
 private:
     static std::optional<MSG> takeFrom(std::deque<MSG>& queue, const MessageFilter& filter, bool remove);

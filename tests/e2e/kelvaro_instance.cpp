@@ -55,20 +55,19 @@ KelvaroInstance::KelvaroInstance(XObserver* observer, ChildProcess process)
 std::unique_ptr<KelvaroInstance> KelvaroInstance::Launch(XObserver* observer, const std::string& display,
                                                          const EnvironmentChanges& changes, std::string& error)
 {
-    EnvironmentChanges environment = kCleanStart;
-    environment.emplace_back("DISPLAY", display);
+    EnvironmentChanges environment{{"DISPLAY", display}};
     environment.insert(environment.end(), changes.begin(), changes.end());
-    ChildProcess::Options options;
-    options.argv = {KELVARO_BINARY};
-    options.environment = environment;
-    std::optional<ChildProcess> child = ChildProcess::Spawn(options, error);
-    if (!child)
-        return nullptr;
-    return std::unique_ptr<KelvaroInstance>(new KelvaroInstance(observer, std::move(*child)));
+    return Spawn(observer, environment, error);
 }
 
 std::unique_ptr<KelvaroInstance> KelvaroInstance::LaunchWithoutDisplay(const EnvironmentChanges& changes,
                                                                        std::string& error)
+{
+    return Spawn(nullptr, changes, error);
+}
+
+std::unique_ptr<KelvaroInstance> KelvaroInstance::Spawn(XObserver* observer, const EnvironmentChanges& changes,
+                                                        std::string& error)
 {
     EnvironmentChanges environment = kCleanStart;
     environment.insert(environment.end(), changes.begin(), changes.end());
@@ -78,7 +77,7 @@ std::unique_ptr<KelvaroInstance> KelvaroInstance::LaunchWithoutDisplay(const Env
     std::optional<ChildProcess> child = ChildProcess::Spawn(options, error);
     if (!child)
         return nullptr;
-    return std::unique_ptr<KelvaroInstance>(new KelvaroInstance(nullptr, std::move(*child)));
+    return std::unique_ptr<KelvaroInstance>(new KelvaroInstance(observer, std::move(*child)));
 }
 
 bool KelvaroInstance::waitForWindow(const Deadline& deadline)

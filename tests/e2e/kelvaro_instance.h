@@ -84,6 +84,9 @@ public:
 
 private:
     KelvaroInstance(XObserver* observer, ChildProcess process);
+    // Starts the program with a clean environment plus `changes`.
+    static std::unique_ptr<KelvaroInstance> Spawn(XObserver* observer, const EnvironmentChanges& changes,
+                                                  std::string& error);
 
     XObserver* observer_;
     ChildProcess process_;
