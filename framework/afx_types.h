@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "platform/types.h"
+#include "platform/api/types.h"
 
 using TCHAR = char;
 using LPCTSTR = const char*;

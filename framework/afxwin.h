@@ -10,4 +10,4 @@
 #include "framework/runtime_class.h"
 #include "framework/win_app.h"
 #include "framework/wnd.h"
-#include "platform/window_styles.h"
+#include "platform/api/window_styles.h"

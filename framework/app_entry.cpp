@@ -1,26 +1,15 @@
 #include "framework/app_entry.h"
 
-#include <memory>
 #include <new>
 #include <string>
 
 #include "framework/exceptions.h"
 #include "framework/win_app.h"
 #include "framework/wnd.h"
-#include "platform/desktop.h"
-#include "platform/process.h"
-#include "platform/startup_info.h"
-#include "platform/window_styles.h"
+#include "platform/api/process_api.h"
+#include "platform/api/window_api.h"
 
 namespace {
-
-// The show state the process was started with, as the window's first show takes it.
-int StartupShowCommand()
-{
-    STARTUPINFOA startup;
-    ::GetStartupInfoA(&startup);
-    return (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
-}
 
 // A program whose main window never came would run on with nothing on
 // screen and no way to end it; it stops now instead, saying why.
@@ -29,7 +18,7 @@ bool MainWindowMissing(CWinThread& thread)
     CWnd* main = thread.m_pMainWnd;
     if (main != nullptr && ::IsWindow(main->GetSafeHwnd()))
         return false;
-    std::string why = platform::Desktop::get().lastError();
+    const std::string why = platform::LastErrorText();
     platform::ReportError("cannot create the main window" + (why.empty() ? std::string() : ": " + why));
     thread.m_pMainWnd = nullptr;
     delete main;
@@ -39,7 +28,7 @@ bool MainWindowMissing(CWinThread& thread)
 } // namespace
 
 // The command line is accepted and ignored: the program takes no arguments.
-int AfxWinMain(int, char**)
+int AfxWinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
     CWinApp* app = AfxGetApp();
     if (app == nullptr) {
@@ -47,18 +36,8 @@ int AfxWinMain(int, char**)
         return 1;
     }
 
-    std::unique_ptr<platform::Desktop> ownDesktop;
-    if (!platform::Desktop::exists()) {
-        std::string error;
-        std::unique_ptr<platform::Backend> backend = platform::CreateDefaultBackend(error);
-        if (!backend) {
-            platform::ReportError(error);
-            return 1;
-        }
-        ownDesktop = std::make_unique<platform::Desktop>(std::move(backend));
-    }
-
-    app->m_nCmdShow = StartupShowCommand();
+    app->m_hInstance = instance;
+    app->m_nCmdShow = showCommand;
     app->m_msgCur = MSG{};
     try {
         if (!app->InitApplication())

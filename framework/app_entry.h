@@ -1,5 +1,7 @@
-// The process entry of a framework program: starts the platform, runs the
-// one application object and returns its exit code.
+// The framework's side of the process entry: runs the one application
+// object and returns its exit code.
 #pragma once
 
-int AfxWinMain(int argc, char** argv);
+#include "platform/api/types.h"
+
+int AfxWinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);

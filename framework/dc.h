@@ -5,8 +5,8 @@
 
 #include "framework/cstring.h"
 #include "framework/runtime_class.h"
-#include "platform/gdi/gdi_api.h"
-#include "platform/paint_api.h"
+#include "platform/api/gdi_api.h"
+#include "platform/api/paint_api.h"
 
 class CWnd;
 

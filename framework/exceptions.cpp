@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "framework/win_app.h"
-#include "platform/window_styles.h"
+#include "platform/api/window_styles.h"
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CResourceException, CException)

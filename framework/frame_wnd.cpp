@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "framework/win_app.h"
-#include "platform/window_class.h"
+#include "platform/api/class_api.h"
 
 IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
 

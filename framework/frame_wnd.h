@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/wnd.h"
-#include "platform/window_styles.h"
+#include "platform/api/window_styles.h"
 
 class CFrameWnd : public CWnd {
     DECLARE_DYNAMIC(CFrameWnd)

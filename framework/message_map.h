@@ -6,7 +6,7 @@
 #pragma once
 
 #include "framework/afx_types.h"
-#include "platform/messages.h"
+#include "platform/api/messages.h"
 
 class CCmdTarget;
 class CWnd;

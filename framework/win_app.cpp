@@ -1,8 +1,8 @@
 #include "framework/win_app.h"
 
 #include "framework/wnd.h"
-#include "platform/message_box.h"
-#include "platform/process.h"
+#include "platform/api/message_box_api.h"
+#include "platform/api/process_api.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 

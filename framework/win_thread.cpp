@@ -2,10 +2,10 @@
 
 #include "framework/exceptions.h"
 #include "framework/win_app.h"
-#include "platform/message_api.h"
-#include "platform/paint_api.h"
-#include "platform/process.h"
-#include "platform/window_styles.h"
+#include "platform/api/message_api.h"
+#include "platform/api/paint_api.h"
+#include "platform/api/process_api.h"
+#include "platform/api/window_styles.h"
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 

@@ -1,4 +1,7 @@
-// The C++ entry point of a framework program, as the library supplies it.
+// The program's WinMain, as the framework supplies it.
 #include "framework/app_entry.h"
 
-int main(int argc, char** argv) { return AfxWinMain(argc, argv); }
+int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand)
+{
+    return AfxWinMain(instance, previous, commandLine, showCommand);
+}

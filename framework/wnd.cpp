@@ -8,11 +8,11 @@
 
 #include "framework/exceptions.h"
 #include "framework/win_app.h"
-#include "platform/message_api.h"
-#include "platform/message_box.h"
-#include "platform/paint_api.h"
-#include "platform/window_class.h"
-#include "platform/window_styles.h"
+#include "platform/api/message_api.h"
+#include "platform/api/message_box_api.h"
+#include "platform/api/paint_api.h"
+#include "platform/api/class_api.h"
+#include "platform/api/window_styles.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 

@@ -6,7 +6,7 @@
 
 #include "framework/cmd_target.h"
 #include "framework/cstring.h"
-#include "platform/window_api.h"
+#include "platform/api/window_api.h"
 
 class CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)

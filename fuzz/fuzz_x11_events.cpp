@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/rect.h"
-#include "platform/x11/x11_event_translation.h"
+#include "platform/api/rect.h"
+#include "platform/backends/x11/x11_event_translation.h"
 
 #ifndef KELVARO_FUZZ_ENTRY
 #define KELVARO_FUZZ_ENTRY LLVMFuzzerTestOneInput

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "headless_program.h"
-#include "platform/messages.h"
+#include "platform/api/messages.h"
 
 namespace {
 

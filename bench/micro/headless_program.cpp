@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "app/blink_app.h"
-#include "platform/message_api.h"
-#include "platform/messages.h"
-#include "platform/window_api.h"
+#include "platform/api/message_api.h"
+#include "platform/api/messages.h"
+#include "platform/api/window_api.h"
 
 namespace bench {
 

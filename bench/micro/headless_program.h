@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "platform/desktop.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/types.h"
+#include "platform/core/desktop.h"
+#include "platform/backends/headless/headless_backend.h"
+#include "platform/api/types.h"
 
 namespace bench {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "headless_program.h"
-#include "platform/gdi/gdi_api.h"
+#include "platform/api/gdi_api.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // cost grows.
 #include <benchmark/benchmark.h>
 
-#include "platform/timer_table.h"
+#include "platform/core/timer_table.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "e2e_fixture.h"
 #include "keysyms.h"
-#include "platform/rect.h"
-#include "platform/window_styles.h"
+#include "platform/api/rect.h"
+#include "platform/api/window_styles.h"
 
 namespace kelvaro::e2e {
 namespace {

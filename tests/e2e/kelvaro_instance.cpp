@@ -1,8 +1,8 @@
 #include "kelvaro_instance.h"
 
-#include "platform/gdi/font.h"
-#include "platform/rect.h"
-#include "platform/window_styles.h"
+#include "platform/gfx/font.h"
+#include "platform/api/rect.h"
+#include "platform/api/window_styles.h"
 
 #ifndef KELVARO_BINARY
 #error "KELVARO_BINARY must name the kelvaro program under test"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "platform/nonclient/frame_layout.h"
+#include "platform/core/frame_layout.h"
 #include "screen_image.h"
 #include "x_observer.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "e2e_fixture.h"
-#include "platform/rect.h"
+#include "platform/api/rect.h"
 
 namespace kelvaro::e2e {
 namespace {

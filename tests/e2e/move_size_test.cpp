@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "e2e_fixture.h"
-#include "platform/rect.h"
+#include "platform/api/rect.h"
 
 namespace kelvaro::e2e {
 namespace {

@@ -13,7 +13,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
-#include "platform/types.h"
+#include "platform/api/types.h"
 #include "screen_image.h"
 
 namespace kelvaro::e2e {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "framework/app_entry.h"
+#include "platform/process/process_entry.h"
 
 namespace soak {
 
@@ -38,7 +38,7 @@ int SoakSession::runProgram()
 {
     char name[] = "kelvaro";
     char* argv[] = {name, nullptr};
-    return AfxWinMain(1, argv);
+    return platform::ProcessMain(1, argv);
 }
 
 } // namespace soak

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/desktop.h"
-#include "platform/headless/headless_backend.h"
+#include "platform/core/desktop.h"
+#include "platform/backends/headless/headless_backend.h"
 
 namespace soak {
 

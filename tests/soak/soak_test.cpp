@@ -11,10 +11,10 @@
 
 #include "app/blink_app.h"
 #include "live_allocations.h"
-#include "platform/gdi/font.h"
-#include "platform/message_api.h"
-#include "platform/rect.h"
-#include "platform/window_api.h"
+#include "platform/gfx/font.h"
+#include "platform/api/message_api.h"
+#include "platform/api/rect.h"
+#include "platform/api/window_api.h"
 #include "soak_session.h"
 
 namespace soak {

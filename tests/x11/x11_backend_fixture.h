@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/x11/x11_backend.h"
+#include "platform/backends/x11/x11_backend.h"
 #include "x11_observer.h"
 
 namespace platform::x11::testing {

@@ -1,4 +1,4 @@
-#include "platform/x11/x11_event_translation.h"
+#include "platform/backends/x11/x11_event_translation.h"
 
 #include <X11/keysym.h>
 
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/rect.h"
+#include "platform/api/rect.h"
 
 namespace platform::x11 {
 namespace {

@@ -3,7 +3,7 @@
 // faked through XTEST as if from the real devices.
 #include <X11/keysym.h>
 
-#include "platform/messages.h"
+#include "platform/api/messages.h"
 #include "x11_backend_fixture.h"
 
 namespace platform::x11::testing {

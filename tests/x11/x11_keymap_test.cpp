@@ -1,10 +1,10 @@
-#include "platform/x11/x11_keymap.h"
+#include "platform/backends/x11/x11_keymap.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include "platform/backend.h"
-#include "platform/messages.h"
+#include "platform/backends/backend.h"
+#include "platform/api/messages.h"
 
 namespace platform::x11 {
 namespace {

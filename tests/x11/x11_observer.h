@@ -12,8 +12,8 @@
 
 #include <xcb/xcb.h>
 
-#include "platform/gdi/bitmap.h"
-#include "platform/types.h"
+#include "platform/gfx/bitmap.h"
+#include "platform/api/types.h"
 
 namespace platform::x11::testing {
 

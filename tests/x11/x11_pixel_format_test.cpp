@@ -1,4 +1,4 @@
-#include "platform/x11/x11_pixel_format.h"
+#include "platform/backends/x11/x11_pixel_format.h"
 
 #include <bit>
 #include <vector>

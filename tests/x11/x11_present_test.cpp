@@ -2,9 +2,9 @@
 // memory and PutImage (KELVARO_NO_SHM=1).
 #include <xcb/xcb.h>
 
-#include "platform/rect.h"
-#include "platform/x11/x11_pixel_format.h"
-#include "platform/x11/x11_presenter.h"
+#include "platform/api/rect.h"
+#include "platform/backends/x11/x11_pixel_format.h"
+#include "platform/backends/x11/x11_presenter.h"
 #include "x11_backend_fixture.h"
 
 namespace platform::x11::testing {

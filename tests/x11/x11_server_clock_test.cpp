@@ -1,4 +1,4 @@
-#include "platform/x11/x11_server_clock.h"
+#include "platform/backends/x11/x11_server_clock.h"
 
 #include <chrono>
 

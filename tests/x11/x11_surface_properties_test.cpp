@@ -1,4 +1,4 @@
-#include "platform/x11/x11_surface_properties.h"
+#include "platform/backends/x11/x11_surface_properties.h"
 
 #include <gtest/gtest.h>
 

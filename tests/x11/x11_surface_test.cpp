@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/x11/x11_surface_properties.h"
+#include "platform/backends/x11/x11_surface_properties.h"
 #include "x11_backend_fixture.h"
 
 namespace platform::x11::testing {

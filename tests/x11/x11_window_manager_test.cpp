@@ -6,7 +6,7 @@
 
 #include <X11/keysym.h>
 
-#include "platform/rect.h"
+#include "platform/api/rect.h"
 #include "x11_backend_fixture.h"
 
 namespace platform::x11::testing {

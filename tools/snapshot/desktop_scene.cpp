@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "platform/system_colors.h"
-#include "platform/window_styles.h"
+#include "platform/gfx/system_colors.h"
+#include "platform/api/window_styles.h"
 
 namespace snapshot {
 

@@ -2,8 +2,8 @@
 // for pictures that show where the program puts its window.
 #pragma once
 
-#include "platform/gdi/bitmap.h"
-#include "platform/types.h"
+#include "platform/gfx/bitmap.h"
+#include "platform/api/types.h"
 
 namespace snapshot {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/bitmap.h"
+#include "platform/gfx/bitmap.h"
 
 namespace snapshot {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/icons.h"
+#include "platform/gfx/icons.h"
 
 namespace snapshot {
 

@@ -2,8 +2,8 @@
 // square picture of a given size with transparency from the icon's mask.
 #pragma once
 
-#include "platform/gdi/bitmap.h"
-#include "platform/gdi/draw.h"
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/draw.h"
 
 namespace snapshot {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/gdi/bitmap.h"
-#include "platform/gdi/draw.h"
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/draw.h"
 
 namespace snapshot {
 

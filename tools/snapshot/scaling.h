@@ -2,8 +2,8 @@
 // which keeps the pixel art of a 96-DPI window crisp on today's screens.
 #pragma once
 
-#include "platform/gdi/bitmap.h"
-#include "platform/gdi/draw.h"
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/draw.h"
 
 namespace snapshot {
 

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "framework/app_entry.h"
-#include "platform/desktop.h"
-#include "platform/headless/headless_backend.h"
+#include "platform/process/process_entry.h"
+#include "platform/core/desktop.h"
+#include "platform/backends/headless/headless_backend.h"
 
 namespace snapshot {
 
@@ -65,7 +65,7 @@ CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments)
     char* argv[] = {name, nullptr};
     int status = 0;
     try {
-        status = AfxWinMain(1, argv);
+        status = platform::ProcessMain(1, argv);
     } catch (const platform::HeadlessStall&) {
         throw std::runtime_error("the program did not end within " + Describe(kGraceAfterClose) +
                                  " of the close request at " + Describe(closeAt));

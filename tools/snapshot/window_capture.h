@@ -5,8 +5,8 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/gdi/bitmap.h"
-#include "platform/types.h"
+#include "platform/gfx/bitmap.h"
+#include "platform/api/types.h"
 
 namespace snapshot {
 

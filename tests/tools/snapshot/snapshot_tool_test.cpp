@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gif_decoder.h"
-#include "platform/icons.h"
+#include "platform/gfx/icons.h"
 #include "png_reader.h"
 #include "temp_path.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/rect.h"
+#include "platform/api/rect.h"
 #include "tools/snapshot/window_capture.h"
 
 using platform::Bitmap;

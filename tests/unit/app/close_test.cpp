@@ -7,9 +7,9 @@
 #include "allocation_tracker.h"
 #include "app/blink_app.h"
 #include "headless_session.h"
-#include "platform/fault_injection.h"
-#include "platform/message_api.h"
-#include "platform/message_box.h"
+#include "platform/core/fault_injection.h"
+#include "platform/api/message_api.h"
+#include "platform/chrome/message_box.h"
 
 using namespace testing_support;
 

@@ -5,8 +5,8 @@
 #include "app/blink_app.h"
 #include "frame/blink_frame.h"
 #include "headless_session.h"
-#include "platform/desktop.h"
-#include "platform/rect.h"
+#include "platform/core/desktop.h"
+#include "platform/api/rect.h"
 
 using namespace testing_support;
 

@@ -7,12 +7,12 @@
 #include "app/blink_app.h"
 #include "frame/blink_frame.h"
 #include "headless_session.h"
-#include "platform/fault_injection.h"
-#include "platform/gdi/device_context.h"
-#include "platform/gdi/font.h"
-#include "platform/message_api.h"
-#include "platform/message_box.h"
-#include "platform/rect.h"
+#include "platform/core/fault_injection.h"
+#include "platform/core/device_context.h"
+#include "platform/gfx/font.h"
+#include "platform/api/message_api.h"
+#include "platform/chrome/message_box.h"
+#include "platform/api/rect.h"
 
 using namespace testing_support;
 using platform::Bitmap;

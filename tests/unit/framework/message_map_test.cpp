@@ -7,7 +7,7 @@
 
 #include "framework/afxwin.h"
 #include "headless_session.h"
-#include "platform/message_api.h"
+#include "platform/api/message_api.h"
 
 using namespace testing_support;
 

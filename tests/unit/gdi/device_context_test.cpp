@@ -4,14 +4,14 @@
 
 #include "headless_session.h"
 #include "test_window.h"
-#include "platform/desktop.h"
-#include "platform/fault_injection.h"
-#include "platform/gdi/device_context.h"
-#include "platform/gdi/font.h"
-#include "platform/gdi/gdi_api.h"
-#include "platform/rect.h"
-#include "platform/window_api.h"
-#include "platform/window_styles.h"
+#include "platform/core/desktop.h"
+#include "platform/core/fault_injection.h"
+#include "platform/core/device_context.h"
+#include "platform/gfx/font.h"
+#include "platform/api/gdi_api.h"
+#include "platform/api/rect.h"
+#include "platform/api/window_api.h"
+#include "platform/api/window_styles.h"
 
 using namespace testing_support;
 

@@ -1,12 +1,12 @@
-#include "platform/gdi/draw.h"
+#include "platform/gfx/draw.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/rect.h"
-#include "platform/system_colors.h"
-#include "platform/window_styles.h"
+#include "platform/api/rect.h"
+#include "platform/gfx/system_colors.h"
+#include "platform/api/window_styles.h"
 
 namespace platform {
 namespace {

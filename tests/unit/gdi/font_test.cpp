@@ -1,4 +1,4 @@
-#include "platform/gdi/font.h"
+#include "platform/gfx/font.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/rect.h"
+#include "platform/api/rect.h"
 
 namespace platform {
 namespace {

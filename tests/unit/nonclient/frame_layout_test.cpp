@@ -1,13 +1,13 @@
-#include "platform/nonclient/frame_layout.h"
+#include "platform/core/frame_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"
-#include "platform/rect.h"
-#include "platform/window_styles.h"
+#include "platform/api/messages.h"
+#include "platform/api/rect.h"
+#include "platform/api/window_styles.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/nonclient/frame_painter.h"
+#include "platform/chrome/frame_painter.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 #include <utility>
 
-#include "platform/gdi/font.h"
-#include "platform/icons.h"
-#include "platform/messages.h"
-#include "platform/rect.h"
-#include "platform/system_colors.h"
-#include "platform/window_styles.h"
+#include "platform/gfx/font.h"
+#include "platform/gfx/icons.h"
+#include "platform/api/messages.h"
+#include "platform/api/rect.h"
+#include "platform/gfx/system_colors.h"
+#include "platform/api/window_styles.h"
 
 namespace platform {
 namespace {

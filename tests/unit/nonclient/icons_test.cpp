@@ -1,4 +1,4 @@
-#include "platform/icons.h"
+#include "platform/gfx/icons.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/rect.h"
+#include "platform/api/rect.h"
 
 namespace platform {
 namespace {

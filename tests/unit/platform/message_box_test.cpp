@@ -6,14 +6,14 @@
 
 #include "headless_session.h"
 #include "test_window.h"
-#include "platform/desktop.h"
-#include "platform/message_api.h"
-#include "platform/message_box.h"
-#include "platform/nonclient/frame_layout.h"
-#include "platform/rect.h"
-#include "platform/window_api.h"
-#include "platform/window_geometry.h"
-#include "platform/window_styles.h"
+#include "platform/core/desktop.h"
+#include "platform/api/message_api.h"
+#include "platform/chrome/message_box.h"
+#include "platform/core/frame_layout.h"
+#include "platform/api/rect.h"
+#include "platform/api/window_api.h"
+#include "platform/core/window_geometry.h"
+#include "platform/api/window_styles.h"
 
 using namespace testing_support;
 

@@ -6,11 +6,11 @@
 
 #include "headless_session.h"
 #include "test_window.h"
-#include "platform/message_api.h"
-#include "platform/paint_api.h"
-#include "platform/timer_table.h"
-#include "platform/window_api.h"
-#include "platform/window_styles.h"
+#include "platform/api/message_api.h"
+#include "platform/api/paint_api.h"
+#include "platform/core/timer_table.h"
+#include "platform/api/window_api.h"
+#include "platform/api/window_styles.h"
 
 using namespace testing_support;
 

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "headless_session.h"
-#include "platform/message_api.h"
-#include "platform/messages.h"
-#include "platform/rect.h"
-#include "platform/system_colors.h"
-#include "platform/system_menu.h"
-#include "platform/window_api.h"
-#include "platform/window_class.h"
-#include "platform/window_geometry.h"
-#include "platform/window_styles.h"
+#include "platform/api/message_api.h"
+#include "platform/api/messages.h"
+#include "platform/api/rect.h"
+#include "platform/gfx/system_colors.h"
+#include "platform/chrome/system_menu.h"
+#include "platform/api/window_api.h"
+#include "platform/core/window_class.h"
+#include "platform/core/window_geometry.h"
+#include "platform/api/window_styles.h"
 
 using namespace testing_support;
 using platform::BackendEvent;

@@ -7,11 +7,11 @@
 
 #include "headless_session.h"
 #include "test_window.h"
-#include "platform/message_api.h"
-#include "platform/nonclient/frame_layout.h"
-#include "platform/rect.h"
-#include "platform/window_api.h"
-#include "platform/window_styles.h"
+#include "platform/api/message_api.h"
+#include "platform/core/frame_layout.h"
+#include "platform/api/rect.h"
+#include "platform/api/window_api.h"
+#include "platform/api/window_styles.h"
 
 using namespace testing_support;
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "framework/app_entry.h"
+#include "platform/process/process_entry.h"
 
 namespace testing_support {
 
@@ -47,7 +47,7 @@ int HeadlessSession::runProgram(const std::vector<std::string>& args)
     for (std::string& s : storage)
         argv.push_back(s.data());
     argv.push_back(nullptr);
-    return AfxWinMain(static_cast<int>(storage.size()), argv.data());
+    return platform::ProcessMain(static_cast<int>(storage.size()), argv.data());
 }
 
 ScopedEnv::ScopedEnv(const char* name, const char* value)

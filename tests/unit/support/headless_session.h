@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/desktop.h"
-#include "platform/headless/headless_backend.h"
+#include "platform/core/desktop.h"
+#include "platform/backends/headless/headless_backend.h"
 
 namespace testing_support {
 

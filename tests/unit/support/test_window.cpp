@@ -1,7 +1,7 @@
 #include "test_window.h"
 
-#include "platform/window_api.h"
-#include "platform/window_class.h"
+#include "platform/api/window_api.h"
+#include "platform/core/window_class.h"
 
 namespace testing_support {
 

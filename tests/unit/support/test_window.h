@@ -2,8 +2,8 @@
 // registered with `proc`, the window background and the redraw styles.
 #pragma once
 
-#include "platform/types.h"
-#include "platform/window_styles.h"
+#include "platform/api/types.h"
+#include "platform/api/window_styles.h"
 
 namespace testing_support {
 

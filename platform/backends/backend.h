@@ -1,0 +1,110 @@
+// The one interface between the platform core and a display system. The core
+// owns windows, messages, timers and pixels; a backend only shows top-level
+// surfaces, reports what happened to them, and sleeps until something does.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/bitmap.h"
+#include "platform/api/types.h"
+
+namespace platform {
+
+// Monotonic time since the backend's own epoch.
+using Instant = std::chrono::nanoseconds;
+
+using SurfaceId = std::uint32_t;
+constexpr SurfaceId kNoSurface = 0;
+
+enum class SurfaceState { Hidden, Normal, Minimized, Maximized };
+
+enum class MoveSizeEdge { Move, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
+
+enum Modifier : unsigned { kShift = 1, kControl = 2, kAlt = 4 };
+
+enum class PointerButton { Left = 1, Middle = 2, Right = 3 };
+
+struct SurfaceInfo {
+    RECT outer;                     // screen coordinates, non-client area included
+    std::string title;
+    SurfaceId owner = kNoSurface;   // a dialog's owner: kept above it by the window manager
+    bool sizable = true;
+    bool dialog = false;            // a modal box: no minimise/maximise, not in a taskbar
+    // A menu: placed exactly where asked, above everything, with no window
+    // manager in between, and holding the pointer and keyboard while shown
+    // so that a click anywhere else reaches it and can close it.
+    bool popup = false;
+    SIZE minimumSize{};             // the smallest outer size a user may size it to
+    // The icon in each size it comes in, as ARGB rows: width, height, then
+    // width * height pixels, and again for the next size.
+    std::vector<std::uint32_t> icon;
+};
+
+struct BackendEvent {
+    enum class Type {
+        CloseRequested,  // the window manager asked to close the surface
+        Configured,      // the surface now has `rect` (outer, screen coordinates)
+        StateChanged,    // the surface is now `state`
+        Exposed,         // `rect` (surface coordinates) needs presenting again
+        FocusChanged,    // `focused`
+        PointerMoved,
+        ButtonPressed,
+        ButtonReleased,
+        KeyPressed,
+        KeyReleased,
+        DisplayLost,     // the connection is gone; nothing more will come
+    };
+
+    Type type = Type::Exposed;
+    SurfaceId surface = kNoSurface;
+    RECT rect{};
+    SurfaceState state = SurfaceState::Normal;
+    bool focused = false;
+    POINT position{};        // pointer, surface coordinates
+    POINT screenPosition{};  // pointer, screen coordinates
+    PointerButton button = PointerButton::Left;
+    UINT virtualKey = 0;     // VK_ code of a key event
+    unsigned modifiers = 0;  // Modifier bits held at the event
+    Instant time{};
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual Instant now() const = 0;
+    virtual RECT screenRect() const = 0;
+    // The part of the screen a maximised window fills.
+    virtual RECT workArea() const = 0;
+
+    // Returns kNoSurface when the display refuses the surface.
+    virtual SurfaceId createSurface(const SurfaceInfo& info) = 0;
+    virtual void destroySurface(SurfaceId id) = 0;
+    virtual void setTitle(SurfaceId id, const std::string& title) = 0;
+    virtual void setGeometry(SurfaceId id, const RECT& outer) = 0;
+    virtual void setState(SurfaceId id, SurfaceState state, bool activate) = 0;
+    // Shows `damage` (surface coordinates) of `pixels`, which has the surface's size.
+    virtual void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) = 0;
+
+    // Hands an interactive move or size to the window manager. False means no
+    // manager takes it, and the core follows the pointer itself.
+    virtual bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition,
+                                 PointerButton button) = 0;
+
+    // Takes one waiting event; never blocks.
+    virtual bool pollEvent(BackendEvent& event) = 0;
+    // Sleeps until an event may be waiting or `deadline` has come; no deadline
+    // means until an event. Anything drawn must be on screen before it sleeps.
+    virtual void waitUntil(std::optional<Instant> deadline) = 0;
+};
+
+// Defined by the backend that is linked in: the X11 one in the program, the
+// headless one in tests. On failure returns null and says why in `error`.
+std::unique_ptr<Backend> CreateDefaultBackend(std::string& error);
+
+} // namespace platform

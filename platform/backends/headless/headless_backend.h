@@ -1,0 +1,102 @@
+// A backend without a display, for tests and for rendering pictures: surfaces
+// are bitmaps in memory, input is a script of timed events, and the clock is
+// virtual, jumping straight to the next deadline instead of sleeping.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/backends/backend.h"
+
+namespace platform {
+
+// The loop asked to sleep with no timer and no scripted event left: in a
+// real session it would wait forever. Tests treat it as a hang.
+struct HeadlessStall : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class HeadlessBackend final : public Backend {
+public:
+    // What the display shows of one surface.
+    struct Surface {
+        SurfaceInfo info;
+        RECT outer{};
+        std::string title;
+        SurfaceState state = SurfaceState::Hidden;
+        bool everMapped = false;
+        Bitmap screen;                 // what has been presented so far
+        std::size_t presentCount = 0;
+        RECT lastDamage{};
+        bool destroyed = false;
+    };
+
+    explicit HeadlessBackend(RECT screen = RECT{0, 0, 1024, 768});
+
+    // The script. Surfaces are numbered 1, 2, ... in creation order.
+    void at(Instant when, std::function<void()> action);
+    void post(Instant when, const BackendEvent& event);
+    void requestClose(Instant when, SurfaceId surface);
+    void configure(Instant when, SurfaceId surface, const RECT& outer);
+    void changeState(Instant when, SurfaceId surface, SurfaceState state);
+    void click(Instant when, SurfaceId surface, POINT windowPoint, PointerButton button = PointerButton::Left);
+    void drag(Instant when, SurfaceId surface, POINT from, POINT to);
+    void key(Instant when, SurfaceId surface, UINT virtualKey, unsigned modifiers = 0);
+
+    // The virtual clock. Sleeping past `limit` throws HeadlessStall, which
+    // stops a run that never ends.
+    void setTimeLimit(Instant limit) { limit_ = limit; }
+    void advanceTo(Instant when);
+
+    // The next createSurface fails, as a display refusing a window would.
+    void failNextCreate() { failNextCreate_ = true; }
+    // With a window manager, interactive moves are handed over and never tracked.
+    void setWindowManager(bool present) { windowManager_ = present; }
+
+    const Surface* surface(SurfaceId id) const;
+    SurfaceId activeSurface() const { return active_; }
+    std::size_t surfaceCount() const { return surfaces_.size(); }
+    std::size_t sleepCount() const { return sleeps_; }
+    // How often a move or size was handed to the window manager.
+    std::size_t moveResizeRequests() const { return moveResizeRequests_; }
+
+    Instant now() const override { return now_; }
+    RECT screenRect() const override { return screen_; }
+    RECT workArea() const override { return screen_; }
+    SurfaceId createSurface(const SurfaceInfo& info) override;
+    void destroySurface(SurfaceId id) override;
+    void setTitle(SurfaceId id, const std::string& title) override;
+    void setGeometry(SurfaceId id, const RECT& outer) override;
+    void setState(SurfaceId id, SurfaceState state, bool activate) override;
+    void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
+    bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
+    bool pollEvent(BackendEvent& event) override;
+    void waitUntil(std::optional<Instant> deadline) override;
+
+private:
+    struct Scripted {
+        std::optional<BackendEvent> event;
+        std::function<void()> action;
+        bool screenFixed = false;  // the event's screen position holds; its window position follows
+    };
+
+    Surface* mutableSurface(SurfaceId id);
+    BackendEvent pointerEvent(BackendEvent::Type type, SurfaceId surface, POINT windowPoint, PointerButton button,
+                              Instant when) const;
+
+    RECT screen_;
+    Instant now_{};
+    std::optional<Instant> limit_;
+    std::multimap<Instant, Scripted> script_;  // equal times keep their order
+    std::map<SurfaceId, Surface> surfaces_;
+    SurfaceId nextSurface_ = 1;
+    SurfaceId active_ = kNoSurface;
+    bool failNextCreate_ = false;
+    bool windowManager_ = false;
+    std::size_t sleeps_ = 0;
+    std::size_t moveResizeRequests_ = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,147 @@
+#include "platform/backends/x11/x11_presenter.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/shm.h>
+#include <xcb/xcbext.h>
+
+#include "platform/api/rect.h"
+
+namespace platform::x11 {
+
+namespace {
+
+// A PutImage request's fixed part, before the image data.
+constexpr std::size_t kPutImageHeaderBytes = 24;
+
+} // namespace
+
+Presenter::Presenter(xcb_connection_t* connection, xcb_drawable_t drawable, const PixelFormat& format,
+                     std::size_t maxRequestBytes, Transport preferred)
+    : connection_(connection)
+    , gc_(xcb_generate_id(connection))
+    , format_(format)
+    , maxRequestBytes_(maxRequestBytes)
+    , transport_(preferred)
+{
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(connection_, gc_, drawable, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+}
+
+Presenter::~Presenter() { xcb_free_gc(connection_, gc_); }
+
+void Presenter::present(xcb_window_t window, const Bitmap& pixels, const RECT& damage, SurfaceImage& image)
+{
+    requestsInLastPresent_ = 0;
+    const RECT area = Intersect(damage, pixels.bounds());
+    if (IsEmpty(area))
+        return;
+    // Shared memory pays off for large areas only: its completion check costs
+    // a round trip, and so a second wake-up, where a small image goes in one
+    // request that needs no answer.
+    const std::size_t bytes = RowBytes(format_, Width(area)) * static_cast<std::size_t>(Height(area));
+    if (transport_ == Transport::SharedMemory && bytes >= kSharedMemoryThreshold &&
+        presentShared(window, pixels, area, image))
+        return;
+    presentBands(window, pixels, area);
+}
+
+bool Presenter::presentShared(xcb_window_t window, const Bitmap& pixels, const RECT& area, SurfaceImage& image)
+{
+    const std::size_t rowBytes = RowBytes(format_, pixels.width());
+    const std::size_t needed = rowBytes * static_cast<std::size_t>(pixels.height());
+    if (!image.segment || image.segment->size() < needed || image.segmentWidth != pixels.width()) {
+        release(image);
+        image.segment = ShmSegment::Create(connection_, needed);
+        image.segmentWidth = pixels.width();
+        if (!image.segment) {
+            // The server shares no memory with us; every later present uses PutImage.
+            transport_ = Transport::PutImage;
+            return false;
+        }
+    }
+
+    // Rows the server may still be reading must not change under it.
+    settle(image, !IsEmpty(Intersect(image.inFlight, area)));
+
+    const std::size_t pixelBytes = BytesPerPixel(format_);
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        std::uint8_t* out = image.segment->data() + static_cast<std::size_t>(y) * rowBytes +
+                            static_cast<std::size_t>(area.left) * pixelBytes;
+        EncodeRow(pixels.row(y) + area.left, Width(area), format_, out);
+    }
+    xcb_shm_put_image(connection_, window, gc_, static_cast<std::uint16_t>(pixels.width()),
+                      static_cast<std::uint16_t>(pixels.height()), static_cast<std::uint16_t>(area.left),
+                      static_cast<std::uint16_t>(area.top), static_cast<std::uint16_t>(Width(area)),
+                      static_cast<std::uint16_t>(Height(area)), static_cast<std::int16_t>(area.left),
+                      static_cast<std::int16_t>(area.top), format_.depth, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                      /*send_event=*/0, image.segment->id(), 0);
+    requestsInLastPresent_ = 1;
+
+    // A fresh fence covers this image and every earlier one.
+    if (image.fencePending)
+        xcb_discard_reply(connection_, image.fence.sequence);
+    image.fence = xcb_get_input_focus(connection_);
+    image.fencePending = true;
+    image.inFlight = Union(image.inFlight, area);
+    return true;
+}
+
+void Presenter::presentBands(xcb_window_t window, const Bitmap& pixels, const RECT& area)
+{
+    const int width = Width(area);
+    const std::size_t rowBytes = RowBytes(format_, width);
+    const std::size_t budget =
+        maxRequestBytes_ > kPutImageHeaderBytes ? maxRequestBytes_ - kPutImageHeaderBytes : rowBytes;
+    const LONG rowsPerBand = static_cast<LONG>(std::max<std::size_t>(1, budget / rowBytes));
+    // Whole rows of a bitmap in the server's own layout go out as they lie.
+    const bool direct = MatchesBitmapLayout(format_) && width == pixels.width();
+
+    for (LONG top = area.top; top < area.bottom; top += rowsPerBand) {
+        const LONG rows = std::min(rowsPerBand, area.bottom - top);
+        const std::size_t bytes = rowBytes * static_cast<std::size_t>(rows);
+        const std::uint8_t* data;
+        if (direct) {
+            data = reinterpret_cast<const std::uint8_t*>(pixels.row(top));
+        } else {
+            scratch_.resize(bytes);
+            for (LONG r = 0; r < rows; ++r)
+                EncodeRow(pixels.row(top + r) + area.left, width, format_,
+                          scratch_.data() + static_cast<std::size_t>(r) * rowBytes);
+            data = scratch_.data();
+        }
+        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(area.left),
+                      static_cast<std::int16_t>(top), 0, format_.depth, static_cast<std::uint32_t>(bytes), data);
+        ++requestsInLastPresent_;
+    }
+}
+
+void Presenter::settle(SurfaceImage& image, bool wait)
+{
+    if (!image.fencePending)
+        return;
+    void* reply = nullptr;
+    if (wait) {
+        reply = xcb_get_input_focus_reply(connection_, image.fence, nullptr);
+    } else if (!xcb_poll_for_reply(connection_, image.fence.sequence, &reply, nullptr)) {
+        return;
+    }
+    std::free(reply);
+    image.fencePending = false;
+    image.inFlight = RECT{};
+}
+
+void Presenter::release(SurfaceImage& image)
+{
+    if (image.fencePending) {
+        xcb_discard_reply(connection_, image.fence.sequence);
+        image.fencePending = false;
+    }
+    image.inFlight = RECT{};
+    image.segment.reset();
+}
+
+} // namespace platform::x11

@@ -1,0 +1,72 @@
+// Puts damaged parts of a surface's Bitmap into its X window: through a
+// shared memory segment where the server allows one, otherwise with
+// PutImage requests cut into bands below the maximum request length.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+#include "platform/gfx/bitmap.h"
+#include "platform/api/types.h"
+#include "platform/backends/x11/x11_pixel_format.h"
+#include "platform/backends/x11/x11_shm_segment.h"
+
+namespace platform::x11 {
+
+// What the presenter keeps per window between presents.
+struct SurfaceImage {
+    std::unique_ptr<ShmSegment> segment;
+    int segmentWidth = 0; // the row layout the segment was written with
+    // The server may still be reading `inFlight` of the segment until it
+    // answers `fence`, a request sent after the last image.
+    bool fencePending = false;
+    xcb_get_input_focus_cookie_t fence{};
+    RECT inFlight{};
+};
+
+class Presenter {
+public:
+    enum class Transport { PutImage, SharedMemory };
+
+    // Areas smaller than this go by PutImage even when memory is shared.
+    static constexpr std::size_t kSharedMemoryThreshold = 64 * 1024;
+
+    // `drawable` is any window on the screen, for the graphics context;
+    // `maxRequestBytes` is the largest request the server takes.
+    Presenter(xcb_connection_t* connection, xcb_drawable_t drawable, const PixelFormat& format,
+              std::size_t maxRequestBytes, Transport preferred);
+    ~Presenter();
+
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+
+    // Shows `damage` (clipped to the bitmap) of `pixels` in `window`.
+    void present(xcb_window_t window, const Bitmap& pixels, const RECT& damage, SurfaceImage& image);
+    // Drops the window's segment; the server keeps its own attachment until
+    // it has read every image sent before.
+    void release(SurfaceImage& image);
+
+    // SharedMemory until a segment fails to attach, then PutImage for good.
+    Transport transport() const { return transport_; }
+    // How many image requests the last present sent; more than one means
+    // the damage was cut into bands.
+    int requestsInLastPresent() const { return requestsInLastPresent_; }
+
+private:
+    bool presentShared(xcb_window_t window, const Bitmap& pixels, const RECT& damage, SurfaceImage& image);
+    void presentBands(xcb_window_t window, const Bitmap& pixels, const RECT& damage);
+    void settle(SurfaceImage& image, bool wait);
+
+    xcb_connection_t* connection_;
+    xcb_gcontext_t gc_;
+    PixelFormat format_;
+    std::size_t maxRequestBytes_;
+    Transport transport_;
+    int requestsInLastPresent_ = 0;
+    std::vector<std::uint8_t> scratch_;
+};
+
+} // namespace platform::x11

@@ -1,0 +1,68 @@
+// What the backend remembers about each surface's window between events, and
+// how the window manager's properties turn into a show state.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/backends/backend.h"
+
+namespace platform::x11 {
+
+// A manager carries out a change in steps (an iconic window is mapped, then
+// loses its iconic state, then is maximised), and each step can be read
+// back as a state. While a change is pending, states on its way are not
+// reported; one that is not, or the pending change outliving `until`, ends
+// the wait and the state is reported as it is.
+struct PendingState {
+    SurfaceState from = SurfaceState::Hidden;
+    SurfaceState target = SurfaceState::Normal;
+    Instant until{};
+};
+
+bool IsOnTheWay(const PendingState& pending, SurfaceState state);
+
+struct SurfaceTracking {
+    SurfaceId id = kNoSurface;
+    // What the core believes, whether it asked for it or was told: events
+    // that would only repeat it are not sent.
+    SurfaceState state = SurfaceState::Hidden;
+    RECT rect{};
+    bool focused = false;
+    bool mapped = false;
+    // A window manager has put the window inside a frame of its own, so a
+    // real ConfigureNotify's position is relative to that frame.
+    bool reparented = false;
+    // Expose rectangles gathered until the server's series of them ends.
+    RECT exposed{};
+    // The sequence numbers of the core's latest state and geometry requests,
+    // until an event shows the server has handled them. Notices generated
+    // before that describe what the request replaces: acted on, they would
+    // tell the core of a state it has just left.
+    std::optional<std::uint32_t> stateRequest;
+    std::optional<std::uint32_t> geometryRequest;
+    // A state change asked of the window manager and not yet seen done.
+    std::optional<PendingState> pendingState;
+};
+
+// True when an event with `sequence` was generated before the server handled
+// `request`; the first later event ends the wait.
+bool PredatesRequest(std::optional<std::uint32_t>& request, std::uint32_t sequence);
+
+// The window manager's word on a window: WM_STATE and _NET_WM_STATE.
+struct WindowFacts {
+    bool iconic = false;        // WM_STATE is IconicState
+    bool hidden = false;        // _NET_WM_STATE_HIDDEN
+    bool maximizedVert = false; // _NET_WM_STATE_MAXIMIZED_VERT
+    bool maximizedHorz = false; // _NET_WM_STATE_MAXIMIZED_HORZ
+};
+
+// The show state the window is in now, or null when its properties say
+// nothing the core can use: while the core keeps it hidden, while a manager
+// has it unmapped between states, or, without a manager, while it is where
+// the core put it. Without a manager only an outside map (a dying manager
+// restoring its windows) changes a minimised window to normal.
+std::optional<SurfaceState> DeriveState(const SurfaceTracking& tracking, const WindowFacts& facts,
+                                        bool windowManager);
+
+} // namespace platform::x11

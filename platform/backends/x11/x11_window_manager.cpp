@@ -1,0 +1,105 @@
+#include "platform/backends/x11/x11_window_manager.h"
+
+#include <cstdlib>
+
+#include <xcb/xcb_icccm.h>
+
+namespace platform::x11 {
+
+namespace {
+
+bool NamesItself(xcb_ewmh_connection_t* ewmh, xcb_window_t window)
+{
+    xcb_window_t named = XCB_WINDOW_NONE;
+    if (!xcb_ewmh_get_supporting_wm_check_reply(ewmh, xcb_ewmh_get_supporting_wm_check(ewmh, window), &named,
+                                                nullptr))
+        return false;
+    return named == window;
+}
+
+} // namespace
+
+WindowManagerInfo DetectWindowManager(xcb_ewmh_connection_t* ewmh, int screenNumber, const Atoms& atoms)
+{
+    xcb_connection_t* connection = ewmh->connection;
+    const xcb_window_t root = ewmh->screens[screenNumber]->root;
+    WindowManagerInfo info;
+
+    xcb_window_t check = XCB_WINDOW_NONE;
+    if (!xcb_ewmh_get_supporting_wm_check_reply(ewmh, xcb_ewmh_get_supporting_wm_check(ewmh, root), &check,
+                                                nullptr) ||
+        check == XCB_WINDOW_NONE)
+        return info;
+
+    // Watch before verifying: a manager that dies in between either fails
+    // the check or is reported by the DestroyNotify.
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, check, XCB_CW_EVENT_MASK, &mask);
+    if (!NamesItself(ewmh, check))
+        return info;
+
+    info.present = true;
+    info.checkWindow = check;
+
+    xcb_ewmh_get_atoms_reply_t supported{};
+    if (xcb_ewmh_get_supported_reply(ewmh, xcb_ewmh_get_supported(ewmh, screenNumber), &supported, nullptr)) {
+        for (std::uint32_t i = 0; i < supported.atoms_len; ++i)
+            if (supported.atoms[i] == atoms.netWmMoveresize)
+                info.supportsMoveResize = true;
+        xcb_ewmh_get_atoms_reply_wipe(&supported);
+    }
+    info.workArea = ReadWorkArea(ewmh, screenNumber);
+    return info;
+}
+
+std::optional<RECT> ReadWorkArea(xcb_ewmh_connection_t* ewmh, int screenNumber)
+{
+    const auto desktopCookie = xcb_ewmh_get_current_desktop(ewmh, screenNumber);
+    const auto areaCookie = xcb_ewmh_get_workarea(ewmh, screenNumber);
+    std::uint32_t desktop = 0;
+    if (!xcb_ewmh_get_current_desktop_reply(ewmh, desktopCookie, &desktop, nullptr))
+        desktop = 0;
+
+    xcb_ewmh_get_workarea_reply_t areas{};
+    if (!xcb_ewmh_get_workarea_reply(ewmh, areaCookie, &areas, nullptr))
+        return std::nullopt;
+    std::optional<RECT> result;
+    if (areas.workarea_len > 0) {
+        const xcb_ewmh_geometry_t& area = areas.workarea[desktop < areas.workarea_len ? desktop : 0];
+        const auto x = static_cast<LONG>(area.x);
+        const auto y = static_cast<LONG>(area.y);
+        if (area.width > 0 && area.height > 0 && area.width < 0x8000 && area.height < 0x8000)
+            result = RECT{x, y, x + static_cast<LONG>(area.width), y + static_cast<LONG>(area.height)};
+    }
+    xcb_ewmh_get_workarea_reply_wipe(&areas);
+    return result;
+}
+
+WindowFacts ReadWindowFacts(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xcb_window_t window)
+{
+    xcb_connection_t* connection = ewmh->connection;
+    const auto wmStateCookie = xcb_get_property(connection, 0, window, atoms.wmState, atoms.wmState, 0, 2);
+    const auto netStateCookie = xcb_ewmh_get_wm_state(ewmh, window);
+
+    WindowFacts facts;
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, wmStateCookie, nullptr)) {
+        if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
+            const auto* value = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            facts.iconic = value[0] == XCB_ICCCM_WM_STATE_ICONIC;
+        }
+        std::free(reply);
+    }
+    xcb_ewmh_get_atoms_reply_t states{};
+    if (xcb_ewmh_get_wm_state_reply(ewmh, netStateCookie, &states, nullptr)) {
+        for (std::uint32_t i = 0; i < states.atoms_len; ++i) {
+            const xcb_atom_t state = states.atoms[i];
+            facts.hidden |= state == atoms.netWmStateHidden;
+            facts.maximizedVert |= state == atoms.netWmStateMaximizedVert;
+            facts.maximizedHorz |= state == atoms.netWmStateMaximizedHorz;
+        }
+        xcb_ewmh_get_atoms_reply_wipe(&states);
+    }
+    return facts;
+}
+
+} // namespace platform::x11

@@ -1,0 +1,237 @@
+// The default window procedure: what a window does with a message its own
+// procedure passes on. This is where the platform's windows get their frame,
+// their caption buttons, closing and erasing.
+#include "platform/api/window_api.h"
+
+#include <cstring>
+
+#include "platform/core/desktop.h"
+#include "platform/api/gdi_api.h"
+#include "platform/api/message_api.h"
+#include "platform/api/messages.h"
+#include "platform/chrome/move_size_tracker.h"
+#include "platform/chrome/frame_painter.h"
+#include "platform/api/paint_api.h"
+#include "platform/api/rect.h"
+#include "platform/chrome/system_menu.h"
+#include "platform/core/window_geometry.h"
+#include "platform/api/window_styles.h"
+
+namespace platform {
+namespace {
+
+CaptionButton PressedButton(const Window& window)
+{
+    if (window.tracking.hit == HTNOWHERE || !window.tracking.pressedInside)
+        return CaptionButton::None;
+    return CaptionButtonFromHit(window.tracking.hit);
+}
+
+void PaintNonClient(Window& window)
+{
+    FrameLook look;
+    look.title = window.title;
+    look.active = window.captionActive;
+    look.pressed = PressedButton(window);
+    PaintFrame(window.pixels, LayoutOf(window), look);
+    AddDamage(window, window.pixels.bounds());
+}
+
+std::optional<MoveSizeEdge> EdgeOfHit(LRESULT hit)
+{
+    switch (hit) {
+    case HTCAPTION:
+        return MoveSizeEdge::Move;
+    case HTLEFT:
+        return MoveSizeEdge::Left;
+    case HTRIGHT:
+        return MoveSizeEdge::Right;
+    case HTTOP:
+        return MoveSizeEdge::Top;
+    case HTBOTTOM:
+        return MoveSizeEdge::Bottom;
+    case HTTOPLEFT:
+        return MoveSizeEdge::TopLeft;
+    case HTTOPRIGHT:
+        return MoveSizeEdge::TopRight;
+    case HTBOTTOMLEFT:
+        return MoveSizeEdge::BottomLeft;
+    case HTBOTTOMRIGHT:
+        return MoveSizeEdge::BottomRight;
+    default:
+        return std::nullopt;
+    }
+}
+
+// SC_SIZE carries the edge in its low bits, as WMSZ_ values 1-8.
+MoveSizeEdge EdgeOfSizeCommand(WPARAM command)
+{
+    switch (command & 0x0F) {
+    case 1:
+        return MoveSizeEdge::Left;
+    case 2:
+        return MoveSizeEdge::Right;
+    case 3:
+        return MoveSizeEdge::Top;
+    case 4:
+        return MoveSizeEdge::TopLeft;
+    case 5:
+        return MoveSizeEdge::TopRight;
+    case 6:
+        return MoveSizeEdge::Bottom;
+    case 7:
+        return MoveSizeEdge::BottomLeft;
+    default:
+        return MoveSizeEdge::BottomRight;
+    }
+}
+
+// The window menu opens under the caption's left end, where its icon sits.
+LPARAM MenuAnchor(const Window& window)
+{
+    const FrameLayout layout = LayoutOf(window);
+    return MAKELPARAM(window.rect.left + layout.caption.left, window.rect.top + layout.caption.bottom);
+}
+
+LRESULT OnNonClientButtonDown(Window& window, LRESULT hit, LPARAM lParam)
+{
+    HWND handle = window.handle;
+    if (Desktop::get().activeWindow() != handle)
+        SetActiveWindow(handle);
+    Window* w = Desktop::get().find(handle);
+    if (w == nullptr)
+        return 0;
+    switch (hit) {
+    case HTCAPTION:
+        if (!w->maximized())
+            SendMessageA(handle, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+        return 0;
+    case HTMINBUTTON:
+    case HTMAXBUTTON:
+    case HTCLOSE:
+        MoveSizeTracker::trackCaptionButton(handle, hit);
+        return 0;
+    case HTSYSMENU:
+        SendMessageA(handle, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, MenuAnchor(*w));
+        return 0;
+    default:
+        if (EdgeOfHit(hit) && LayoutOf(*w).sizable())
+            SendMessageA(handle, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + 1), lParam);
+        return 0;
+    }
+}
+
+LRESULT OnSysCommand(Window& window, WPARAM wParam, LPARAM lParam)
+{
+    HWND handle = window.handle;
+    switch (wParam & 0xFFF0) {
+    case SC_CLOSE:
+        SendMessageA(handle, WM_CLOSE, 0, 0);
+        break;
+    case SC_MINIMIZE:
+        ShowWindow(handle, SW_MINIMIZE);
+        break;
+    case SC_MAXIMIZE:
+        if (window.style & WS_MAXIMIZEBOX)
+            ShowWindow(handle, SW_MAXIMIZE);
+        break;
+    case SC_RESTORE:
+        ShowWindow(handle, SW_RESTORE);
+        break;
+    case SC_MOVE:
+        if (!window.maximized() && !window.minimized())
+            MoveSizeTracker::trackMoveSize(handle, MoveSizeEdge::Move, (wParam & 0x0F) != 0);
+        break;
+    case SC_SIZE:
+        if (LayoutOf(window).sizable())
+            MoveSizeTracker::trackMoveSize(handle, EdgeOfSizeCommand(wParam), (wParam & 0x0F) != 0);
+        break;
+    case SC_KEYMENU:
+    case SC_MOUSEMENU:
+        if (window.style & WS_SYSMENU)
+            ShowSystemMenu(handle, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)},
+                           (wParam & 0xFFF0) == SC_KEYMENU);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+} // namespace platform
+
+LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    using namespace platform;
+    if (!Desktop::exists())
+        return 0;
+    Window* window = Desktop::get().find(handle);
+    if (window == nullptr)
+        return 0;
+
+    switch (message) {
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(handle);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(handle, &paint);
+        EndPaint(handle, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        HBRUSH brush = window->windowClass.attributes.hbrBackground;
+        if (brush == nullptr)
+            return 0;
+        RECT client;
+        GetClientRect(handle, &client);
+        return FillRect(reinterpret_cast<HDC>(wParam), &client, brush) ? 1 : 0;
+    }
+    case WM_NCPAINT:
+        PaintNonClient(*window);
+        return 0;
+    case WM_NCACTIVATE:
+        window->captionActive = wParam != FALSE;
+        if (window->shown && !window->minimized())
+            PaintNonClient(*window);
+        return TRUE;
+    case WM_NCHITTEST: {
+        POINT p{GET_X_LPARAM(lParam) - window->rect.left, GET_Y_LPARAM(lParam) - window->rect.top};
+        return HitTest(LayoutOf(*window), p);
+    }
+    case WM_NCLBUTTONDOWN:
+        return OnNonClientButtonDown(*window, static_cast<LRESULT>(wParam), lParam);
+    case WM_NCLBUTTONDBLCLK:
+        if (wParam == HTCAPTION && (window->style & WS_MAXIMIZEBOX))
+            SendMessageA(handle, WM_SYSCOMMAND, window->maximized() ? SC_RESTORE : SC_MAXIMIZE, lParam);
+        else if (wParam == HTSYSMENU)
+            SendMessageA(handle, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        else
+            return OnNonClientButtonDown(*window, static_cast<LRESULT>(wParam), lParam);
+        return 0;
+    case WM_NCRBUTTONUP:
+        if (wParam == HTCAPTION || wParam == HTSYSMENU)
+            SendMessageA(handle, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
+        return 0;
+    case WM_SYSCOMMAND:
+        return OnSysCommand(*window, wParam, lParam);
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4 && (lParam & KF_ALTDOWN_LPARAM))
+            PostMessageA(handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        else if (wParam == VK_SPACE && (lParam & KF_ALTDOWN_LPARAM)) {
+            PostMessageA(handle, WM_SYSCOMMAND, SC_KEYMENU, MenuAnchor(*window));
+        }
+        return 0;
+    case WM_SETTEXT:
+        return SetWindowTextA(handle, reinterpret_cast<LPCSTR>(lParam));
+    case WM_GETTEXT:
+        return GetWindowTextA(handle, reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
+    case WM_GETTEXTLENGTH:
+        return GetWindowTextLengthA(handle);
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,284 @@
+#include "platform/chrome/message_box.h"
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "platform/core/desktop.h"
+#include "platform/gfx/draw.h"
+#include "platform/gfx/font.h"
+#include "platform/api/gdi_api.h"
+#include "platform/gfx/icons.h"
+#include "platform/api/message_api.h"
+#include "platform/api/messages.h"
+#include "platform/core/frame_layout.h"
+#include "platform/api/paint_api.h"
+#include "platform/api/process_api.h"
+#include "platform/api/rect.h"
+#include "platform/gfx/system_colors.h"
+#include "platform/api/window_api.h"
+#include "platform/core/window_class.h"
+#include "platform/core/window_geometry.h"
+#include "platform/api/window_styles.h"
+
+namespace platform {
+namespace {
+
+constexpr int kMargin = 12;
+constexpr int kIconGap = 12;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 23;
+constexpr DWORD kBoxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kBoxExStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
+
+struct BoxState {
+    MessageBoxInfo info;
+    std::vector<std::string> lines;
+    bool done = false;
+    bool buttonDown = false;      // the pointer pressed OK and has not let go
+    bool pointerOnButton = false;
+};
+
+std::map<HWND, BoxState*>& Boxes()
+{
+    static std::map<HWND, BoxState*> boxes;
+    return boxes;
+}
+
+// Creation happens before the handle is known; the box's first message
+// claims the state being created.
+BoxState* g_creating = nullptr;
+
+BoxState* StateOf(HWND window)
+{
+    auto it = Boxes().find(window);
+    if (it != Boxes().end())
+        return it->second;
+    if (g_creating != nullptr) {
+        Boxes()[window] = g_creating;
+        g_creating->info.window = window;
+        BoxState* state = g_creating;
+        g_creating = nullptr;
+        return state;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    if (lines.empty())
+        lines.emplace_back();
+    return lines;
+}
+
+bool HasIcon(UINT type) { return (type & MB_ICONMASK) != 0; }
+
+// The layout of the box's client area, from its text alone.
+struct BoxLayout {
+    SIZE client;
+    RECT icon;
+    POINT text;
+    RECT button;
+};
+
+BoxLayout LayOut(const BoxState& state)
+{
+    const BitmapFont& font = SystemFont();
+    int textWidth = 0;
+    for (const std::string& line : state.lines)
+        textWidth = std::max(textWidth, font.textWidth(line));
+    const int textHeight = static_cast<int>(state.lines.size()) * font.height();
+    const int iconSize = HasIcon(state.info.type) ? StopIcon().width() : 0;
+    const int contentWidth = iconSize + (iconSize ? kIconGap : 0) + textWidth;
+    const int contentHeight = std::max(iconSize, textHeight);
+
+    BoxLayout layout;
+    layout.client.cx = std::max({contentWidth, kButtonWidth, font.textWidth(state.info.caption) + 40}) + 2 * kMargin;
+    layout.client.cy = kMargin + contentHeight + kMargin + kButtonHeight + kMargin;
+    layout.icon = RECT{kMargin, kMargin, kMargin + iconSize, kMargin + iconSize};
+    layout.text = POINT{kMargin + iconSize + (iconSize ? kIconGap : 0), kMargin + (contentHeight - textHeight) / 2};
+    const int buttonLeft = (layout.client.cx - kButtonWidth) / 2;
+    const int buttonTop = kMargin + contentHeight + kMargin;
+    layout.button = RECT{buttonLeft, buttonTop, buttonLeft + kButtonWidth, buttonTop + kButtonHeight};
+    return layout;
+}
+
+// The outer size that gives a client area of `client`.
+SIZE OuterSizeFor(SIZE client)
+{
+    FrameLayout probe = ComputeFrameLayout(SIZE{400, 300}, kBoxStyle, kBoxExStyle, FrameState::Normal);
+    return SIZE{client.cx + 400 - Width(probe.client), client.cy + 300 - Height(probe.client)};
+}
+
+void Paint(HWND handle, BoxState& state)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(handle, &paint);
+    Window* window = Desktop::get().find(handle);
+    if (window != nullptr) {
+        const BoxLayout layout = LayOut(state);
+        const RECT client = ClientRectInWindow(*window);
+        const int ox = client.left;
+        const int oy = client.top;
+        if (HasIcon(state.info.type))
+            DrawIcon(window->pixels, ox + layout.icon.left, oy + layout.icon.top, StopIcon(), client);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        int y = layout.text.y;
+        for (const std::string& line : state.lines) {
+            TextOutA(dc, layout.text.x, y, line.c_str(), static_cast<int>(line.size()));
+            y += SystemFont().height();
+        }
+        const bool pressed = state.buttonDown && state.pointerOnButton;
+        RECT face = DrawPushButton(window->pixels, Offset(layout.button, ox, oy),
+                                   pressed ? ButtonState::Pressed : ButtonState::Default, client);
+        const char* label = "OK";
+        const int labelWidth = SystemFont().textWidth(label);
+        const int shift = pressed ? 1 : 0;
+        SystemFont().drawText(window->pixels, face.left + (Width(face) - labelWidth) / 2 + shift,
+                              face.top + (Height(face) - SystemFont().height()) / 2 + shift, label,
+                              SysPixel(COLOR_BTNTEXT), std::nullopt, client);
+        AddDamage(*window, client);
+    }
+    EndPaint(handle, &paint);
+}
+
+bool OnButton(const BoxState& state, LPARAM lParam)
+{
+    return Contains(LayOut(state).button, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+}
+
+LRESULT CALLBACK_Proc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    BoxState* state = StateOf(handle);
+    if (state == nullptr)
+        return DefWindowProcA(handle, message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT:
+        Paint(handle, *state);
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_SPACE)
+            state->done = true;
+        return 0;
+    case WM_LBUTTONDOWN:
+        state->buttonDown = state->pointerOnButton = OnButton(*state, lParam);
+        InvalidateRect(handle, nullptr, TRUE);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (state->buttonDown && state->pointerOnButton != OnButton(*state, lParam)) {
+            state->pointerOnButton = !state->pointerOnButton;
+            InvalidateRect(handle, nullptr, TRUE);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (state->buttonDown && OnButton(*state, lParam))
+            state->done = true;
+        state->buttonDown = false;
+        InvalidateRect(handle, nullptr, TRUE);
+        return 0;
+    case WM_CLOSE:
+        state->done = true;
+        return 0;
+    case WM_NCDESTROY:
+        Boxes().erase(handle);
+        return 0;
+    default:
+        return DefWindowProcA(handle, message, wParam, lParam);
+    }
+}
+
+void RegisterBoxClass()
+{
+    if (FindWindowClass(kMessageBoxClass) != nullptr)
+        return;
+    WNDCLASSA wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = &CALLBACK_Proc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = kMessageBoxClass;
+    RegisterClassA(&wc);
+}
+
+} // namespace
+
+std::vector<MessageBoxInfo> OpenMessageBoxes()
+{
+    std::vector<MessageBoxInfo> open;
+    if (!Desktop::exists())
+        return open;
+    for (HWND handle : Desktop::get().windows()) {
+        auto it = Boxes().find(handle);
+        if (it != Boxes().end())
+            open.push_back(it->second->info);
+    }
+    return open;
+}
+
+} // namespace platform
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    using namespace platform;
+    BoxState state;
+    state.info.caption = caption ? caption : "Error";
+    state.info.text = text ? text : "";
+    state.info.type = type;
+    state.lines = SplitLines(state.info.text);
+    if (!Desktop::exists()) {
+        ReportError(state.info.text);
+        return IDOK;
+    }
+    Desktop& desktop = Desktop::get();
+    RegisterBoxClass();
+
+    const BoxLayout layout = LayOut(state);
+    const SIZE outer = OuterSizeFor(layout.client);
+    RECT over = desktop.screenRect();
+    if (Window* ownerWindow = desktop.find(owner); ownerWindow != nullptr && !ownerWindow->minimized())
+        over = ownerWindow->rect;
+    const RECT screen = desktop.screenRect();
+    int x = over.left + (Width(over) - outer.cx) / 2;
+    int y = over.top + (Height(over) - outer.cy) / 2;
+    x = std::clamp(x, screen.left, std::max(screen.left, screen.right - outer.cx));
+    y = std::clamp(y, screen.top, std::max(screen.top, screen.bottom - outer.cy));
+
+    g_creating = &state;
+    HWND box = CreateWindowExA(kBoxExStyle, kMessageBoxClass, state.info.caption.c_str(), kBoxStyle, x, y, outer.cx,
+                               outer.cy, IsWindow(owner) ? owner : nullptr, nullptr, nullptr, nullptr);
+    g_creating = nullptr;
+    if (box == nullptr) {
+        // No window to show it in: the user still gets the message.
+        ReportError(state.info.text);
+        return 0;
+    }
+
+    const bool ownerWasEnabled = IsWindow(owner) && IsWindowEnabled(owner);
+    if (ownerWasEnabled)
+        EnableWindow(owner, FALSE);
+    ShowWindow(box, SW_SHOWNORMAL);
+
+    MSG msg;
+    while (!state.done && IsWindow(box)) {
+        BOOL result = GetMessageA(&msg, nullptr, 0, 0);
+        if (result == 0) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (result == -1)
+            break;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+
+    if (ownerWasEnabled && IsWindow(owner))
+        EnableWindow(owner, TRUE);
+    DestroyWindow(box);
+    return IDOK;
+}

@@ -1,0 +1,170 @@
+#include "platform/chrome/move_size_tracker.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/core/desktop.h"
+#include "platform/api/message_api.h"
+#include "platform/api/messages.h"
+#include "platform/core/frame_layout.h"
+#include "platform/api/rect.h"
+#include "platform/api/window_api.h"
+#include "platform/core/window_geometry.h"
+
+namespace platform {
+namespace {
+
+bool IsMouseMessage(UINT message)
+{
+    return (message >= WM_MOUSEMOVE && message <= WM_RBUTTONDBLCLK) ||
+           (message >= WM_NCMOUSEMOVE && message <= WM_NCRBUTTONDBLCLK);
+}
+
+bool IsButtonUp(UINT message) { return message == WM_LBUTTONUP || message == WM_NCLBUTTONUP; }
+
+void RepaintFrame(HWND window) { SendMessageA(window, WM_NCPAINT, 1, 0); }
+
+// Runs until `onMouse` says the press is over. Returns false when the loop
+// ended for another reason (WM_QUIT, the window gone).
+template <typename OnMouse>
+bool RunTrackingLoop(HWND window, OnMouse onMouse)
+{
+    MSG msg;
+    while (IsWindow(window)) {
+        BOOL result = GetMessageA(&msg, nullptr, 0, 0);
+        if (result == 0) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
+        if (result == -1)
+            return false;
+        if (IsMouseMessage(msg.message)) {
+            if (onMouse(msg))
+                return true;
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return false;
+}
+
+} // namespace
+
+void MoveSizeTracker::trackCaptionButton(HWND handle, LRESULT hit)
+{
+    Window* window = Desktop::get().find(handle);
+    if (window == nullptr || window->tracking.hit != HTNOWHERE)
+        return;
+    window->tracking = NonClientTracking{hit, true};
+    RepaintFrame(handle);
+
+    bool released = false;
+    bool inside = true;
+    RunTrackingLoop(handle, [&](const MSG& msg) {
+        Window* w = Desktop::get().find(handle);
+        if (w == nullptr)
+            return true;
+        const RECT button = CaptionButtonRect(LayoutOf(*w), hit);
+        inside = Contains(button, POINT{msg.pt.x - w->rect.left, msg.pt.y - w->rect.top});
+        if (inside != w->tracking.pressedInside) {
+            w->tracking.pressedInside = inside;
+            RepaintFrame(handle);
+        }
+        released = IsButtonUp(msg.message);
+        return released;
+    });
+
+    Window* w = Desktop::get().find(handle);
+    if (w == nullptr)
+        return;
+    w->tracking = NonClientTracking{};
+    RepaintFrame(handle);
+    // The button acts only if the pointer came up on it.
+    const UINT command = released && inside ? CaptionButtonCommand(LayoutOf(*w), hit) : 0;
+    if (command != 0) {
+        const POINT p = Desktop::get().pointerPosition();
+        PostMessageA(handle, WM_SYSCOMMAND, command, MAKELPARAM(p.x, p.y));
+    }
+}
+
+RECT MoveSizeTracker::DraggedRect(const RECT& start, MoveSizeEdge edge, POINT delta, SIZE minimum)
+{
+    if (edge == MoveSizeEdge::Move)
+        return Offset(start, delta.x, delta.y);
+    const bool left = edge == MoveSizeEdge::Left || edge == MoveSizeEdge::TopLeft || edge == MoveSizeEdge::BottomLeft;
+    const bool right =
+        edge == MoveSizeEdge::Right || edge == MoveSizeEdge::TopRight || edge == MoveSizeEdge::BottomRight;
+    const bool top = edge == MoveSizeEdge::Top || edge == MoveSizeEdge::TopLeft || edge == MoveSizeEdge::TopRight;
+    const bool bottom =
+        edge == MoveSizeEdge::Bottom || edge == MoveSizeEdge::BottomLeft || edge == MoveSizeEdge::BottomRight;
+    RECT r = start;
+    if (left)
+        r.left = std::min(start.left + delta.x, start.right - minimum.cx);
+    if (right)
+        r.right = std::max(start.right + delta.x, start.left + minimum.cx);
+    if (top)
+        r.top = std::min(start.top + delta.y, start.bottom - minimum.cy);
+    if (bottom)
+        r.bottom = std::max(start.bottom + delta.y, start.top + minimum.cy);
+    return r;
+}
+
+void MoveSizeTracker::trackMoveSize(HWND handle, MoveSizeEdge edge, bool withButton)
+{
+    Desktop& desktop = Desktop::get();
+    Window* window = desktop.find(handle);
+    if (window == nullptr || window->tracking.movingOrSizing)
+        return;
+    // Where the press was: the message being handled, not wherever the
+    // pointer went since.
+    const DWORD pressed = GetMessagePos();
+    const POINT anchor{GET_X_LPARAM(static_cast<LPARAM>(pressed)), GET_Y_LPARAM(static_cast<LPARAM>(pressed))};
+    window->tracking.movingOrSizing = true;
+
+    // Until the drag begins, nothing moves and the window manager is not asked.
+    bool dragging = false;
+    bool ours = false;
+    // The manager measures the drag from where it was pressed, so the window
+    // keeps its place under the pointer.
+    auto begin = [&] {
+        dragging = true;
+        Window* w = desktop.find(handle);
+        ours = !desktop.backend().startMoveResize(w->surface, edge, anchor, desktop.lastButton());
+        if (ours)
+            SendMessageA(handle, WM_ENTERSIZEMOVE, 0, 0);
+    };
+    if (!withButton)
+        begin();
+
+    if (!dragging || ours) {
+        const RECT start = window->rect;
+        const SIZE minimum = MinimumTrackSize(window->style, window->exStyle);
+        RunTrackingLoop(handle, [&](const MSG& msg) {
+            Window* w = desktop.find(handle);
+            if (w == nullptr)
+                return true;
+            const POINT delta{msg.pt.x - anchor.x, msg.pt.y - anchor.y};
+            if (!dragging) {
+                if (IsButtonUp(msg.message))
+                    return true;
+                if (std::abs(delta.x) <= kDragThreshold && std::abs(delta.y) <= kDragThreshold)
+                    return false;
+                begin();
+                // A manager that took the drag follows the pointer from here.
+                if (!ours || (w = desktop.find(handle)) == nullptr)
+                    return true;
+            }
+            MoveWindowInternal(*w, DraggedRect(start, edge, delta, minimum), Origin::Program);
+            // A move begun from the keyboard ends with any click.
+            return withButton ? IsButtonUp(msg.message) : msg.message != WM_MOUSEMOVE && msg.message != WM_NCMOUSEMOVE;
+        });
+    }
+    if (Window* w = desktop.find(handle)) {
+        w->tracking = NonClientTracking{};
+        if (ours)
+            SendMessageA(handle, WM_EXITSIZEMOVE, 0, 0);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,33 @@
+// Presses on the non-client area that last until the button comes up: a
+// caption button being held, and a move or size that no window manager took
+// over. Each runs a loop of its own, as Windows does, that takes the mouse
+// messages and dispatches everything else, so timers keep running.
+#pragma once
+
+#include "platform/backends/backend.h"
+#include "platform/core/window.h"
+
+namespace platform {
+
+class MoveSizeTracker {
+public:
+    // Tracks caption button `hit` (HTMINBUTTON, HTMAXBUTTON, HTCLOSE) until
+    // release, drawing it pressed while the pointer is on it. Released on the
+    // button, its command is posted as WM_SYSCOMMAND.
+    static void trackCaptionButton(HWND window, LRESULT hit);
+    // A move (MoveSizeEdge::Move) or a size from `edge`: handed to the window
+    // manager, or followed here until the button comes up. With the button
+    // held it begins only once the pointer has gone further than a click
+    // may wander, so a click or a double-click on the caption moves nothing.
+    static void trackMoveSize(HWND window, MoveSizeEdge edge, bool withButton);
+
+    // How far, in pixels either way, the pointer may move before a press
+    // becomes a drag.
+    static constexpr int kDragThreshold = 4;
+
+    // The outer rectangle a drag of `delta` from `start` gives, no smaller
+    // than `minimum`.
+    static RECT DraggedRect(const RECT& start, MoveSizeEdge edge, POINT delta, SIZE minimum);
+};
+
+} // namespace platform

@@ -1,0 +1,532 @@
+// The window menu: a popup of the platform's own with a tracking loop of its
+// own, as Windows runs one for every menu. While it is open the keyboard and
+// the pointer belong to it; timers, paints and posted messages keep flowing
+// to their windows. A chosen item reaches the window as a posted
+// WM_SYSCOMMAND once the menu is gone, so the program sees it like any other.
+#include "platform/chrome/system_menu.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+#include <string_view>
+
+#include "platform/core/desktop.h"
+#include "platform/gfx/draw.h"
+#include "platform/gfx/font.h"
+#include "platform/api/message_api.h"
+#include "platform/api/messages.h"
+#include "platform/api/paint_api.h"
+#include "platform/api/rect.h"
+#include "platform/gfx/system_colors.h"
+#include "platform/api/window_api.h"
+#include "platform/core/window_class.h"
+#include "platform/core/window_geometry.h"
+#include "platform/api/window_styles.h"
+
+namespace platform {
+namespace {
+
+struct MenuItem {
+    std::string_view label;        // empty for the separator
+    char mnemonic = 0;             // the letter of the label that chooses the item
+    std::string_view accelerator;  // the shortcut shown at the right
+    UINT command = 0;              // 0 for the separator
+};
+
+constexpr std::array<MenuItem, 7> kItems{{
+    {"Restore", 'R', {}, SC_RESTORE},
+    {"Move", 'M', {}, SC_MOVE},
+    {"Size", 'S', {}, SC_SIZE},
+    {"Minimize", 'n', {}, SC_MINIMIZE},
+    {"Maximize", 'x', {}, SC_MAXIMIZE},
+    {{}, 0, {}, 0},
+    {"Close", 'C', "Alt+F4", SC_CLOSE},
+}};
+constexpr int kItemCount = static_cast<int>(kItems.size());
+
+constexpr bool IsSeparator(const MenuItem& item) { return item.command == 0; }
+
+// The classic proportions, fitted to the system font.
+constexpr int kBorder = 3;           // the raised edge and a 1 px gap inside it
+constexpr int kItemPadding = 2;      // above and below an item's text
+constexpr int kSeparatorHeight = 9;  // an etched line across the middle
+constexpr int kLabelIndent = 16;     // the column classic menus keep for check marks
+constexpr int kRightMargin = 16;     // the column they keep for submenu arrows
+constexpr int kAcceleratorGap = 24;  // between the longest label and the longest shortcut
+
+constexpr UINT kLastKeyMessage = 0x0108;  // WM_KEYLAST
+
+struct MenuLayout {
+    SIZE size{};
+    std::array<RECT, kItems.size()> items{};  // window coordinates
+};
+
+MenuLayout LayOut()
+{
+    const BitmapFont& font = SystemFont();
+    int labelWidth = 0;
+    int acceleratorWidth = 0;
+    for (const MenuItem& item : kItems) {
+        labelWidth = std::max(labelWidth, font.textWidth(item.label));
+        acceleratorWidth = std::max(acceleratorWidth, font.textWidth(item.accelerator));
+    }
+    const int itemWidth =
+        kLabelIndent + labelWidth + (acceleratorWidth > 0 ? kAcceleratorGap + acceleratorWidth : 0) + kRightMargin;
+
+    MenuLayout layout;
+    int y = kBorder;
+    for (int i = 0; i < kItemCount; ++i) {
+        const int height = IsSeparator(kItems[i]) ? kSeparatorHeight : font.height() + 2 * kItemPadding;
+        layout.items[i] = RECT{kBorder, y, kBorder + itemWidth, y + height};
+        y += height;
+    }
+    layout.size = SIZE{itemWidth + 2 * kBorder, y + kBorder};
+    return layout;
+}
+
+// Which commands make sense in the window's present state and style.
+bool CommandEnabled(UINT command, const Window& owner)
+{
+    const bool normal = !owner.minimized() && !owner.maximized();
+    switch (command) {
+    case SC_RESTORE:
+        return !normal;
+    case SC_MOVE:
+        return normal;
+    case SC_SIZE:
+        return normal && (owner.style & WS_THICKFRAME) != 0;
+    case SC_MINIMIZE:
+        return (owner.style & WS_MINIMIZEBOX) != 0 && !owner.minimized();
+    case SC_MAXIMIZE:
+        return (owner.style & WS_MAXIMIZEBOX) != 0 && !owner.maximized();
+    case SC_CLOSE:
+        return (owner.style & WS_SYSMENU) != 0;
+    default:
+        return false;
+    }
+}
+
+struct MenuState {
+    HWND owner = nullptr;
+    HWND window = nullptr;
+    MenuLayout layout;
+    std::array<bool, kItems.size()> enabled{};
+    int selected = -1;
+    bool selectedByPointer = false;  // such a highlight goes when the pointer leaves the item
+    // The release of the press that opened the menu must not choose the item
+    // that happens to be under it: a release counts only once the pointer
+    // moved or pressed since the menu opened.
+    POINT pointerAtOpen{};
+    bool pointerEngaged = false;
+    bool looping = false;  // RunMenuLoop is running
+    bool dismissed = false;
+    int chosen = -1;
+    std::optional<POINT> chosenAt;  // where the pointer chose it; none for a key
+
+    bool finished() const { return dismissed || chosen >= 0; }
+};
+
+// The open menu. Menus are never nested, so one is all there is.
+MenuState* g_menu = nullptr;
+
+// Clears g_menu however ShowSystemMenu is left, an exception included.
+struct OpenMenuScope {
+    explicit OpenMenuScope(MenuState& state) { g_menu = &state; }
+    ~OpenMenuScope() { g_menu = nullptr; }
+    OpenMenuScope(const OpenMenuScope&) = delete;
+    OpenMenuScope& operator=(const OpenMenuScope&) = delete;
+};
+
+void Invalidate(const MenuState& state)
+{
+    if (state.window != nullptr)
+        InvalidateRect(state.window, nullptr, FALSE);
+}
+
+void Select(MenuState& state, int item, bool byPointer)
+{
+    state.selectedByPointer = byPointer && item >= 0;
+    if (item == state.selected)
+        return;
+    state.selected = item;
+    Invalidate(state);
+}
+
+// The next enabled item after `from` in the direction of `step`, wrapping
+// around; -1 when no item is enabled.
+int NextEnabled(const MenuState& state, int from, int step)
+{
+    int i = from;
+    for (int n = 0; n < kItemCount; ++n) {
+        i = (i + step + kItemCount) % kItemCount;
+        if (state.enabled[i])
+            return i;
+    }
+    return -1;
+}
+
+void MoveSelection(MenuState& state, int step)
+{
+    // With nothing selected, Down starts at the top and Up at the bottom.
+    const int from = state.selected >= 0 ? state.selected : (step > 0 ? -1 : kItemCount);
+    const int next = NextEnabled(state, from, step);
+    if (next >= 0)
+        Select(state, next, false);
+}
+
+void Dismiss(MenuState& state)
+{
+    if (state.finished())
+        return;
+    state.dismissed = true;
+    // The loop may be asleep in GetMessage; give it something to wake for.
+    // A thread message, since the menu window may be on its way out.
+    if (state.looping)
+        PostMessageA(nullptr, WM_NULL, 0, 0);
+}
+
+int IndexOf(UINT command)
+{
+    for (int i = 0; i < kItemCount; ++i) {
+        if (kItems[i].command == command)
+            return i;
+    }
+    return -1;
+}
+
+// The item under a point in window coordinates, separators left out.
+int ItemAt(const MenuState& state, POINT p)
+{
+    for (int i = 0; i < kItemCount; ++i) {
+        if (!IsSeparator(kItems[i]) && Contains(state.layout.items[i], p))
+            return i;
+    }
+    return -1;
+}
+
+bool IsMouseMessage(UINT message)
+{
+    return (message >= WM_MOUSEMOVE && message <= WM_RBUTTONDBLCLK) ||
+           (message >= WM_NCMOUSEMOVE && message <= WM_NCRBUTTONDBLCLK);
+}
+
+bool IsButtonDown(UINT message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONDBLCLK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsButtonUp(UINT message)
+{
+    return message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_NCLBUTTONUP ||
+           message == WM_NCRBUTTONUP;
+}
+
+bool IsKeyMessage(UINT message) { return message >= WM_KEYDOWN && message <= kLastKeyMessage; }
+
+void OnKey(MenuState& state, UINT key)
+{
+    switch (key) {
+    case VK_ESCAPE:
+    case VK_MENU:
+        Dismiss(state);
+        return;
+    case VK_UP:
+        MoveSelection(state, -1);
+        return;
+    case VK_DOWN:
+        MoveSelection(state, 1);
+        return;
+    case VK_RETURN:
+        if (state.selected >= 0 && state.enabled[state.selected])
+            state.chosen = state.selected;
+        return;
+    default:
+        break;
+    }
+    for (int i = 0; i < kItemCount; ++i) {
+        const MenuItem& item = kItems[i];
+        if (IsSeparator(item) || static_cast<UINT>(std::toupper(static_cast<unsigned char>(item.mnemonic))) != key)
+            continue;
+        // A greyed item's letter does nothing, and the menu stays open.
+        if (state.enabled[i])
+            state.chosen = i;
+        return;
+    }
+}
+
+// Every mouse message while the menu is open, whichever window it was for.
+// Moves and releases are placed by their screen position, since a press
+// that began on the window's caption keeps sending them there.
+void OnMouse(MenuState& state, const MSG& msg)
+{
+    const Window* menu = Desktop::get().find(state.window);
+    if (menu == nullptr)
+        return;
+    const POINT p{msg.pt.x - menu->rect.left, msg.pt.y - menu->rect.top};
+    const int item = ItemAt(state, p);
+    const int enabledItem = item >= 0 && state.enabled[item] ? item : -1;
+
+    if (IsButtonDown(msg.message)) {
+        // The second press of a double-click on the icon that opened the
+        // menu closes the window, as the double-click does without a menu.
+        if (msg.message == WM_NCLBUTTONDBLCLK && msg.hwnd == state.owner && msg.wParam == HTSYSMENU) {
+            const int close = IndexOf(SC_CLOSE);
+            if (state.enabled[close]) {
+                state.chosen = close;
+                state.chosenAt = msg.pt;
+            } else {
+                Dismiss(state);
+            }
+            return;
+        }
+        // A press anywhere else closes the menu, and goes no further; one
+        // outside it may come to the menu itself, which holds the pointer.
+        if (msg.hwnd != state.window || !Contains(menu->rect, msg.pt)) {
+            Dismiss(state);
+            return;
+        }
+        state.pointerEngaged = true;
+        if (enabledItem >= 0)
+            Select(state, enabledItem, true);
+        return;
+    }
+    if (IsButtonUp(msg.message)) {
+        if (state.pointerEngaged && enabledItem >= 0) {
+            state.chosen = enabledItem;
+            state.chosenAt = msg.pt;
+        }
+        return;
+    }
+    if (msg.pt != state.pointerAtOpen)
+        state.pointerEngaged = true;
+    if (enabledItem >= 0)
+        Select(state, enabledItem, true);
+    else if (state.selectedByPointer)
+        Select(state, -1, true);
+}
+
+// Runs until an item is chosen, the menu is dismissed or its window is gone.
+// Returns the exit code when WM_QUIT ended it.
+std::optional<int> RunMenuLoop(MenuState& state)
+{
+    struct Looping {
+        bool& flag;
+        explicit Looping(bool& f) : flag(f) { flag = true; }
+        ~Looping() { flag = false; }
+    } looping(state.looping);
+
+    MSG msg;
+    while (!state.finished() && IsWindow(state.window)) {
+        const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
+        if (result == 0)
+            return static_cast<int>(msg.wParam);
+        if (result == -1)
+            break;
+        if (msg.message == WM_NULL && msg.hwnd == nullptr)
+            continue;  // the wake-up Dismiss posted
+        // The menu holds the pointer: no other window sees it while it is open.
+        if (IsMouseMessage(msg.message)) {
+            if (!state.finished())
+                OnMouse(state, msg);
+            continue;
+        }
+        if (IsKeyMessage(msg.message) && !state.finished()) {
+            if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
+                OnKey(state, static_cast<UINT>(msg.wParam));
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return std::nullopt;
+}
+
+// One item's text: the label with its mnemonic underlined, and the shortcut
+// right-aligned. `dx`, `dy` shift it for the highlight of a greyed item.
+void DrawItemText(Bitmap& target, const MenuItem& item, const RECT& itemRect, int dx, int dy, Pixel ink,
+                  const RECT& clip)
+{
+    const BitmapFont& font = SystemFont();
+    const int x = itemRect.left + kLabelIndent + dx;
+    const int y = itemRect.top + (Height(itemRect) - font.height()) / 2 + dy;
+    font.drawText(target, x, y, item.label, ink, std::nullopt, clip);
+    const std::size_t at = item.label.find(item.mnemonic);
+    if (at != std::string_view::npos) {
+        const Glyph& glyph = font.glyph(static_cast<unsigned char>(item.label[at]));
+        const int left = x + font.textWidth(item.label.substr(0, at)) + glyph.left;
+        DrawHorizontalLine(target, left, left + glyph.width, y + font.ascent() + 1, ink, clip);
+    }
+    if (!item.accelerator.empty()) {
+        const int right = itemRect.right - kRightMargin + dx;
+        font.drawText(target, right - font.textWidth(item.accelerator), y, item.accelerator, ink, std::nullopt,
+                      clip);
+    }
+}
+
+void Paint(HWND handle, const MenuState& state)
+{
+    PAINTSTRUCT paint;
+    BeginPaint(handle, &paint);
+    if (Window* window = Desktop::get().find(handle)) {
+        Bitmap& pixels = window->pixels;
+        const RECT bounds = pixels.bounds();
+        FillRectangle(pixels, bounds, SysPixel(COLOR_MENU), bounds);
+        DrawEdge(pixels, bounds, Edge::Raised, bounds);
+        for (int i = 0; i < kItemCount; ++i) {
+            const MenuItem& item = kItems[i];
+            const RECT& r = state.layout.items[i];
+            if (IsSeparator(item)) {
+                const int y = r.top + Height(r) / 2 - 1;
+                DrawHorizontalLine(pixels, r.left + 1, r.right - 1, y, SysPixel(COLOR_BTNSHADOW), bounds);
+                DrawHorizontalLine(pixels, r.left + 1, r.right - 1, y + 1, SysPixel(COLOR_BTNHIGHLIGHT), bounds);
+                continue;
+            }
+            if (!state.enabled[i]) {
+                // Embossed: a highlight copy 1 px down and right, grey on top.
+                DrawItemText(pixels, item, r, 1, 1, SysPixel(COLOR_BTNHIGHLIGHT), bounds);
+                DrawItemText(pixels, item, r, 0, 0, SysPixel(COLOR_GRAYTEXT), bounds);
+                continue;
+            }
+            const bool highlighted = i == state.selected;
+            if (highlighted)
+                FillRectangle(pixels, r, SysPixel(COLOR_HIGHLIGHT), bounds);
+            DrawItemText(pixels, item, r, 0, 0, SysPixel(highlighted ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT),
+                         bounds);
+        }
+        AddDamage(*window, bounds);
+    }
+    EndPaint(handle, &paint);
+}
+
+LRESULT MenuProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MenuState* state = g_menu;
+    if (state == nullptr || (state->window != nullptr && state->window != handle))
+        return DefWindowProcA(handle, message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT:
+        Paint(handle, *state);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;  // the paint covers every pixel
+    case WM_ACTIVATE:
+        // Activation went elsewhere: the user is done with the menu.
+        if (LOWORD(wParam) == WA_INACTIVE)
+            Dismiss(*state);
+        return 0;
+    case WM_CLOSE:
+        Dismiss(*state);
+        return 0;
+    case WM_NCDESTROY:
+        // Destroyed from outside, with its owner perhaps: the menu is over.
+        Dismiss(*state);
+        state->window = nullptr;
+        return 0;
+    default:
+        return DefWindowProcA(handle, message, wParam, lParam);
+    }
+}
+
+void RegisterMenuClass()
+{
+    if (FindWindowClass(kSystemMenuClass) != nullptr)
+        return;
+    WNDCLASSA wc;
+    // No CS_DBLCLKS: a quick second click on the menu is a second press.
+    wc.lpfnWndProc = &MenuProc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_MENU + 1);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = kSystemMenuClass;
+    RegisterClassA(&wc);
+}
+
+POINT KeptOnScreen(POINT at, SIZE size, const RECT& screen)
+{
+    return POINT{std::clamp<LONG>(at.x, screen.left, std::max<LONG>(screen.left, screen.right - size.cx)),
+                 std::clamp<LONG>(at.y, screen.top, std::max<LONG>(screen.top, screen.bottom - size.cy))};
+}
+
+} // namespace
+
+void ShowSystemMenu(HWND owner, POINT screen, bool fromKeyboard)
+{
+    if (g_menu != nullptr || !Desktop::exists())
+        return;
+    Desktop& desktop = Desktop::get();
+    const Window* ownerWindow = desktop.find(owner);
+    if (ownerWindow == nullptr || ownerWindow->destroying)
+        return;
+
+    MenuState state;
+    state.owner = owner;
+    state.layout = LayOut();
+    for (int i = 0; i < kItemCount; ++i)
+        state.enabled[i] = !IsSeparator(kItems[i]) && CommandEnabled(kItems[i].command, *ownerWindow);
+    state.pointerAtOpen = desktop.pointerPosition();
+    const POINT at = KeptOnScreen(screen, state.layout.size, desktop.screenRect());
+
+    RegisterMenuClass();
+    OpenMenuScope scope(state);
+    HWND menu = CreateWindowExA(WS_EX_TOPMOST, kSystemMenuClass, "", WS_POPUP, at.x, at.y, state.layout.size.cx,
+                                state.layout.size.cy, owner, nullptr, nullptr, nullptr);
+    if (menu == nullptr)
+        return;
+    state.window = menu;
+    if (fromKeyboard)
+        state.selected = NextEnabled(state, -1, 1);
+
+    // The menu takes the keyboard, yet to the user its window stays the
+    // active one, as Windows shows it.
+    ShowWindow(menu, SW_SHOW);
+    if (IsWindow(owner))
+        SendMessageA(owner, WM_NCACTIVATE, TRUE, 0);
+
+    const std::optional<int> quit = RunMenuLoop(state);
+
+    if (IsWindow(menu))
+        DestroyWindow(menu);
+    state.window = nullptr;
+    if (quit) {
+        PostQuitMessage(*quit);
+        return;
+    }
+    if (!IsWindow(owner))
+        return;
+    // Activation may have gone to another window while the menu was open.
+    if (GetActiveWindow() != owner)
+        SendMessageA(owner, WM_NCACTIVATE, FALSE, 0);
+    if (state.chosen >= 0) {
+        const LPARAM where = state.chosenAt ? MAKELPARAM(state.chosenAt->x, state.chosenAt->y) : 0;
+        PostMessageA(owner, WM_SYSCOMMAND, kItems[state.chosen].command, where);
+    }
+}
+
+HWND OpenSystemMenu() { return g_menu != nullptr ? g_menu->window : nullptr; }
+
+RECT SystemMenuItemRect(UINT command)
+{
+    const int item = command != 0 ? IndexOf(command) : -1;
+    if (g_menu == nullptr || g_menu->window == nullptr || item < 0)
+        return RECT{};
+    return g_menu->layout.items[item];
+}
+
+UINT SystemMenuSelection()
+{
+    return g_menu != nullptr && g_menu->selected >= 0 ? kItems[g_menu->selected].command : 0;
+}
+
+} // namespace platform

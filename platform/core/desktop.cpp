@@ -1,0 +1,130 @@
+#include "platform/core/desktop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/core/fault_injection.h"
+#include "platform/api/message_api.h"
+#include "platform/api/messages.h"
+#include "platform/api/process_api.h"
+#include "platform/api/rect.h"
+#include "platform/api/window_api.h"
+
+namespace platform {
+
+Desktop* Desktop::current_ = nullptr;
+
+Desktop::Desktop(std::unique_ptr<Backend> backend)
+    : backend_(std::move(backend))
+{
+    if (current_ != nullptr)
+        throw std::logic_error("a desktop is already running on this thread");
+    current_ = this;
+    FaultInjection::readEnvironment();
+}
+
+Desktop::~Desktop()
+{
+    // Windows still alive belong to nobody now; their surfaces go without
+    // messages, since the objects behind their procedures may be gone.
+    for (auto& [id, window] : windows_) {
+        if (window->surface != kNoSurface)
+            backend_->destroySurface(window->surface);
+    }
+    windows_.clear();
+    FaultInjection::reset();
+    current_ = nullptr;
+}
+
+DWORD Desktop::tickCount() const
+{
+    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(now()).count());
+}
+
+Window* Desktop::find(HWND handle)
+{
+    auto it = windows_.find(reinterpret_cast<std::uintptr_t>(handle));
+    return it == windows_.end() ? nullptr : it->second.get();
+}
+
+Window& Desktop::add(std::unique_ptr<Window> window)
+{
+    // Handles are never reused in a process, even across desktops, so a
+    // stale one can never name a new window.
+    static std::uintptr_t nextHandle = 0x10010;
+    std::uintptr_t id = nextHandle;
+    nextHandle += 2;  // even numbers, so an odd or small integer is never a window
+    window->handle = reinterpret_cast<HWND>(id);
+    Window& added = *window;
+    windows_.emplace(id, std::move(window));
+    return added;
+}
+
+void Desktop::remove(HWND handle)
+{
+    if (active_ == handle)
+        active_ = nullptr;
+    windows_.erase(reinterpret_cast<std::uintptr_t>(handle));
+}
+
+std::vector<HWND> Desktop::windows() const
+{
+    std::vector<HWND> handles;
+    for (const auto& [id, window] : windows_)
+        handles.push_back(window->handle);
+    return handles;
+}
+
+Window* Desktop::windowForSurface(SurfaceId surface)
+{
+    if (surface == kNoSurface)
+        return nullptr;
+    for (auto& [id, window] : windows_) {
+        if (window->surface == surface)
+            return window.get();
+    }
+    return nullptr;
+}
+
+void Desktop::activate(HWND handle)
+{
+    if (handle == active_)
+        return;
+    HWND previous = active_;
+    active_ = handle;
+    if (find(previous) != nullptr) {
+        SendMessageA(previous, WM_NCACTIVATE, FALSE, 0);
+        SendMessageA(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(handle));
+    }
+    if (find(handle) != nullptr) {
+        SendMessageA(handle, WM_NCACTIVATE, TRUE, 0);
+        SendMessageA(handle, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
+    }
+}
+
+void Desktop::presentDamage()
+{
+    for (auto& [id, window] : windows_) {
+        if (IsEmpty(window->damage))
+            continue;
+        if (window->surface != kNoSurface && window->shown && !window->minimized())
+            backend_->present(window->surface, window->pixels, window->damage);
+        window->damage = {};
+    }
+}
+
+void Desktop::waitForWork()
+{
+    presentDamage();
+    backend_->waitUntil(timers_.nextDeadline());
+}
+
+void Desktop::pumpBackend()
+{
+    BackendEvent event;
+    while (backend_->pollEvent(event))
+        handle(event);
+}
+
+} // namespace platform

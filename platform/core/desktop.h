@@ -1,0 +1,96 @@
+// The platform's state for the one UI thread: the backend, the windows, the
+// message queue and the timers. The API functions are thin over this.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/api/process_api.h"
+#include "platform/backends/backend.h"
+#include "platform/core/message_queue.h"
+#include "platform/core/timer_table.h"
+#include "platform/core/window.h"
+
+namespace platform {
+
+class Desktop {
+public:
+    explicit Desktop(std::unique_ptr<Backend> backend);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    static bool exists() { return current_ != nullptr; }
+    static Desktop& get() { return *current_; }
+
+    Backend& backend() { return *backend_; }
+    Instant now() const { return backend_->now(); }
+    DWORD tickCount() const;
+    RECT screenRect() const { return backend_->screenRect(); }
+
+    // Windows, in creation order. find() returns null for any handle that is
+    // not a live window, so forged and stale handles are harmless.
+    Window* find(HWND handle);
+    Window& add(std::unique_ptr<Window> window);
+    void remove(HWND handle);
+    std::vector<HWND> windows() const;
+    Window* windowForSurface(SurfaceId surface);
+
+    MessageQueue& queue() { return queue_; }
+    TimerTable& timers() { return timers_; }
+
+    HWND activeWindow() const { return active_; }
+    // Moves activation, sending WM_NCACTIVATE and WM_ACTIVATE to both windows.
+    void activate(HWND window);
+
+    // Translates every waiting backend event into messages and window changes.
+    void pumpBackend();
+    // Presents all damage, then sleeps until the next timer or an event.
+    void waitForWork();
+    void presentDamage();
+
+    // The pointer as the last event left it, for moves and sizes the
+    // platform tracks itself and for GetMessagePos.
+    POINT pointerPosition() const { return pointer_; }
+    PointerButton lastButton() const { return lastButton_; }
+
+    // What the process was started with; SW_SHOWDEFAULT takes its show state.
+    const STARTUPINFOA& startupInfo() const { return startupInfo_; }
+    void setStartupInfo(const STARTUPINFOA& info) { startupInfo_ = info; }
+
+    // Why a window could not be created, for the process's error message.
+    const std::string& lastError() const { return lastError_; }
+    void setLastError(std::string error) { lastError_ = std::move(error); }
+
+private:
+    void handle(const BackendEvent& event);
+    void handlePointer(Window& window, const BackendEvent& event);
+    void handleKey(Window& window, const BackendEvent& event);
+    void postInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    static Desktop* current_;
+
+    std::unique_ptr<Backend> backend_;
+    std::map<std::uintptr_t, std::unique_ptr<Window>> windows_;
+    MessageQueue queue_;
+    TimerTable timers_;
+    HWND active_ = nullptr;
+    POINT pointer_{};
+    PointerButton lastButton_ = PointerButton::Left;
+
+    // The last press, to tell a double-click from two clicks.
+    struct Press {
+        HWND window = nullptr;
+        PointerButton button = PointerButton::Left;
+        Instant time{};
+        POINT position{};
+        bool valid = false;
+    } lastPress_;
+
+    std::string lastError_;
+    STARTUPINFOA startupInfo_{};
+};
+
+} // namespace platform

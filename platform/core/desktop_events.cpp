@@ -1,0 +1,172 @@
+// Backend events become what a Windows program sees: posted input messages,
+// and sent messages for changes the window manager already made.
+#include <cstdlib>
+
+#include "platform/core/desktop.h"
+#include "platform/api/message_api.h"
+#include "platform/api/messages.h"
+#include "platform/api/process_api.h"
+#include "platform/api/rect.h"
+#include "platform/api/window_api.h"
+#include "platform/core/window_geometry.h"
+#include "platform/api/window_styles.h"
+
+namespace platform {
+namespace {
+
+constexpr Instant kDoubleClickTime = std::chrono::milliseconds(500);
+
+LPARAM PackPoint(POINT p) { return MAKELPARAM(p.x, p.y); }
+
+WPARAM KeyStateFlags(unsigned modifiers, PointerButton held, bool pressed)
+{
+    WPARAM flags = 0;
+    if (modifiers & kShift)
+        flags |= MK_SHIFT;
+    if (modifiers & kControl)
+        flags |= MK_CONTROL;
+    if (pressed && held == PointerButton::Left)
+        flags |= MK_LBUTTON;
+    if (pressed && held == PointerButton::Right)
+        flags |= MK_RBUTTON;
+    return flags;
+}
+
+} // namespace
+
+void Desktop::postInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG msg;
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = tickCount();
+    msg.pt = pointer_;
+    queue_.postInput(msg);
+}
+
+void Desktop::handle(const BackendEvent& event)
+{
+    if (event.type == BackendEvent::Type::DisplayLost)
+        Fatal("lost the connection to the display");
+
+    Window* window = windowForSurface(event.surface);
+    if (window == nullptr || window->destroying)
+        return;
+    HWND hwnd = window->handle;
+
+    switch (event.type) {
+    case BackendEvent::Type::CloseRequested:
+        // The same road as the close button, so a program can intercept it.
+        if (window->enabled)
+            PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    case BackendEvent::Type::Configured:
+        if (!window->minimized())
+            MoveWindowInternal(*window, event.rect, Origin::Backend);
+        break;
+    case BackendEvent::Type::StateChanged:
+        if (event.state != SurfaceState::Hidden && event.state != window->placement)
+            SetPlacementInternal(*window, event.state, Origin::Backend);
+        break;
+    case BackendEvent::Type::Exposed:
+        // The surface still holds the pixels: present them again, erase nothing.
+        window->damage = Union(window->damage, Intersect(event.rect, window->pixels.bounds()));
+        break;
+    case BackendEvent::Type::FocusChanged:
+        if (event.focused)
+            activate(hwnd);
+        else if (active_ == hwnd)
+            activate(nullptr);
+        break;
+    case BackendEvent::Type::PointerMoved:
+    case BackendEvent::Type::ButtonPressed:
+    case BackendEvent::Type::ButtonReleased:
+        handlePointer(*window, event);
+        break;
+    case BackendEvent::Type::KeyPressed:
+    case BackendEvent::Type::KeyReleased:
+        handleKey(*window, event);
+        break;
+    case BackendEvent::Type::DisplayLost:
+        break;
+    }
+}
+
+void Desktop::handlePointer(Window& window, const BackendEvent& raw)
+{
+    // Positions from the display are kept in range like any other coordinate.
+    BackendEvent event = raw;
+    event.screenPosition = ClampPoint(raw.screenPosition);
+    event.position = ClampPoint(raw.position);
+    pointer_ = event.screenPosition;
+    const bool press = event.type == BackendEvent::Type::ButtonPressed;
+    const bool release = event.type == BackendEvent::Type::ButtonReleased;
+    if (press)
+        lastButton_ = event.button;
+
+    if (!window.enabled)
+        return;
+
+    HWND hwnd = window.handle;
+    const LRESULT hit = SendMessageA(hwnd, WM_NCHITTEST, 0, PackPoint(event.screenPosition));
+    if (find(hwnd) == nullptr)
+        return;
+    const bool client = hit == HTCLIENT;
+    POINT clientPoint = event.screenPosition;
+    ScreenToClient(hwnd, &clientPoint);
+
+    if (!press && !release) {
+        if (client)
+            postInput(hwnd, WM_MOUSEMOVE, KeyStateFlags(event.modifiers, lastButton_, false), PackPoint(clientPoint));
+        else
+            postInput(hwnd, WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), PackPoint(event.screenPosition));
+        return;
+    }
+
+    const bool right = event.button == PointerButton::Right;
+    if (event.button == PointerButton::Middle)
+        return;
+
+    bool doubleClick = false;
+    if (press) {
+        const bool near = std::abs(event.position.x - lastPress_.position.x) <= 4 &&
+                          std::abs(event.position.y - lastPress_.position.y) <= 4;
+        doubleClick = lastPress_.valid && lastPress_.window == hwnd && lastPress_.button == event.button &&
+                      event.time - lastPress_.time <= kDoubleClickTime && near &&
+                      (!client || (window.windowClass.attributes.style & CS_DBLCLKS));
+        // A double-click ends the sequence: a third press starts a new one.
+        lastPress_ = doubleClick ? Press{} : Press{hwnd, event.button, event.time, event.position, true};
+    }
+
+    UINT message;
+    if (client) {
+        message = press ? (doubleClick ? (right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK)
+                                       : (right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN))
+                        : (right ? WM_RBUTTONUP : WM_LBUTTONUP);
+        postInput(hwnd, message, KeyStateFlags(event.modifiers, event.button, press), PackPoint(clientPoint));
+    } else {
+        message = press ? (doubleClick ? (right ? WM_NCRBUTTONDBLCLK : WM_NCLBUTTONDBLCLK)
+                                       : (right ? WM_NCRBUTTONDOWN : WM_NCLBUTTONDOWN))
+                        : (right ? WM_NCRBUTTONUP : WM_NCLBUTTONUP);
+        postInput(hwnd, message, static_cast<WPARAM>(hit), PackPoint(event.screenPosition));
+    }
+}
+
+void Desktop::handleKey(Window& window, const BackendEvent& event)
+{
+    // Keys go to the active window; a disabled owner's keys go to its modal box.
+    HWND target = find(active_) != nullptr ? active_ : window.handle;
+    const bool alt = (event.modifiers & kAlt) != 0 && event.virtualKey != VK_MENU;
+    const bool down = event.type == BackendEvent::Type::KeyPressed;
+    LPARAM lParam = 1;
+    if (alt)
+        lParam |= KF_ALTDOWN_LPARAM;
+    if (!down)
+        lParam |= static_cast<LPARAM>(3u << 30);
+    UINT message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    postInput(target, message, event.virtualKey, lParam);
+}
+
+} // namespace platform

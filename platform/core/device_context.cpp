@@ -1,0 +1,332 @@
+#include "platform/core/device_context.h"
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+#include <utility>
+
+#include "platform/core/desktop.h"
+#include "platform/core/fault_injection.h"
+#include "platform/api/gdi_api.h"
+#include "platform/api/rect.h"
+#include "platform/gfx/system_colors.h"
+#include "platform/core/window_geometry.h"
+#include "platform/api/window_styles.h"
+
+namespace platform {
+namespace {
+
+std::map<std::uintptr_t, DeviceContext>& Table()
+{
+    static std::map<std::uintptr_t, DeviceContext> table;
+    return table;
+}
+
+std::uintptr_t g_nextDC = 0x20001;
+
+// Solid brushes made by CreateSolidBrush; system ones need no entry.
+std::map<std::uintptr_t, COLORREF>& SolidBrushes()
+{
+    static std::map<std::uintptr_t, COLORREF> brushes;
+    return brushes;
+}
+std::uintptr_t g_nextBrush = 0x300001;
+constexpr std::uintptr_t kSysColorBrushBase = 0x1000;
+
+} // namespace
+
+DeviceContext* FindDC(HDC handle)
+{
+    auto it = Table().find(reinterpret_cast<std::uintptr_t>(handle));
+    return it == Table().end() ? nullptr : &it->second;
+}
+
+std::optional<DrawTarget> TargetOf(const DeviceContext& dc)
+{
+    if (!Desktop::exists())
+        return std::nullopt;
+    Window* window = Desktop::get().find(dc.window);
+    if (window == nullptr)
+        return std::nullopt;
+    DrawTarget target;
+    target.window = window;
+    if (dc.kind == DCKind::Window) {
+        target.clip = window->minimized() ? RECT{} : window->pixels.bounds();
+        return target;
+    }
+    const RECT client = ClientRectInWindow(*window);
+    target.origin = POINT{client.left, client.top};
+    target.clip = client;
+    if (dc.paintClip)
+        target.clip = Intersect(target.clip, Offset(*dc.paintClip, client.left, client.top));
+    target.clip = Intersect(target.clip, window->pixels.bounds());
+    return target;
+}
+
+HDC OpenDC(HWND window, DCKind kind, std::optional<RECT> paintClip)
+{
+    DeviceContext dc;
+    dc.handle = reinterpret_cast<HDC>(g_nextDC);
+    g_nextDC += 2;
+    dc.window = window;
+    dc.kind = kind;
+    dc.paintClip = paintClip;
+    Table().emplace(reinterpret_cast<std::uintptr_t>(dc.handle), dc);
+    return dc.handle;
+}
+
+bool CloseDC(HDC handle) { return Table().erase(reinterpret_cast<std::uintptr_t>(handle)) == 1; }
+
+std::size_t OpenDCCount() { return Table().size(); }
+
+std::optional<Pixel> BrushPixel(HBRUSH brush)
+{
+    const auto value = reinterpret_cast<std::uintptr_t>(brush);
+    if (value >= 1 && value <= static_cast<std::uintptr_t>(COLOR_COUNT))
+        return SysPixel(static_cast<int>(value) - 1);
+    if (value >= kSysColorBrushBase && value < kSysColorBrushBase + COLOR_COUNT)
+        return SysPixel(static_cast<int>(value - kSysColorBrushBase));
+    auto it = SolidBrushes().find(value);
+    if (it != SolidBrushes().end())
+        return PixelFromColorref(it->second);
+    return std::nullopt;
+}
+
+} // namespace platform
+
+using platform::DeviceContext;
+using platform::FindDC;
+
+HDC GetDC(HWND window)
+{
+    if (!platform::Desktop::exists())
+        return nullptr;
+    platform::Desktop& desktop = platform::Desktop::get();
+    if (desktop.find(window) == nullptr || platform::FaultInjection::getDCFails(desktop.now()))
+        return nullptr;
+    return platform::OpenDC(window, platform::DCKind::Client, std::nullopt);
+}
+
+HDC GetWindowDC(HWND window)
+{
+    if (!platform::Desktop::exists() || platform::Desktop::get().find(window) == nullptr)
+        return nullptr;
+    return platform::OpenDC(window, platform::DCKind::Window, std::nullopt);
+}
+
+int ReleaseDC(HWND window, HDC dc)
+{
+    DeviceContext* context = FindDC(dc);
+    if (context == nullptr || context->kind == platform::DCKind::Paint)
+        return 0;
+    (void)window;  // Win32 ignores a mismatched window here, and so do we.
+    return platform::CloseDC(dc) ? 1 : 0;
+}
+
+HWND WindowFromDC(HDC dc)
+{
+    DeviceContext* context = FindDC(dc);
+    return context ? context->window : nullptr;
+}
+
+BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count)
+{
+    DeviceContext* context = FindDC(dc);
+    if (context == nullptr || count < 0 || (text == nullptr && count > 0))
+        return FALSE;
+    std::optional<platform::DrawTarget> target = platform::TargetOf(*context);
+    if (!target)
+        return FALSE;
+    const std::string_view string(text ? text : "", static_cast<std::size_t>(count));
+    const platform::BitmapFont& font = *context->font;
+
+    if (context->textAlign & TA_UPDATECP) {
+        x = context->currentPosition.x;
+        y = context->currentPosition.y;
+    }
+    // Positions are worked out wide: a program may pass any int.
+    const long long width = font.textWidth(string);
+    long long left = x;
+    if ((context->textAlign & TA_CENTER) == TA_CENTER)
+        left = x - width / 2;
+    else if (context->textAlign & TA_RIGHT)
+        left = x - width;
+    long long top = y;
+    if ((context->textAlign & TA_BASELINE) == TA_BASELINE)
+        top = y - font.ascent();
+    else if (context->textAlign & TA_BOTTOM)
+        top = y - font.height();
+    if (context->textAlign & TA_UPDATECP)
+        context->currentPosition.x = platform::SaturatingAdd(x, (context->textAlign & TA_RIGHT) ? -width : width);
+
+    const long long windowX = target->origin.x + left;
+    const long long windowY = target->origin.y + top;
+    const RECT box = platform::Intersect(
+        RECT{platform::SaturatingAdd(0, windowX), platform::SaturatingAdd(0, windowY),
+             platform::SaturatingAdd(0, windowX + width), platform::SaturatingAdd(0, windowY + font.height())},
+        target->clip);
+    if (platform::IsEmpty(box))
+        return TRUE;  // nothing of it lands in the window
+    std::optional<platform::Pixel> background;
+    if (context->backgroundMode == OPAQUE)
+        background = platform::PixelFromColorref(context->backgroundColor);
+    font.drawText(target->window->pixels, static_cast<int>(windowX), static_cast<int>(windowY), string,
+                  platform::PixelFromColorref(context->textColor), background, target->clip);
+    platform::AddDamage(*target->window, box);
+    return TRUE;
+}
+
+BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics)
+{
+    DeviceContext* context = FindDC(dc);
+    if (context == nullptr || metrics == nullptr)
+        return FALSE;
+    const platform::BitmapFont& font = *context->font;
+    *metrics = TEXTMETRICA{};
+    metrics->tmHeight = font.height();
+    metrics->tmAscent = font.ascent();
+    metrics->tmDescent = font.descent();
+    metrics->tmInternalLeading = font.internalLeading();
+    metrics->tmAveCharWidth = font.averageCharWidth();
+    metrics->tmMaxCharWidth = font.maxCharWidth();
+    metrics->tmWeight = font.bold() ? FW_BOLD : FW_NORMAL;
+    metrics->tmFirstChar = 0x20;
+    metrics->tmLastChar = 0xFF;
+    metrics->tmDefaultChar = 0x80;
+    metrics->tmBreakChar = ' ';
+    metrics->tmPitchAndFamily = TMPF_FIXED_PITCH | 0x20;  // variable pitch, FF_SWISS
+    metrics->tmCharSet = ANSI_CHARSET;
+    return TRUE;
+}
+
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size)
+{
+    DeviceContext* context = FindDC(dc);
+    if (context == nullptr || size == nullptr || count < 0 || (text == nullptr && count > 0))
+        return FALSE;
+    size->cx = context->font->textWidth(std::string_view(text ? text : "", static_cast<std::size_t>(count)));
+    size->cy = context->font->height();
+    return TRUE;
+}
+
+BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, int* widths)
+{
+    DeviceContext* context = FindDC(dc);
+    if (context == nullptr || widths == nullptr || first > last || last > 0xFF)
+        return FALSE;
+    for (UINT c = first; c <= last; ++c)
+        widths[c - first] = context->font->charWidth(static_cast<unsigned char>(c));
+    return TRUE;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color)
+{
+    DeviceContext* context = FindDC(dc);
+    if (context == nullptr)
+        return CLR_INVALID;
+    return std::exchange(context->textColor, color);
+}
+
+COLORREF GetTextColor(HDC dc)
+{
+    DeviceContext* context = FindDC(dc);
+    return context ? context->textColor : CLR_INVALID;
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF color)
+{
+    DeviceContext* context = FindDC(dc);
+    if (context == nullptr)
+        return CLR_INVALID;
+    return std::exchange(context->backgroundColor, color);
+}
+
+COLORREF GetBkColor(HDC dc)
+{
+    DeviceContext* context = FindDC(dc);
+    return context ? context->backgroundColor : CLR_INVALID;
+}
+
+int SetBkMode(HDC dc, int mode)
+{
+    DeviceContext* context = FindDC(dc);
+    if (context == nullptr || (mode != OPAQUE && mode != TRANSPARENT))
+        return 0;
+    return std::exchange(context->backgroundMode, mode);
+}
+
+int GetBkMode(HDC dc)
+{
+    DeviceContext* context = FindDC(dc);
+    return context ? context->backgroundMode : 0;
+}
+
+UINT SetTextAlign(HDC dc, UINT align)
+{
+    DeviceContext* context = FindDC(dc);
+    if (context == nullptr)
+        return 0xFFFFFFFF;
+    return std::exchange(context->textAlign, align);
+}
+
+UINT GetTextAlign(HDC dc)
+{
+    DeviceContext* context = FindDC(dc);
+    return context ? context->textAlign : 0xFFFFFFFF;
+}
+
+int GetMapMode(HDC dc) { return FindDC(dc) ? MM_TEXT : 0; }
+
+BOOL GetViewportOrgEx(HDC dc, POINT* origin)
+{
+    if (FindDC(dc) == nullptr || origin == nullptr)
+        return FALSE;
+    *origin = POINT{0, 0};
+    return TRUE;
+}
+
+int GetClipBox(HDC dc, RECT* rect)
+{
+    DeviceContext* context = FindDC(dc);
+    if (context == nullptr || rect == nullptr)
+        return ERROR_REGION;
+    std::optional<platform::DrawTarget> target = platform::TargetOf(*context);
+    if (!target)
+        return ERROR_REGION;
+    *rect = platform::Offset(target->clip, -target->origin.x, -target->origin.y);
+    return platform::IsEmpty(*rect) ? NULLREGION : SIMPLEREGION;
+}
+
+HBRUSH CreateSolidBrush(COLORREF color)
+{
+    std::uintptr_t handle = platform::g_nextBrush++;
+    platform::SolidBrushes()[handle] = color;
+    return reinterpret_cast<HBRUSH>(handle);
+}
+
+HBRUSH GetSysColorBrush(int index)
+{
+    if (index < 0 || index >= COLOR_COUNT)
+        return nullptr;
+    return reinterpret_cast<HBRUSH>(platform::kSysColorBrushBase + static_cast<std::uintptr_t>(index));
+}
+
+BOOL DeleteObject(HBRUSH brush)
+{
+    return platform::SolidBrushes().erase(reinterpret_cast<std::uintptr_t>(brush)) == 1;
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
+{
+    DeviceContext* context = FindDC(dc);
+    std::optional<platform::Pixel> color = platform::BrushPixel(brush);
+    if (context == nullptr || rect == nullptr || !color)
+        return 0;
+    std::optional<platform::DrawTarget> target = platform::TargetOf(*context);
+    if (!target)
+        return 0;
+    RECT area = platform::Intersect(platform::Offset(*rect, target->origin.x, target->origin.y), target->clip);
+    target->window->pixels.fill(area, *color);
+    platform::AddDamage(*target->window, area);
+    return 1;
+}

@@ -1,0 +1,102 @@
+// The update region: one rectangle per window that grows until WM_PAINT
+// validates it. BeginPaint paints the frame and erases the background first,
+// as far as the window still owes them.
+#include "platform/api/paint_api.h"
+
+#include "platform/core/desktop.h"
+#include "platform/core/device_context.h"
+#include "platform/api/message_api.h"
+#include "platform/api/messages.h"
+#include "platform/api/rect.h"
+#include "platform/core/window_geometry.h"
+
+using platform::Desktop;
+using platform::Window;
+
+namespace {
+
+Window* Find(HWND handle) { return Desktop::exists() ? Desktop::get().find(handle) : nullptr; }
+
+RECT ClientBounds(const Window& window)
+{
+    RECT client = platform::ClientRectInWindow(window);
+    return RECT{0, 0, platform::Width(client), platform::Height(client)};
+}
+
+} // namespace
+
+BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase)
+{
+    Window* window = Find(handle);
+    if (window == nullptr)
+        return FALSE;
+    RECT area = platform::Intersect(rect ? *rect : ClientBounds(*window), ClientBounds(*window));
+    window->updateRect = platform::Union(window->updateRect, area);
+    if (erase && !platform::IsEmpty(area))
+        window->eraseNeeded = true;
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND handle, const RECT* rect)
+{
+    Window* window = Find(handle);
+    if (window == nullptr)
+        return FALSE;
+    // One rectangle cannot have a hole: validating part of it keeps it all.
+    if (rect == nullptr || platform::Intersect(window->updateRect, *rect) == window->updateRect) {
+        window->updateRect = {};
+        window->eraseNeeded = false;
+    }
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND handle, RECT* rect, BOOL)
+{
+    Window* window = Find(handle);
+    if (window == nullptr)
+        return FALSE;
+    if (rect != nullptr)
+        *rect = window->updateRect;
+    return !platform::IsEmpty(window->updateRect);
+}
+
+BOOL UpdateWindow(HWND handle)
+{
+    Window* window = Find(handle);
+    if (window == nullptr)
+        return FALSE;
+    if (window->shown && !window->minimized() && (!platform::IsEmpty(window->updateRect) || window->eraseNeeded))
+        SendMessageA(handle, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+HDC BeginPaint(HWND handle, PAINTSTRUCT* paint)
+{
+    Window* window = Find(handle);
+    if (window == nullptr || paint == nullptr)
+        return nullptr;
+    if (window->frameNeeded) {
+        window->frameNeeded = false;
+        SendMessageA(handle, WM_NCPAINT, 1, 0);
+        if ((window = Find(handle)) == nullptr)
+            return nullptr;
+    }
+    const RECT area = window->updateRect;
+    window->updateRect = {};
+    HDC dc = platform::OpenDC(handle, platform::DCKind::Paint, area);
+    *paint = PAINTSTRUCT{};
+    paint->hdc = dc;
+    paint->rcPaint = area;
+    if (window->eraseNeeded) {
+        window->eraseNeeded = false;
+        paint->fErase = SendMessageA(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
+    }
+    return dc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint)
+{
+    if (paint == nullptr)
+        return FALSE;
+    return platform::CloseDC(paint->hdc);
+}

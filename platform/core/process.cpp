@@ -1,0 +1,41 @@
+#include "platform/api/process_api.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/core/desktop.h"
+
+namespace platform {
+
+std::string ProgramName()
+{
+    const char* name = program_invocation_short_name;
+    return (name != nullptr && *name != '\0') ? name : "kelvaro";
+}
+
+void ReportError(const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), message.c_str());
+    std::fflush(stderr);
+}
+
+void Fatal(const std::string& message)
+{
+    ReportError(message);
+    std::exit(EXIT_FAILURE);
+}
+
+std::string LastErrorText()
+{
+    return Desktop::exists() ? Desktop::get().lastError() : std::string("the platform is not running");
+}
+
+} // namespace platform
+
+void GetStartupInfoA(STARTUPINFOA* info)
+{
+    if (info == nullptr)
+        return;
+    *info = platform::Desktop::exists() ? platform::Desktop::get().startupInfo() : STARTUPINFOA{};
+}

@@ -1,0 +1,113 @@
+// ShowWindow: every SW_ command is a target placement and whether the
+// window takes activation.
+#include "platform/core/desktop.h"
+#include "platform/api/message_api.h"
+#include "platform/api/messages.h"
+#include "platform/api/window_api.h"
+#include "platform/core/window_geometry.h"
+#include "platform/api/window_styles.h"
+
+namespace platform {
+namespace {
+
+struct ShowCommand {
+    bool show = true;
+    std::optional<SurfaceState> placement;  // none: keep the current one
+    enum class Activation { Activate, Keep, Deactivate } activation = Activation::Activate;
+};
+
+std::optional<ShowCommand> Decode(int command, const Window& window)
+{
+    using A = ShowCommand::Activation;
+    const SurfaceState restored =
+        window.minimized() && window.restoreToMaximized ? SurfaceState::Maximized : SurfaceState::Normal;
+    switch (command) {
+    case SW_HIDE:
+        return ShowCommand{false, std::nullopt, A::Deactivate};
+    case SW_SHOWNORMAL:
+        return ShowCommand{true, SurfaceState::Normal, A::Activate};
+    case SW_SHOWMINIMIZED:
+        return ShowCommand{true, SurfaceState::Minimized, A::Activate};
+    case SW_SHOWMAXIMIZED:
+        return ShowCommand{true, SurfaceState::Maximized, A::Activate};
+    case SW_SHOWNOACTIVATE:
+        return ShowCommand{true, SurfaceState::Normal, A::Keep};
+    case SW_SHOW:
+        return ShowCommand{true, std::nullopt, A::Activate};
+    case SW_MINIMIZE:
+    case SW_FORCEMINIMIZE:
+        // Minimising hands activation on to the next window.
+        return ShowCommand{true, SurfaceState::Minimized, A::Deactivate};
+    case SW_SHOWMINNOACTIVE:
+        return ShowCommand{true, SurfaceState::Minimized, A::Keep};
+    case SW_SHOWNA:
+        return ShowCommand{true, std::nullopt, A::Keep};
+    case SW_RESTORE:
+        return ShowCommand{true, window.minimized() || window.maximized() ? restored : SurfaceState::Normal,
+                           A::Activate};
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+} // namespace platform
+
+BOOL ShowWindow(HWND handle, int command)
+{
+    using namespace platform;
+    if (!Desktop::exists())
+        return FALSE;
+    Desktop& desktop = Desktop::get();
+    Window* window = desktop.find(handle);
+    if (window == nullptr || window->destroying)
+        return FALSE;
+    const BOOL wasVisible = window->shown;
+
+    // SW_SHOWDEFAULT takes the state the process was started with.
+    if (command == SW_SHOWDEFAULT) {
+        const STARTUPINFOA& startup = desktop.startupInfo();
+        const bool given = (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 && startup.wShowWindow != SW_SHOWDEFAULT;
+        command = given ? startup.wShowWindow : SW_SHOWNORMAL;
+    }
+    std::optional<ShowCommand> show = Decode(command, *window);
+    if (!show)
+        return wasVisible;
+
+    if (!show->show) {
+        if (!window->shown)
+            return FALSE;
+        SendMessageA(handle, WM_SHOWWINDOW, FALSE, 0);
+        if ((window = desktop.find(handle)) == nullptr)
+            return TRUE;
+        window->shown = false;
+        desktop.backend().setState(window->surface, SurfaceState::Hidden, false);
+        if (desktop.activeWindow() == handle) {
+            Window* owner = desktop.find(window->owner);
+            desktop.activate(owner != nullptr && owner->shown ? owner->handle : nullptr);
+        }
+        return TRUE;
+    }
+
+    const bool activate = show->activation == ShowCommand::Activation::Activate;
+    if (!window->shown) {
+        SendMessageA(handle, WM_SHOWWINDOW, TRUE, 0);
+        if ((window = desktop.find(handle)) == nullptr)
+            return FALSE;
+        window->shown = true;
+        InvalidateWholeWindow(*window);
+        AddDamage(*window, window->pixels.bounds());
+    }
+
+    if (show->placement && *show->placement != window->placement)
+        SetPlacementInternal(*window, *show->placement, Origin::Program);
+    if ((window = desktop.find(handle)) == nullptr)
+        return wasVisible;
+    desktop.backend().setState(window->surface, window->placement, activate);
+
+    if (activate)
+        desktop.activate(handle);
+    else if (show->activation == ShowCommand::Activation::Deactivate && desktop.activeWindow() == handle)
+        desktop.activate(nullptr);
+    return wasVisible;
+}

@@ -1,0 +1,46 @@
+#include "platform/api/system_metrics.h"
+
+#include "platform/core/desktop.h"
+#include "platform/api/rect.h"
+#include "platform/api/window_styles.h"
+
+int GetSystemMetrics(int index)
+{
+    switch (index) {
+    case SM_CXSCREEN:
+        return platform::Desktop::exists() ? platform::Width(platform::Desktop::get().screenRect()) : 640;
+    case SM_CYSCREEN:
+        return platform::Desktop::exists() ? platform::Height(platform::Desktop::get().screenRect()) : 480;
+    case SM_CYCAPTION:
+        return 19;  // 18 px of caption and the 1 px line under it
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+        return 1;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+        return 2;
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+        return 4;
+    case SM_CXSIZE:
+        return 16;
+    case SM_CYSIZE:
+        return 14;
+    case SM_CXICON:
+    case SM_CYICON:
+        return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return 16;
+    case SM_CXMIN:
+    case SM_CYMIN:
+    case SM_CXMINTRACK:
+    case SM_CYMINTRACK:
+        return 0;  // computed per window from its caption buttons
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+        return 4;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,121 @@
+#include "platform/core/timer_table.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+}
+
+bool TimerTable::later(const TimerEntry& a, const TimerEntry& b)
+{
+    if (a.deadline != b.deadline)
+        return a.deadline > b.deadline;
+    return a.sequence > b.sequence;
+}
+
+std::size_t TimerTable::indexOf(HWND window, UINT_PTR id) const
+{
+    for (std::size_t i = 0; i < heap_.size(); ++i) {
+        if (heap_[i].window == window && heap_[i].id == id)
+            return i;
+    }
+    return kNotFound;
+}
+
+void TimerTable::removeAt(std::size_t index)
+{
+    heap_[index] = heap_.back();
+    heap_.pop_back();
+    // The few timers a thread has make re-heaping cheaper than sift bookkeeping.
+    std::make_heap(heap_.begin(), heap_.end(), later);
+}
+
+void TimerTable::set(HWND window, UINT_PTR id, Instant period, TIMERPROC proc, Instant now)
+{
+    if (std::size_t i = indexOf(window, id); i != kNotFound)
+        removeAt(i);
+    TimerEntry entry;
+    entry.window = window;
+    entry.id = id;
+    entry.period = std::max(period, kMinimumPeriod);
+    entry.deadline = now + entry.period;
+    entry.proc = proc;
+    entry.sequence = nextSequence_++;
+    heap_.push_back(entry);
+    std::push_heap(heap_.begin(), heap_.end(), later);
+}
+
+bool TimerTable::kill(HWND window, UINT_PTR id)
+{
+    std::size_t i = indexOf(window, id);
+    if (i == kNotFound)
+        return false;
+    removeAt(i);
+    return true;
+}
+
+void TimerTable::killAll(HWND window)
+{
+    auto gone = std::remove_if(heap_.begin(), heap_.end(),
+                               [window](const TimerEntry& e) { return e.window == window; });
+    if (gone == heap_.end())
+        return;
+    heap_.erase(gone, heap_.end());
+    std::make_heap(heap_.begin(), heap_.end(), later);
+}
+
+bool TimerTable::contains(HWND window, UINT_PTR id) const { return indexOf(window, id) != kNotFound; }
+
+const TimerEntry* TimerTable::find(HWND window, UINT_PTR id) const
+{
+    std::size_t i = indexOf(window, id);
+    return i == kNotFound ? nullptr : &heap_[i];
+}
+
+UINT_PTR TimerTable::unusedThreadId() const
+{
+    UINT_PTR id = 0x7FFF;
+    while (contains(nullptr, id) || id == 0)
+        ++id;
+    return id;
+}
+
+std::optional<Instant> TimerTable::nextDeadline() const
+{
+    if (heap_.empty())
+        return std::nullopt;
+    return heap_.front().deadline;
+}
+
+std::optional<TimerEntry> TimerTable::takeDue(Instant now, HWND window)
+{
+    if (heap_.empty() || heap_.front().deadline > now)
+        return std::nullopt;
+
+    std::size_t chosen = 0;
+    if (window != nullptr) {
+        // A filtered take: the earliest due timer of that window.
+        chosen = kNotFound;
+        for (std::size_t i = 0; i < heap_.size(); ++i) {
+            const TimerEntry& e = heap_[i];
+            if (e.window == window && e.deadline <= now && (chosen == kNotFound || later(heap_[chosen], e)))
+                chosen = i;
+        }
+        if (chosen == kNotFound)
+            return std::nullopt;
+    }
+
+    TimerEntry fired = heap_[chosen];
+    TimerEntry reloaded = fired;
+    reloaded.deadline = fired.deadline + fired.period;
+    if (reloaded.deadline <= now)
+        reloaded.deadline = now + fired.period;
+    removeAt(chosen);
+    heap_.push_back(reloaded);
+    std::push_heap(heap_.begin(), heap_.end(), later);
+    return fired;
+}
+
+} // namespace platform

@@ -1,0 +1,29 @@
+// Placing windows: the internal operations behind MoveWindow, ShowWindow and
+// the window manager's own changes. One path for all three, so a window ends
+// in the same state whoever moved it.
+#pragma once
+
+#include "platform/core/frame_layout.h"
+#include "platform/core/window.h"
+
+namespace platform {
+
+// Who asked for a change: the program (the backend must be told) or the
+// backend, reporting what the window manager already did.
+enum class Origin { Program, Backend };
+
+FrameLayout LayoutOf(const Window& window);
+// The client area in window coordinates; empty while minimised.
+RECT ClientRectInWindow(const Window& window);
+
+// Gives the window a new outer rectangle, sending WM_MOVE and WM_SIZE, and
+// invalidating and erasing the whole client area when the size changed.
+void MoveWindowInternal(Window& window, const RECT& rect, Origin origin);
+// Normal, minimised or maximised, keeping the normal rectangle for a restore.
+void SetPlacementInternal(Window& window, SurfaceState placement, Origin origin);
+
+// Marks the whole window for repainting: frame, client and background.
+void InvalidateWholeWindow(Window& window);
+void AddDamage(Window& window, const RECT& windowRect);
+
+} // namespace platform

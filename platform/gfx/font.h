@@ -1,0 +1,69 @@
+// Bitmap fonts and the system font every DC starts with.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/gfx/bitmap.h"
+#include "platform/api/types.h"
+
+namespace platform {
+
+// One glyph of a bitmap font: a 1-bit image placed inside its character
+// cell. The cell is `advance` wide and the font's height tall.
+struct Glyph {
+    std::uint8_t advance = 0;  // cell width, pixels to the next character
+    std::uint8_t width = 0;    // image width
+    std::uint8_t height = 0;   // image height
+    std::int8_t left = 0;      // image offset from the cell's left edge
+    std::int8_t top = 0;       // image offset from the cell's top edge
+    std::uint16_t offset = 0;  // first byte of the image in the font's bit data
+};
+
+// Images are rows of `(width + 7) / 8` bytes, most significant bit leftmost.
+struct FontData {
+    int height = 0;       // cell height
+    int ascent = 0;       // baseline, from the cell's top
+    int internalLeading = 0;
+    Glyph glyphs[256];    // indexed by byte; bytes with no glyph use the replacement
+    const std::uint8_t* bits = nullptr;
+    std::uint8_t replacement = 0;  // the byte whose glyph stands for missing ones
+    std::uint8_t firstChar = 0;
+    std::uint8_t lastChar = 0;
+    std::uint8_t defaultChar = 0;
+    std::uint8_t breakChar = ' ';
+    bool bold = false;
+};
+
+class BitmapFont {
+public:
+    explicit BitmapFont(const FontData& data) : data_(data) {}
+
+    int height() const { return data_.height; }
+    int ascent() const { return data_.ascent; }
+    int descent() const { return data_.height - data_.ascent; }
+    int internalLeading() const { return data_.internalLeading; }
+    int averageCharWidth() const;  // the width of 'x', as Windows reports it
+    int maxCharWidth() const;
+    bool bold() const { return data_.bold; }
+
+    // The glyph drawn for `c`: its own, or the replacement for bytes without one.
+    const Glyph& glyph(unsigned char c) const;
+    bool hasGlyph(unsigned char c) const;
+    int charWidth(unsigned char c) const { return glyph(c).advance; }
+    int textWidth(std::string_view text) const;
+
+    // Draws `text` with the top-left of its first cell at (x, y), clipped to
+    // `clip`. With a background, each character cell is filled first, so
+    // text drawn over older text replaces it cell for cell.
+    void drawText(Bitmap& target, int x, int y, std::string_view text, Pixel foreground,
+                  std::optional<Pixel> background, const RECT& clip) const;
+
+private:
+    const FontData& data_;
+};
+
+const BitmapFont& SystemFont();
+
+} // namespace platform

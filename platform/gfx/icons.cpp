@@ -1,0 +1,197 @@
+#include "platform/gfx/icons.h"
+
+#include <initializer_list>
+#include <string_view>
+
+#include "platform/api/rect.h"
+
+namespace platform {
+
+namespace {
+
+// Icon pixel art: one character a pixel, '.' transparent.
+//   K black   G dark grey   S silver   W white   N navy   B blue   R red
+Pixel PaletteColor(char c)
+{
+    switch (c) {
+    case 'K':
+        return 0x000000;
+    case 'G':
+        return 0x808080;
+    case 'S':
+        return 0xC0C0C0;
+    case 'W':
+        return 0xFFFFFF;
+    case 'N':
+        return 0x000080;
+    case 'B':
+        return 0x0000FF;
+    case 'R':
+        return 0xFF0000;
+    default:
+        return 0x000000;
+    }
+}
+
+Icon IconFromArt(std::initializer_list<std::string_view> rows)
+{
+    Icon icon;
+    icon.mask = MonoImage::FromRows(rows);
+    icon.color = Bitmap(icon.mask.width(), icon.mask.height());
+    int y = 0;
+    for (std::string_view row : rows) {
+        for (std::size_t x = 0; x < row.size(); ++x)
+            icon.color.at(static_cast<int>(x), y) = icon.mask.at(static_cast<int>(x), y) ? PaletteColor(row[x]) : 0;
+        ++y;
+    }
+    return icon;
+}
+
+// The art is built on first use, so code running during static
+// initialisation elsewhere can already ask for an icon.
+
+// A window: black outline, navy title bar with one button, white body, and a
+// grey drop shadow to the right and below.
+Icon MakeApplicationLarge()
+{
+    return IconFromArt({
+        "................................",
+        "................................",
+        "................................",
+        ".KKKKKKKKKKKKKKKKKKKKKKKKKKKKK..",
+        ".KNNNNNNNNNNNNNNNNNNNNNNNNNNNKG.",
+        ".KNNNNNNNNNNNNNNNNNNNNNNSSSNNKG.",
+        ".KNNNNNNNNNNNNNNNNNNNNNNSSSNNKG.",
+        ".KNNNNNNNNNNNNNNNNNNNNNNSSSNNKG.",
+        ".KNNNNNNNNNNNNNNNNNNNNNNNNNNNKG.",
+        ".KKKKKKKKKKKKKKKKKKKKKKKKKKKKKG.",
+        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+        ".KKKKKKKKKKKKKKKKKKKKKKKKKKKKKG.",
+        "..GGGGGGGGGGGGGGGGGGGGGGGGGGGGG.",
+        "................................",
+        "................................",
+        "................................",
+    });
+}
+
+// The same window in 16 x 16. It sits on a navy caption, so its title bar is
+// bright blue to stand apart.
+Icon MakeApplicationSmall()
+{
+    return IconFromArt({
+        "................",
+        "KKKKKKKKKKKKKKK.",
+        "KBBBBBBBBBBBBBKG",
+        "KBBBBBBBBBBBBBKG",
+        "KBBBBBBBBBBBBBKG",
+        "KWWWWWWWWWWWWWKG",
+        "KWWWWWWWWWWWWWKG",
+        "KWWWWWWWWWWWWWKG",
+        "KWWWWWWWWWWWWWKG",
+        "KWWWWWWWWWWWWWKG",
+        "KWWWWWWWWWWWWWKG",
+        "KWWWWWWWWWWWWWKG",
+        "KWWWWWWWWWWWWWKG",
+        "KKKKKKKKKKKKKKKG",
+        ".GGGGGGGGGGGGGGG",
+        "................",
+    });
+}
+
+// A red disc with a black rim, a white diagonal cross and a grey shadow.
+Icon MakeStop()
+{
+    return IconFromArt({
+        "................................",
+        "...........KKKKKKKK.............",
+        "........KKKRRRRRRRRKKK..........",
+        ".......KRRRRRRRRRRRRRRK.........",
+        ".....KKRRRRRRRRRRRRRRRRKK.......",
+        "....KRRRRRRRRRRRRRRRRRRRRK......",
+        "....KRRRRRRRRRRRRRRRRRRRRKG.....",
+        "...KRRRRRRRRRRRRRRRRRRRRRRKG....",
+        "..KRRRRRWWRRRRRRRRRRWWRRRRRK....",
+        "..KRRRRRWWWRRRRRRRRWWWRRRRRKG...",
+        "..KRRRRRRWWWRRRRRRWWWRRRRRRKGG..",
+        ".KRRRRRRRRWWWRRRRWWWRRRRRRRRKG..",
+        ".KRRRRRRRRRWWWRRWWWRRRRRRRRRKG..",
+        ".KRRRRRRRRRRWWWWWWRRRRRRRRRRKGG.",
+        ".KRRRRRRRRRRRWWWWRRRRRRRRRRRKGG.",
+        ".KRRRRRRRRRRRWWWWRRRRRRRRRRRKGG.",
+        ".KRRRRRRRRRRWWWWWWRRRRRRRRRRKGG.",
+        ".KRRRRRRRRRWWWRRWWWRRRRRRRRRKGG.",
+        ".KRRRRRRRRWWWRRRRWWWRRRRRRRRKGG.",
+        "..KRRRRRRWWWRRRRRRWWWRRRRRRKGGG.",
+        "..KRRRRRWWWRRRRRRRRWWWRRRRRKGGG.",
+        "..KRRRRRWWRRRRRRRRRRWWRRRRRKGG..",
+        "...KRRRRRRRRRRRRRRRRRRRRRRKGGG..",
+        "....KRRRRRRRRRRRRRRRRRRRRKGGGG..",
+        "....KRRRRRRRRRRRRRRRRRRRRKGGG...",
+        ".....KKRRRRRRRRRRRRRRRRKKGGG....",
+        "......GKRRRRRRRRRRRRRRKGGGGG....",
+        ".......GKKKRRRRRRRRKKKGGGGG.....",
+        ".........GGKKKKKKKKGGGGGG.......",
+        "..........GGGGGGGGGGGGGG........",
+        ".............GGGGGGGG...........",
+        "................................",
+    });
+}
+
+} // namespace
+
+const Icon& ApplicationIcon(IconSize size)
+{
+    static const Icon large = MakeApplicationLarge();
+    static const Icon small = MakeApplicationSmall();
+    return size == IconSize::Large ? large : small;
+}
+
+const Icon& StopIcon()
+{
+    static const Icon stop = MakeStop();
+    return stop;
+}
+
+void DrawIcon(Bitmap& target, int x, int y, const Icon& icon, const RECT& clip)
+{
+    DrawMaskedImage(target, x, y, icon.color, icon.mask, clip);
+}
+
+std::vector<std::uint32_t> NetWmIconData(const Icon& icon)
+{
+    std::vector<std::uint32_t> data;
+    data.reserve(2 + static_cast<std::size_t>(icon.width()) * icon.height());
+    data.push_back(static_cast<std::uint32_t>(icon.width()));
+    data.push_back(static_cast<std::uint32_t>(icon.height()));
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x)
+            data.push_back(icon.mask.at(x, y) ? 0xFF000000u | icon.color.at(x, y) : 0u);
+    }
+    return data;
+}
+
+std::vector<std::uint32_t> ApplicationNetWmIcon()
+{
+    std::vector<std::uint32_t> data = NetWmIconData(ApplicationIcon(IconSize::Large));
+    const std::vector<std::uint32_t> small = NetWmIconData(ApplicationIcon(IconSize::Small));
+    data.insert(data.end(), small.begin(), small.end());
+    return data;
+}
+
+} // namespace platform

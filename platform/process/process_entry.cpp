@@ -1,0 +1,32 @@
+#include "platform/process/process_entry.h"
+
+#include <memory>
+#include <string>
+
+#include "platform/api/window_styles.h"
+#include "platform/backends/backend.h"
+#include "platform/core/desktop.h"
+#include "platform/process/startup_info.h"
+
+namespace platform {
+
+int ProcessMain(int, char**)
+{
+    std::unique_ptr<Desktop> ownDesktop;
+    if (!Desktop::exists()) {
+        std::string error;
+        std::unique_ptr<Backend> backend = CreateDefaultBackend(error);
+        if (!backend) {
+            ReportError(error);
+            return 1;
+        }
+        ownDesktop = std::make_unique<Desktop>(std::move(backend));
+    }
+    const STARTUPINFOA startup = ReadStartupInfo();
+    Desktop::get().setStartupInfo(startup);
+    const int showCommand = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
+    char commandLine[] = "";
+    return WinMain(nullptr, nullptr, commandLine, showCommand);
+}
+
+} // namespace platform

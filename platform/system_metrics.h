@@ -1,7 +1,0 @@
-// System metrics: the sizes of the non-client parts and of the screen.
-#pragma once
-
-#include "platform/types.h"
-
-// SM_ values; screen sizes come from the backend once one is running.
-int GetSystemMetrics(int index);
