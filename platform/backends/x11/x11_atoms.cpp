@@ -1,8 +1,8 @@
 #include "platform/backends/x11/x11_atoms.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 namespace platform::x11 {
 
@@ -13,44 +13,48 @@ struct AtomName {
     xcb_atom_t Atoms::*member;
 };
 
-constexpr AtomName kAtomNames[] = {
-    {"WM_PROTOCOLS", &Atoms::wmProtocols},
+constexpr std::array<AtomName, std::tuple_size_v<decltype(AtomRequests::cookies)>> kOwnAtoms{{
     {"WM_DELETE_WINDOW", &Atoms::wmDeleteWindow},
     {"WM_STATE", &Atoms::wmState},
     {"WM_CHANGE_STATE", &Atoms::wmChangeState},
     {"_MOTIF_WM_HINTS", &Atoms::motifWmHints},
-    {"UTF8_STRING", &Atoms::utf8String},
-    {"_NET_WM_PING", &Atoms::netWmPing},
-    {"_NET_WM_STATE", &Atoms::netWmState},
-    {"_NET_WM_STATE_MAXIMIZED_VERT", &Atoms::netWmStateMaximizedVert},
-    {"_NET_WM_STATE_MAXIMIZED_HORZ", &Atoms::netWmStateMaximizedHorz},
-    {"_NET_WM_STATE_HIDDEN", &Atoms::netWmStateHidden},
-    {"_NET_SUPPORTING_WM_CHECK", &Atoms::netSupportingWmCheck},
-    {"_NET_SUPPORTED", &Atoms::netSupported},
-    {"_NET_WORKAREA", &Atoms::netWorkarea},
-    {"_NET_CURRENT_DESKTOP", &Atoms::netCurrentDesktop},
-    {"_NET_WM_MOVERESIZE", &Atoms::netWmMoveresize},
-    {"_NET_ACTIVE_WINDOW", &Atoms::netActiveWindow},
-};
+}};
 
 } // namespace
 
-Atoms InternAtoms(xcb_connection_t* connection)
+AtomRequests RequestAtoms(xcb_connection_t* connection)
 {
-    // Send every request before reading any reply, so interning costs one round trip.
-    xcb_intern_atom_cookie_t cookies[std::size(kAtomNames)];
-    for (std::size_t i = 0; i < std::size(kAtomNames); ++i) {
-        const char* name = kAtomNames[i].name;
-        cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    AtomRequests requests;
+    for (std::size_t i = 0; i < kOwnAtoms.size(); ++i) {
+        const char* name = kOwnAtoms[i].name;
+        requests.cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
     }
+    return requests;
+}
+
+Atoms ReceiveAtoms(xcb_connection_t* connection, const AtomRequests& requests, const xcb_ewmh_connection_t& ewmh)
+{
     Atoms atoms;
-    for (std::size_t i = 0; i < std::size(kAtomNames); ++i) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+    for (std::size_t i = 0; i < kOwnAtoms.size(); ++i) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, requests.cookies[i], nullptr);
         if (reply) {
-            atoms.*kAtomNames[i].member = reply->atom;
+            atoms.*kOwnAtoms[i].member = reply->atom;
             std::free(reply);
         }
     }
+    atoms.wmProtocols = ewmh.WM_PROTOCOLS;
+    atoms.utf8String = ewmh.UTF8_STRING;
+    atoms.netWmPing = ewmh._NET_WM_PING;
+    atoms.netWmState = ewmh._NET_WM_STATE;
+    atoms.netWmStateMaximizedVert = ewmh._NET_WM_STATE_MAXIMIZED_VERT;
+    atoms.netWmStateMaximizedHorz = ewmh._NET_WM_STATE_MAXIMIZED_HORZ;
+    atoms.netWmStateHidden = ewmh._NET_WM_STATE_HIDDEN;
+    atoms.netSupportingWmCheck = ewmh._NET_SUPPORTING_WM_CHECK;
+    atoms.netSupported = ewmh._NET_SUPPORTED;
+    atoms.netWorkarea = ewmh._NET_WORKAREA;
+    atoms.netCurrentDesktop = ewmh._NET_CURRENT_DESKTOP;
+    atoms.netWmMoveresize = ewmh._NET_WM_MOVERESIZE;
+    atoms.netActiveWindow = ewmh._NET_ACTIVE_WINDOW;
     return atoms;
 }
 

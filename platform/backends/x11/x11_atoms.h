@@ -1,8 +1,13 @@
-// The atoms the X11 backend reads, writes and recognises in events, interned
-// once per connection.
+// The atoms the X11 backend reads, writes and recognises in events. Those
+// xcb-ewmh interns (the EWMH ones, WM_PROTOCOLS and UTF8_STRING) are taken
+// from its connection; only the ICCCM and Motif atoms it does not know are
+// interned here.
 #pragma once
 
+#include <array>
+
 #include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
 
 namespace platform::x11 {
 
@@ -26,8 +31,16 @@ struct Atoms {
     xcb_atom_t netActiveWindow = XCB_ATOM_NONE;
 };
 
-// Interns every atom in one round trip. An atom the server could not intern
-// stays XCB_ATOM_NONE, which matches no event and names no property.
-Atoms InternAtoms(xcb_connection_t* connection);
+// The intern requests for the atoms xcb-ewmh does not know, sent before any
+// reply is read so that they share the round trip of the EWMH ones.
+struct AtomRequests {
+    std::array<xcb_intern_atom_cookie_t, 4> cookies{};
+};
+AtomRequests RequestAtoms(xcb_connection_t* connection);
+
+// Reads those replies and takes the rest from `ewmh`, whose atoms are
+// interned. An atom the server could not intern stays XCB_ATOM_NONE, which
+// matches no event and names no property.
+Atoms ReceiveAtoms(xcb_connection_t* connection, const AtomRequests& requests, const xcb_ewmh_connection_t& ewmh);
 
 } // namespace platform::x11

@@ -166,12 +166,13 @@ bool X11Backend::initialise(std::string& error)
     xcb_prefetch_maximum_request_length(connection_);
 
     xcb_intern_atom_cookie_t* ewmhCookies = xcb_ewmh_init_atoms(connection_, &ewmh_);
-    atoms_ = x11::InternAtoms(connection_);
+    const x11::AtomRequests atomRequests = x11::RequestAtoms(connection_);
     if (!ewmhCookies || !xcb_ewmh_init_atoms_replies(&ewmh_, ewmhCookies, nullptr)) {
         error = "the server did not intern the window-manager atoms";
         return false;
     }
     ewmhReady_ = true;
+    atoms_ = x11::ReceiveAtoms(connection_, atomRequests, ewmh_);
 
     keySymbols_ = xcb_key_symbols_alloc(connection_);
     windowManager_ = x11::DetectWindowManager(&ewmh_, screenNumber_, atoms_);
