@@ -11,14 +11,15 @@ set(layers
   "app:frame,framework"
   "frame:framework"
   "framework:platform/api"
-  "platform/process:platform/core,platform/backends,platform/gfx,platform/api"
-  "platform/chrome:platform/core,platform/backends,platform/gfx,platform/api"
-  "platform/core:platform/backends,platform/gfx,platform/api"
-  "platform/backends/x11:platform/backends,platform/gfx,platform/api"
-  "platform/backends/headless:platform/backends,platform/gfx,platform/api"
+  "platform/process:platform/core,platform/backends,platform/gfx,platform/api,platform/text"
+  "platform/chrome:platform/core,platform/backends,platform/gfx,platform/api,platform/text"
+  "platform/core:platform/backends,platform/gfx,platform/api,platform/text"
+  "platform/backends/x11:platform/backends,platform/gfx,platform/api,platform/text"
+  "platform/backends/headless:platform/backends,platform/gfx,platform/api,platform/text"
   "platform/backends:platform/gfx,platform/api"
   "platform/gfx:platform/api"
-  "platform/api:")
+  "platform/api:"
+  "platform/text:")
 
 cmake_minimum_required(VERSION 3.25)
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/api/process_api.h"
+#include "platform/text/quoted_value.h"
 
 namespace platform {
 namespace {
@@ -23,7 +24,7 @@ void FaultInjection::readEnvironment()
     char* end = nullptr;
     long ms = std::strtol(value, &end, 10);
     if (*end != '\0' || ms < 0) {
-        ReportError(std::string("ignoring KELVARO_FAIL_GETDC_MS=\"") + value + "\": expected milliseconds");
+        ReportError("ignoring KELVARO_FAIL_GETDC_MS=" + QuotedValue(value) + ": expected milliseconds");
         return;
     }
     g_getDCFailsUntil = std::chrono::milliseconds(ms);

@@ -6,12 +6,19 @@
 #include "platform/api/window_styles.h"
 #include "platform/backends/backend.h"
 #include "platform/core/desktop.h"
+#include "platform/process/standard_streams.h"
 #include "platform/process/startup_info.h"
 
 namespace platform {
 
 int ProcessMain(int, char**)
 {
+    // Before anything opens a file: a closed standard error would otherwise
+    // become the display connection, and a warning would corrupt it.
+    if (!OpenClosedStandardStreams()) {
+        ReportError("cannot open /dev/null for the closed standard streams");
+        return 1;
+    }
     std::unique_ptr<Desktop> ownDesktop;
     if (!Desktop::exists()) {
         std::string error;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/api/window_styles.h"
+#include "platform/text/quoted_value.h"
 
 namespace platform {
 namespace {
@@ -74,8 +75,8 @@ STARTUPINFOA ReadStartupInfo()
         info.wShowWindow = static_cast<WORD>(*command);
         return info;
     }
-    ReportError(std::string("ignoring STARTUP_SHOW_WINDOW=\"") + value +
-                "\": expected a number from 0 to 11 or an SW_ name such as SW_SHOWMINIMIZED");
+    ReportError("ignoring STARTUP_SHOW_WINDOW=" + QuotedValue(value) +
+                ": expected a number from 0 to 11 or an SW_ name such as SW_SHOWMINIMIZED");
     return info;
 }
 

@@ -65,6 +65,8 @@ std::vector<char*> PointersTo(std::vector<std::string>& strings)
         dup2(stderrWrite, STDERR_FILENO);
     else if (options.stderrMode == ChildProcess::Stderr::Discard)
         dup2(null, STDERR_FILENO);
+    else if (options.stderrMode == ChildProcess::Stderr::Closed)
+        close(STDERR_FILENO);
     if (options.passAsFd3 >= 0) {
         // Keep the exec report clear of descriptor 3 before it is replaced.
         if (reportWrite == 3)

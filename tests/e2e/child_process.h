@@ -31,7 +31,8 @@ std::string FindProgram(const std::string& name);
 
 class ChildProcess {
 public:
-    enum class Stderr { Capture, Discard, Inherit };
+    // Closed: the child starts with no descriptor 2 at all, as after `2>&-`.
+    enum class Stderr { Capture, Discard, Inherit, Closed };
 
     struct Options {
         std::vector<std::string> argv;  // argv[0] is the program's full path

@@ -26,11 +26,11 @@ void E2eTest::startDisplay(WindowManager manager)
     ASSERT_TRUE(observer_) << error;
 }
 
-KelvaroInstance* E2eTest::launch(const EnvironmentChanges& changes)
+KelvaroInstance* E2eTest::launch(const EnvironmentChanges& changes, ChildProcess::Stderr stderrMode)
 {
     std::string error;
     std::unique_ptr<KelvaroInstance> app =
-        server_ ? KelvaroInstance::Launch(observer_.get(), server_->display(), changes, error)
+        server_ ? KelvaroInstance::Launch(observer_.get(), server_->display(), changes, error, stderrMode)
                 : KelvaroInstance::LaunchWithoutDisplay(changes, error);
     if (!app) {
         ADD_FAILURE() << error;

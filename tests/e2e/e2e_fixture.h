@@ -35,7 +35,8 @@ protected:
     bool withWindowManager() const { return server_ && server_->windowManager() != WindowManager::None; }
 
     // Starts kelvaro on the display; null (the test failed) if it cannot run.
-    KelvaroInstance* launch(const EnvironmentChanges& changes = {});
+    KelvaroInstance* launch(const EnvironmentChanges& changes = {},
+                            ChildProcess::Stderr stderrMode = ChildProcess::Stderr::Capture);
     // launch, then wait for the main window to be viewable.
     KelvaroInstance* launchShown(const EnvironmentChanges& changes = {});
 

@@ -53,26 +53,28 @@ KelvaroInstance::KelvaroInstance(XObserver* observer, ChildProcess process)
 }
 
 std::unique_ptr<KelvaroInstance> KelvaroInstance::Launch(XObserver* observer, const std::string& display,
-                                                         const EnvironmentChanges& changes, std::string& error)
+                                                         const EnvironmentChanges& changes, std::string& error,
+                                                         ChildProcess::Stderr stderrMode)
 {
     EnvironmentChanges environment{{"DISPLAY", display}};
     environment.insert(environment.end(), changes.begin(), changes.end());
-    return Spawn(observer, environment, error);
+    return Spawn(observer, environment, error, stderrMode);
 }
 
 std::unique_ptr<KelvaroInstance> KelvaroInstance::LaunchWithoutDisplay(const EnvironmentChanges& changes,
                                                                        std::string& error)
 {
-    return Spawn(nullptr, changes, error);
+    return Spawn(nullptr, changes, error, ChildProcess::Stderr::Capture);
 }
 
 std::unique_ptr<KelvaroInstance> KelvaroInstance::Spawn(XObserver* observer, const EnvironmentChanges& changes,
-                                                        std::string& error)
+                                                        std::string& error, ChildProcess::Stderr stderrMode)
 {
     EnvironmentChanges environment = kCleanStart;
     environment.insert(environment.end(), changes.begin(), changes.end());
     ChildProcess::Options options;
     options.argv = {KELVARO_BINARY};
+    options.stderrMode = stderrMode;
     options.environment = environment;
     std::optional<ChildProcess> child = ChildProcess::Spawn(options, error);
     if (!child)

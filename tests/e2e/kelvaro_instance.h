@@ -29,7 +29,8 @@ class KelvaroInstance {
 public:
     // Starts the binary with DISPLAY=`display` and the environment changes.
     static std::unique_ptr<KelvaroInstance> Launch(XObserver* observer, const std::string& display,
-                                                   const EnvironmentChanges& changes, std::string& error);
+                                                   const EnvironmentChanges& changes, std::string& error,
+                                                   ChildProcess::Stderr stderrMode = ChildProcess::Stderr::Capture);
     // Starts the binary with only the environment changes (for runs that
     // must fail before any window exists).
     static std::unique_ptr<KelvaroInstance> LaunchWithoutDisplay(const EnvironmentChanges& changes,
@@ -86,7 +87,7 @@ private:
     KelvaroInstance(XObserver* observer, ChildProcess process);
     // Starts the program with a clean environment plus `changes`.
     static std::unique_ptr<KelvaroInstance> Spawn(XObserver* observer, const EnvironmentChanges& changes,
-                                                  std::string& error);
+                                                  std::string& error, ChildProcess::Stderr stderrMode);
 
     XObserver* observer_;
     ChildProcess process_;

@@ -13,6 +13,7 @@
 #include "platform/api/rect.h"
 #include "platform/backends/x11/x11_shm_segment.h"
 #include "platform/backends/x11/x11_surface_properties.h"
+#include "platform/text/quoted_value.h"
 
 namespace platform {
 
@@ -123,13 +124,13 @@ std::unique_ptr<X11Backend> X11Backend::Connect(const char* displayName, std::st
     xcb_connection_t* connection = xcb_connect(name.c_str(), &screenNumber);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        error = "cannot open display \"" + name + "\"";
+        error = "cannot open display " + QuotedValue(name);
         return nullptr;
     }
     std::unique_ptr<X11Backend> backend(new X11Backend(connection, screenNumber));
     std::string why;
     if (!backend->initialise(why)) {
-        error = "cannot use display \"" + name + "\": " + why;
+        error = "cannot use display " + QuotedValue(name) + ": " + why;
         return nullptr;
     }
     return backend;
