@@ -1,6 +1,7 @@
 // Everything a framework program is written against.
 #pragma once
 
+#include "framework/afx_message_box.h"
 #include "framework/afx_types.h"
 #include "framework/cstring.h"
 #include "framework/dc.h"

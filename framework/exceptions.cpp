@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "framework/win_app.h"
-#include "platform/api/window_styles.h"
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CResourceException, CException)
@@ -28,14 +26,6 @@ BOOL CException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpC
     if (lpszError != nullptr && nMaxError > 0)
         *lpszError = '\0';
     return FALSE;
-}
-
-int CException::ReportError(UINT nType, UINT) const
-{
-    char message[256];
-    if (!GetErrorMessage(message, sizeof message))
-        std::strcpy(message, "An unsupported operation was attempted.");
-    return AfxMessageBox(message, nType);
 }
 
 void CException::Delete()

@@ -1,7 +1,5 @@
 #include "framework/win_app.h"
 
-#include "framework/wnd.h"
-#include "platform/api/message_box_api.h"
 #include "platform/api/process_api.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
@@ -41,12 +39,4 @@ CWnd* AfxGetMainWnd()
 {
     CWinThread* thread = AfxGetThread();
     return thread ? thread->GetMainWnd() : nullptr;
-}
-
-int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
-{
-    CWinApp* app = AfxGetApp();
-    CWnd* main = AfxGetMainWnd();
-    HWND owner = main ? main->GetSafeHwnd() : nullptr;
-    return ::MessageBoxA(owner, lpszText, app ? app->m_pszAppName : nullptr, nType);
 }

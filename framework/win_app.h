@@ -26,4 +26,3 @@ private:
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
-int AfxMessageBox(LPCTSTR lpszText, UINT nType = 0, UINT nIDHelp = 0);

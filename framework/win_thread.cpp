@@ -1,7 +1,6 @@
 #include "framework/win_thread.h"
 
 #include "framework/exceptions.h"
-#include "framework/win_app.h"
 #include "platform/api/message_api.h"
 #include "platform/api/paint_api.h"
 #include "platform/api/process_api.h"
