@@ -4,6 +4,7 @@
 
 #include "framework/cstring.h"
 #include "framework/win_thread.h"
+#include "platform/api/window_styles.h"
 
 class CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
@@ -14,7 +15,7 @@ public:
 
     LPCTSTR m_pszAppName = nullptr;  // the program's name when none is given
     HINSTANCE m_hInstance = nullptr;
-    int m_nCmdShow = 10;             // SW_SHOWDEFAULT until the entry stores the start-up state
+    int m_nCmdShow = SW_SHOWDEFAULT;  // until the entry stores the start-up state
 
     virtual BOOL InitApplication();
     BOOL InitInstance() override;

@@ -21,10 +21,8 @@ int CWinThread::Run()
             m_msgCur.wParam = 1;
             break;
         }
-        if (!PreTranslateMessage(&m_msgCur)) {
-            ::TranslateMessage(&m_msgCur);
+        if (!PreTranslateMessage(&m_msgCur))
             ::DispatchMessageA(&m_msgCur);
-        }
     }
     return ExitInstance();
 }
@@ -35,14 +33,14 @@ int CWinThread::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
 
 LRESULT CWinThread::ProcessWndProcException(CException* e, const MSG* pMsg)
 {
-    // A failure that repeats on every tick would otherwise stack one report
-    // on top of the other, each with its own modal loop, until the stack
-    // gives out. One report is on screen at a time; the rest are dropped.
-    static bool reportShowing = false;
-    if (!reportShowing) {
-        reportShowing = true;
+    if (!reportShowing_) {
+        // Cleared however the report ends, an exception from its loop included.
+        struct Showing {
+            bool& flag;
+            explicit Showing(bool& f) : flag(f) { flag = true; }
+            ~Showing() { flag = false; }
+        } showing(reportShowing_);
         e->ReportError(MB_ICONSTOP);
-        reportShowing = false;
     }
     if (pMsg != nullptr) {
         if (pMsg->message == WM_CREATE)

@@ -26,6 +26,12 @@ public:
     virtual LRESULT ProcessWndProcException(CException* e, const MSG* pMsg);
 
     virtual CWnd* GetMainWnd() { return m_pMainWnd; }
+
+private:
+    // A failure that repeats on every tick would otherwise stack one report
+    // on top of the other, each with its own modal loop, until the stack
+    // gives out: while one is on screen, the rest are dropped.
+    bool reportShowing_ = false;
 };
 
 CWinThread* AfxGetThread();

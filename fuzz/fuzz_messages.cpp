@@ -175,7 +175,6 @@ private:
             MSG msg;
             if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 if (msg.message != WM_QUIT) {
-                    TranslateMessage(&msg);
                     DispatchMessageA(&msg);
                     ++dispatched_;
                 }
@@ -509,7 +508,6 @@ private:
                     PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop outside
                 break;
             }
-            TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
     }

@@ -37,7 +37,6 @@ UINT HeadlessProgram::step()
     MSG msg;
     if (GetMessageA(&msg, nullptr, 0, 0) <= 0)
         throw std::runtime_error("the program's message loop ended");
-    TranslateMessage(&msg);
     DispatchMessageA(&msg);
     return msg.message;
 }

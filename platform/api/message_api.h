@@ -10,13 +10,13 @@ BOOL WaitMessage();
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DispatchMessageA(const MSG* msg);
-BOOL TranslateMessage(const MSG* msg);
 void PostQuitMessage(int exitCode);
 
 LONG GetMessageTime();
 DWORD GetMessagePos();
 DWORD GetTickCount();
 
-// Returns the timer's id, or 0 when the window is not a window.
+// Returns the timer's id, or 0 when the window is not a window. A new
+// thread timer, and id 0 on a window, get a fresh id.
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
 BOOL KillTimer(HWND window, UINT_PTR id);

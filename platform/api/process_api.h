@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/api/program_name.h"
 #include "platform/api/types.h"
 
 constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001;
@@ -26,8 +27,6 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showC
 
 namespace platform {
 
-// The program's name as the user typed it, for messages on standard error.
-std::string ProgramName();
 // Prints one line "<program>: <message>" on standard error.
 void ReportError(const std::string& message);
 // Reports and ends the process with a failure status. Used when carrying on

@@ -273,7 +273,6 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         }
         if (result == -1)
             break;
-        TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
 

@@ -43,7 +43,6 @@ bool RunTrackingLoop(HWND window, OnMouse onMouse)
                 return true;
             continue;
         }
-        TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
     return false;

@@ -348,7 +348,6 @@ std::optional<int> RunMenuLoop(MenuState& state)
                 OnKey(state, static_cast<UINT>(msg.wParam));
             continue;
         }
-        TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
     return std::nullopt;

@@ -176,24 +176,6 @@ LRESULT DispatchMessageA(const MSG* msg)
     return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
-// Turns key presses into characters; the platform's keys carry no text
-// beyond what the virtual key names, so only printable keys produce one.
-BOOL TranslateMessage(const MSG* msg)
-{
-    if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
-        return FALSE;
-    const UINT vk = static_cast<UINT>(msg->wParam);
-    const bool printable = (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z') || vk == VK_SPACE ||
-                           vk == VK_RETURN || vk == VK_ESCAPE;
-    if (!printable)
-        return FALSE;
-    WPARAM character = vk;
-    if (vk >= 'A' && vk <= 'Z')
-        character = vk - 'A' + 'a';
-    PostMessageA(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, character, msg->lParam);
-    return TRUE;
-}
-
 void PostQuitMessage(int exitCode)
 {
     if (Desktop::exists())
@@ -217,11 +199,13 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc)
     if (window != nullptr && !IsWindow(window))
         return 0;
     platform::TimerTable& timers = desktop.timers();
-    // A thread timer with a new id gets a fresh one, as Win32 hands out.
-    if (window == nullptr && (id == 0 || !timers.contains(nullptr, id)))
-        id = timers.unusedThreadId();
+    // A thread timer with a new id gets a fresh one, as Win32 hands out; so
+    // does id 0 on a window, since 0 is the failure return and the caller
+    // needs the id back to kill it.
+    if (id == 0 || (window == nullptr && !timers.contains(nullptr, id)))
+        id = timers.unusedId(window);
     timers.set(window, id, std::chrono::milliseconds(elapse), proc, desktop.now());
-    return id == 0 ? 1 : id;
+    return id;
 }
 
 BOOL KillTimer(HWND window, UINT_PTR id)

@@ -1,18 +1,11 @@
 #include "platform/api/process_api.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/core/desktop.h"
 
 namespace platform {
-
-std::string ProgramName()
-{
-    const char* name = program_invocation_short_name;
-    return (name != nullptr && *name != '\0') ? name : "kelvaro";
-}
 
 void ReportError(const std::string& message)
 {

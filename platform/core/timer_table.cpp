@@ -74,10 +74,10 @@ const TimerEntry* TimerTable::find(HWND window, UINT_PTR id) const
     return i == kNotFound ? nullptr : &heap_[i];
 }
 
-UINT_PTR TimerTable::unusedThreadId() const
+UINT_PTR TimerTable::unusedId(HWND window) const
 {
     UINT_PTR id = 0x7FFF;
-    while (contains(nullptr, id) || id == 0)
+    while (contains(window, id) || id == 0)
         ++id;
     return id;
 }

@@ -32,8 +32,8 @@ public:
     void killAll(HWND window);
     bool contains(HWND window, UINT_PTR id) const;
     const TimerEntry* find(HWND window, UINT_PTR id) const;
-    // A fresh id for a timer without a window, never one in use.
-    UINT_PTR unusedThreadId() const;
+    // A fresh nonzero id for a timer of `window` (null: the thread), never one in use.
+    UINT_PTR unusedId(HWND window) const;
 
     // The earliest deadline, if any timer exists; the thread sleeps until then.
     std::optional<Instant> nextDeadline() const;

@@ -50,6 +50,8 @@ WORD RegisterClassA(const WNDCLASSA* wndClass)
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE)
 {
+    if (className == nullptr)
+        return FALSE;
     auto& classes = platform::Classes();
     for (auto it = classes.begin(); it != classes.end(); ++it) {
         if (strcasecmp(it->name.c_str(), className) == 0) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <xcb/xcb_icccm.h>
 
+#include "platform/api/program_name.h"
 #include "platform/api/rect.h"
 
 namespace platform::x11 {
@@ -33,9 +34,7 @@ std::string InstanceName()
 {
     if (const char* name = std::getenv("RESOURCE_NAME"); name && *name)
         return name;
-    if (program_invocation_short_name && *program_invocation_short_name)
-        return program_invocation_short_name;
-    return "kelvaro";
+    return ProgramName();
 }
 
 std::string ClassName()

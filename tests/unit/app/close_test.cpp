@@ -95,6 +95,37 @@ TEST(ClosePath, CloseButtonAltF4AndSystemMenuDoubleClickTakeTheSameRoad)
     }
 }
 
+// Keys reach the program as key messages alone. The platform cannot know
+// the character a key makes under the user's layout and Shift state, so it
+// makes none up: no WM_CHAR comes from the loop.
+std::vector<MSG> g_keys;
+LRESULT KeyRecorder(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message >= WM_KEYDOWN && message <= WM_SYSCHAR)
+        g_keys.push_back(MSG{hwnd, message, wParam, lParam, 0, {}});
+    return CallWindowProcA(g_original, hwnd, message, wParam, lParam);
+}
+
+TEST(ProgramLoop, KeysComeAsKeyMessagesWithNoGuessedCharacters)
+{
+    HeadlessSession session;
+    g_keys.clear();
+    session.backend().at(ms(10), [] {
+        HWND hwnd = theApp.m_pMainWnd->m_hWnd;
+        g_original = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KeyRecorder)));
+    });
+    session.backend().key(ms(100), kMainSurface, 'A', platform::kShift);
+    session.backend().key(ms(200), kMainSurface, '1');
+    session.backend().requestClose(ms(300), kMainSurface);
+    EXPECT_EQ(session.runProgram(), 0);
+    std::vector<std::pair<UINT, WPARAM>> seen;
+    for (const MSG& m : g_keys)
+        seen.emplace_back(m.message, m.wParam);
+    EXPECT_EQ(seen, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_KEYDOWN, '1'},
+                                                           {WM_KEYUP, '1'}}));
+}
+
 TEST(ClosePath, CommandLineArgumentsChangeNothing)
 {
     HeadlessSession session;

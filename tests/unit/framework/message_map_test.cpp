@@ -3,6 +3,7 @@
 // the default procedure.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "framework/afxwin.h"
@@ -13,7 +14,7 @@ using namespace testing_support;
 
 namespace {
 
-std::vector<const char*> g_calls;
+std::vector<std::string> g_calls;
 
 class CBaseProbe : public CFrameWnd {
 public:
@@ -58,7 +59,7 @@ TEST(MessageMapTest, EntriesChainFromDerivedToBaseToDefault)
     SendMessageA(derived->m_hWnd, WM_TIMER, 3, 0);
     // WM_SIZE is only in the base's map, and cracks its parameters.
     SendMessageA(derived->m_hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(88, 66));
-    EXPECT_EQ(g_calls, (std::vector<const char*>{"base timer 3", "derived timer", "base size 88x66"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"base timer 3", "derived timer", "base size 88x66"}));
 
     // WM_SETTEXT is in no map: the default procedure sets the title.
     SendMessageA(derived->m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("renamed"));

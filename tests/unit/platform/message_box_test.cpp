@@ -54,7 +54,6 @@ protected:
         session.backend().at(ms(5000), [] { PostQuitMessage(9); });
         MSG msg;
         while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
         return result;

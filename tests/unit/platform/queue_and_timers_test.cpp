@@ -6,6 +6,7 @@
 
 #include "headless_session.h"
 #include "test_window.h"
+#include "platform/api/class_api.h"
 #include "platform/api/message_api.h"
 #include "platform/api/paint_api.h"
 #include "platform/core/timer_table.h"
@@ -131,6 +132,14 @@ TEST_F(QueueTest, TimerEdgeCases)
     EXPECT_EQ(session.desktop().timers().find(hwnd, 2)->period, ms(10));
     // A timer on something that is not a window is refused.
     EXPECT_EQ(SetTimer(reinterpret_cast<HWND>(0x1234), 1, 100, nullptr), 0u);
+    // Id 0 on a window gets an id of its own: the one returned, carried by
+    // WM_TIMER and taken by KillTimer.
+    const UINT_PTR given = SetTimer(hwnd, 0, 100, nullptr);
+    EXPECT_NE(given, 0u);
+    EXPECT_NE(given, 2u);
+    EXPECT_NE(session.desktop().timers().find(hwnd, given), nullptr);
+    EXPECT_EQ(session.desktop().timers().find(hwnd, 0), nullptr);
+    EXPECT_TRUE(KillTimer(hwnd, given));
     EXPECT_TRUE(KillTimer(hwnd, 2));
     EXPECT_FALSE(KillTimer(hwnd, 2));
     // Destroying the window takes its timers with it.
@@ -188,6 +197,24 @@ TEST_F(QueueTest, OnlyTheCallbackATimerWasSetWithIsCalled)
     forged.wParam = 6;  // a callback, but not of this timer
     DispatchMessageA(&forged);
     EXPECT_EQ(g_procCalls, 2);
+}
+
+TEST(WindowClassTest, UnregisteringTakesTheNameAndLeavesWindowsOfTheClassWorking)
+{
+    HeadlessSession session;
+    HWND window = CreateTestWindow({"Unregistered"});
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(UnregisterClassA(nullptr, nullptr));
+    EXPECT_FALSE(UnregisterClassA("NoSuchClass", nullptr));
+    EXPECT_TRUE(UnregisterClassA("UNREGISTERED", nullptr));  // names ignore case
+    WNDCLASSA info;
+    EXPECT_FALSE(GetClassInfoA(nullptr, "Unregistered", &info));
+    // The window keeps its copy of the class: it still paints and closes.
+    EXPECT_TRUE(InvalidateRect(window, nullptr, TRUE));
+    EXPECT_EQ(SendMessageA(window, WM_CLOSE, 0, 0), 0);
+    EXPECT_FALSE(IsWindow(window));
+    // The name is free again, for a class with another procedure.
+    EXPECT_NE(CreateTestWindow({"Unregistered"}), nullptr);
 }
 
 TEST_F(QueueTest, ForgedHandlesAreRefusedNotFollowed)

@@ -189,7 +189,6 @@ public:
     {
         MSG msg;
         while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
         return static_cast<int>(msg.wParam);

@@ -48,7 +48,6 @@ protected:
         session.backend().at(ms(end), [] { PostQuitMessage(0); });
         MSG msg;
         while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
     }
