@@ -947,7 +947,7 @@ private:
             Fail("windows are left after destroying them all");
         for (HBRUSH brush : brushes_)
             DeleteObject(brush);
-        if (platform::OpenDCCount() != 0)
+        if (desktop_->deviceContexts().openCount() != 0)
             Fail("device contexts are left open after every window is gone");
         if (!platform::OpenMessageBoxes().empty() || platform::OpenSystemMenu() != nullptr)
             Fail("a message box or menu is still registered after its window is gone");

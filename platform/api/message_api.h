@@ -12,7 +12,6 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DispatchMessageA(const MSG* msg);
 void PostQuitMessage(int exitCode);
 
-LONG GetMessageTime();
 DWORD GetMessagePos();
 DWORD GetTickCount();
 

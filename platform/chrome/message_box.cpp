@@ -195,7 +195,7 @@ LRESULT CALLBACK_Proc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 
 void RegisterBoxClass()
 {
-    if (FindWindowClass(kMessageBoxClass) != nullptr)
+    if (Desktop::get().classes().find(kMessageBoxClass) != nullptr)
         return;
     WNDCLASSA wc;
     wc.style = CS_DBLCLKS;

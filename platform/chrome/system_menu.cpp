@@ -441,7 +441,7 @@ LRESULT MenuProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 
 void RegisterMenuClass()
 {
-    if (FindWindowClass(kSystemMenuClass) != nullptr)
+    if (Desktop::get().classes().find(kSystemMenuClass) != nullptr)
         return;
     WNDCLASSA wc;
     // No CS_DBLCLKS: a quick second click on the menu is a second press.

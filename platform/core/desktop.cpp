@@ -50,11 +50,8 @@ Window* Desktop::find(HWND handle)
 
 Window& Desktop::add(std::unique_ptr<Window> window)
 {
-    // Handles are never reused in a process, even across desktops, so a
-    // stale one can never name a new window.
-    static std::uintptr_t nextHandle = 0x10010;
-    std::uintptr_t id = nextHandle;
-    nextHandle += 2;  // even numbers, so an odd or small integer is never a window
+    const std::uintptr_t id = nextHandle_;
+    nextHandle_ += 2;
     window->handle = reinterpret_cast<HWND>(id);
     Window& added = *window;
     windows_.emplace(id, std::move(window));

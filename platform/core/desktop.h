@@ -9,9 +9,12 @@
 
 #include "platform/api/process_api.h"
 #include "platform/backends/backend.h"
+#include "platform/core/brush_table.h"
+#include "platform/core/device_context.h"
 #include "platform/core/message_queue.h"
 #include "platform/core/timer_table.h"
 #include "platform/core/window.h"
+#include "platform/core/window_class.h"
 
 namespace platform {
 
@@ -40,6 +43,9 @@ public:
 
     MessageQueue& queue() { return queue_; }
     TimerTable& timers() { return timers_; }
+    WindowClassTable& classes() { return classes_; }
+    DeviceContextTable& deviceContexts() { return deviceContexts_; }
+    BrushTable& brushes() { return brushes_; }
 
     HWND activeWindow() const { return active_; }
     // Moves activation, sending WM_NCACTIVATE and WM_ACTIVATE to both windows.
@@ -52,9 +58,14 @@ public:
     void presentDamage();
 
     // The pointer as the last event left it, for moves and sizes the
-    // platform tracks itself and for GetMessagePos.
+    // platform tracks itself.
     POINT pointerPosition() const { return pointer_; }
     PointerButton lastButton() const { return lastButton_; }
+
+    // Where the pointer was when the message last retrieved was made, for
+    // GetMessagePos.
+    POINT lastMessagePosition() const { return lastMessagePosition_; }
+    void setLastMessagePosition(POINT position) { lastMessagePosition_ = position; }
 
     // What the process was started with; SW_SHOWDEFAULT takes its show state.
     const STARTUPINFOA& startupInfo() const { return startupInfo_; }
@@ -74,8 +85,15 @@ private:
 
     std::unique_ptr<Backend> backend_;
     std::map<std::uintptr_t, std::unique_ptr<Window>> windows_;
+    // Even numbers, so an odd or small integer is never a window; counting
+    // up, so a stale handle never names a newer window.
+    std::uintptr_t nextHandle_ = 0x10010;
+    WindowClassTable classes_;
+    DeviceContextTable deviceContexts_;
+    BrushTable brushes_;
     MessageQueue queue_;
     TimerTable timers_;
+    POINT lastMessagePosition_{};
     HWND active_ = nullptr;
     POINT pointer_{};
     PointerButton lastButton_ = PointerButton::Left;

@@ -1,7 +1,6 @@
 #include "platform/core/device_context.h"
 
 #include <algorithm>
-#include <map>
 #include <string_view>
 #include <utility>
 
@@ -14,32 +13,26 @@
 #include "platform/api/window_styles.h"
 
 namespace platform {
-namespace {
 
-std::map<std::uintptr_t, DeviceContext>& Table()
+DeviceContext* DeviceContextTable::find(HDC handle)
 {
-    static std::map<std::uintptr_t, DeviceContext> table;
-    return table;
+    auto it = contexts_.find(reinterpret_cast<std::uintptr_t>(handle));
+    return it == contexts_.end() ? nullptr : &it->second;
 }
 
-std::uintptr_t g_nextDC = 0x20001;
-
-// Solid brushes made by CreateSolidBrush; system ones need no entry.
-std::map<std::uintptr_t, COLORREF>& SolidBrushes()
+HDC DeviceContextTable::open(HWND window, DCKind kind, std::optional<RECT> paintClip)
 {
-    static std::map<std::uintptr_t, COLORREF> brushes;
-    return brushes;
+    DeviceContext dc;
+    dc.handle = reinterpret_cast<HDC>(next_);
+    next_ += 2;
+    dc.window = window;
+    dc.kind = kind;
+    dc.paintClip = paintClip;
+    contexts_.emplace(reinterpret_cast<std::uintptr_t>(dc.handle), dc);
+    return dc.handle;
 }
-std::uintptr_t g_nextBrush = 0x300001;
-constexpr std::uintptr_t kSysColorBrushBase = 0x1000;
 
-} // namespace
-
-DeviceContext* FindDC(HDC handle)
-{
-    auto it = Table().find(reinterpret_cast<std::uintptr_t>(handle));
-    return it == Table().end() ? nullptr : &it->second;
-}
+bool DeviceContextTable::close(HDC handle) { return contexts_.erase(reinterpret_cast<std::uintptr_t>(handle)) == 1; }
 
 std::optional<DrawTarget> TargetOf(const DeviceContext& dc)
 {
@@ -63,35 +56,14 @@ std::optional<DrawTarget> TargetOf(const DeviceContext& dc)
     return target;
 }
 
-HDC OpenDC(HWND window, DCKind kind, std::optional<RECT> paintClip)
+namespace {
+
+DeviceContext* FindDC(HDC handle)
 {
-    DeviceContext dc;
-    dc.handle = reinterpret_cast<HDC>(g_nextDC);
-    g_nextDC += 2;
-    dc.window = window;
-    dc.kind = kind;
-    dc.paintClip = paintClip;
-    Table().emplace(reinterpret_cast<std::uintptr_t>(dc.handle), dc);
-    return dc.handle;
+    return Desktop::exists() ? Desktop::get().deviceContexts().find(handle) : nullptr;
 }
 
-bool CloseDC(HDC handle) { return Table().erase(reinterpret_cast<std::uintptr_t>(handle)) == 1; }
-
-std::size_t OpenDCCount() { return Table().size(); }
-
-std::optional<Pixel> BrushPixel(HBRUSH brush)
-{
-    const auto value = reinterpret_cast<std::uintptr_t>(brush);
-    if (value >= 1 && value <= static_cast<std::uintptr_t>(COLOR_COUNT))
-        return SysPixel(static_cast<int>(value) - 1);
-    if (value >= kSysColorBrushBase && value < kSysColorBrushBase + COLOR_COUNT)
-        return SysPixel(static_cast<int>(value - kSysColorBrushBase));
-    auto it = SolidBrushes().find(value);
-    if (it != SolidBrushes().end())
-        return PixelFromColorref(it->second);
-    return std::nullopt;
-}
-
+} // namespace
 } // namespace platform
 
 using platform::DeviceContext;
@@ -104,14 +76,14 @@ HDC GetDC(HWND window)
     platform::Desktop& desktop = platform::Desktop::get();
     if (desktop.find(window) == nullptr || platform::FaultInjection::getDCFails(desktop.now()))
         return nullptr;
-    return platform::OpenDC(window, platform::DCKind::Client, std::nullopt);
+    return desktop.deviceContexts().open(window, platform::DCKind::Client, std::nullopt);
 }
 
 HDC GetWindowDC(HWND window)
 {
     if (!platform::Desktop::exists() || platform::Desktop::get().find(window) == nullptr)
         return nullptr;
-    return platform::OpenDC(window, platform::DCKind::Window, std::nullopt);
+    return platform::Desktop::get().deviceContexts().open(window, platform::DCKind::Window, std::nullopt);
 }
 
 int ReleaseDC(HWND window, HDC dc)
@@ -120,7 +92,7 @@ int ReleaseDC(HWND window, HDC dc)
     if (context == nullptr || context->kind == platform::DCKind::Paint)
         return 0;
     (void)window;  // Win32 ignores a mismatched window here, and so do we.
-    return platform::CloseDC(dc) ? 1 : 0;
+    return platform::Desktop::get().deviceContexts().close(dc) ? 1 : 0;
 }
 
 HWND WindowFromDC(HDC dc)
@@ -299,27 +271,21 @@ int GetClipBox(HDC dc, RECT* rect)
 
 HBRUSH CreateSolidBrush(COLORREF color)
 {
-    std::uintptr_t handle = platform::g_nextBrush++;
-    platform::SolidBrushes()[handle] = color;
-    return reinterpret_cast<HBRUSH>(handle);
+    return platform::Desktop::exists() ? platform::Desktop::get().brushes().createSolid(color) : nullptr;
 }
 
-HBRUSH GetSysColorBrush(int index)
-{
-    if (index < 0 || index >= COLOR_COUNT)
-        return nullptr;
-    return reinterpret_cast<HBRUSH>(platform::kSysColorBrushBase + static_cast<std::uintptr_t>(index));
-}
+HBRUSH GetSysColorBrush(int index) { return platform::BrushTable::systemBrush(index); }
 
 BOOL DeleteObject(HBRUSH brush)
 {
-    return platform::SolidBrushes().erase(reinterpret_cast<std::uintptr_t>(brush)) == 1;
+    return platform::Desktop::exists() && platform::Desktop::get().brushes().remove(brush);
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
 {
     DeviceContext* context = FindDC(dc);
-    std::optional<platform::Pixel> color = platform::BrushPixel(brush);
+    std::optional<platform::Pixel> color =
+        platform::Desktop::exists() ? platform::Desktop::get().brushes().pixelOf(brush) : std::nullopt;
     if (context == nullptr || rect == nullptr || !color)
         return 0;
     std::optional<platform::DrawTarget> target = platform::TargetOf(*context);

@@ -2,6 +2,8 @@
 // and clip are, and the drawing state a program may change.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <optional>
 
 #include "platform/gfx/bitmap.h"
@@ -36,13 +38,18 @@ struct DrawTarget {
     RECT clip{};     // window coordinates; empty draws nothing
 };
 
-DeviceContext* FindDC(HDC handle);
-std::optional<DrawTarget> TargetOf(const DeviceContext& dc);
-HDC OpenDC(HWND window, DCKind kind, std::optional<RECT> paintClip);
-bool CloseDC(HDC handle);
-// How many DCs are handed out and not yet released.
-std::size_t OpenDCCount();
-// The colour a brush paints with; none for a handle that is not a brush.
-std::optional<Pixel> BrushPixel(HBRUSH brush);
+// The DCs handed out and not yet released, by handle. Handles count up and
+// are never reused while the desktop lives.
+class DeviceContextTable {
+public:
+    DeviceContext* find(HDC handle);
+    HDC open(HWND window, DCKind kind, std::optional<RECT> paintClip);
+    bool close(HDC handle);
+    std::size_t openCount() const { return contexts_.size(); }
+
+private:
+    std::map<std::uintptr_t, DeviceContext> contexts_;
+    std::uintptr_t next_ = 0x20001;
+};
 
 } // namespace platform

@@ -82,15 +82,6 @@ std::optional<MSG> Retrieve(Desktop& desktop, const MessageFilter& filter, bool 
     return std::nullopt;
 }
 
-LONG g_lastMessageTime = 0;
-POINT g_lastMessagePos{};
-
-void Remember(const MSG& msg)
-{
-    g_lastMessageTime = static_cast<LONG>(msg.time);
-    g_lastMessagePos = msg.pt;
-}
-
 } // namespace
 
 BOOL GetMessageA(MSG* msg, HWND window, UINT first, UINT last)
@@ -104,7 +95,7 @@ BOOL GetMessageA(MSG* msg, HWND window, UINT first, UINT last)
     for (;;) {
         if (std::optional<MSG> found = Retrieve(desktop, filter, true)) {
             *msg = *found;
-            Remember(*msg);
+            desktop.setLastMessagePosition(msg->pt);
             return msg->message == WM_QUIT ? FALSE : TRUE;
         }
         desktop.waitForWork();
@@ -122,7 +113,7 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT first, UINT last, UINT remove)
         return FALSE;
     }
     *msg = *found;
-    Remember(*msg);
+    desktop.setLastMessagePosition(msg->pt);
     return TRUE;
 }
 
@@ -182,11 +173,10 @@ void PostQuitMessage(int exitCode)
         Desktop::get().queue().postQuit(exitCode);
 }
 
-LONG GetMessageTime() { return g_lastMessageTime; }
-
 DWORD GetMessagePos()
 {
-    return static_cast<DWORD>(MAKELPARAM(g_lastMessagePos.x, g_lastMessagePos.y));
+    const POINT p = Desktop::exists() ? Desktop::get().lastMessagePosition() : POINT{};
+    return static_cast<DWORD>(MAKELPARAM(p.x, p.y));
 }
 
 DWORD GetTickCount() { return Desktop::exists() ? Desktop::get().tickCount() : 0; }

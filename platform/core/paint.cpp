@@ -83,7 +83,7 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint)
     }
     const RECT area = window->updateRect;
     window->updateRect = {};
-    HDC dc = platform::OpenDC(handle, platform::DCKind::Paint, area);
+    HDC dc = Desktop::get().deviceContexts().open(handle, platform::DCKind::Paint, area);
     *paint = PAINTSTRUCT{};
     paint->hdc = dc;
     paint->rcPaint = area;
@@ -96,7 +96,7 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint)
 
 BOOL EndPaint(HWND, const PAINTSTRUCT* paint)
 {
-    if (paint == nullptr)
+    if (paint == nullptr || !Desktop::exists())
         return FALSE;
-    return platform::CloseDC(paint->hdc);
+    return Desktop::get().deviceContexts().close(paint->hdc);
 }

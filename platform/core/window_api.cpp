@@ -35,7 +35,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (!Desktop::exists())
         return nullptr;
     Desktop& desktop = Desktop::get();
-    const platform::WindowClass* windowClass = platform::FindWindowClass(className);
+    const platform::WindowClass* windowClass = desktop.classes().find(className);
     if (windowClass == nullptr) {
         desktop.setLastError(std::string("no window class \"") + (className ? className : "") + "\"");
         return nullptr;

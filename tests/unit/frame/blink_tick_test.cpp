@@ -73,7 +73,7 @@ protected:
             // now so the picture is what the user sees at this moment.
             session.desktop().presentDamage();
             shots[t] = session.backend().surface(kMainSurface)->screen;
-            openDCs[t] = platform::OpenDCCount();
+            openDCs[t] = session.desktop().deviceContexts().openCount();
         });
     }
 
@@ -81,7 +81,7 @@ protected:
     {
         session.backend().requestClose(ms(closeAt), kMainSurface);
         int status = session.runProgram();
-        EXPECT_EQ(platform::OpenDCCount(), 0u);
+        EXPECT_EQ(session.desktop().deviceContexts().openCount(), 0u);
         return status;
     }
 

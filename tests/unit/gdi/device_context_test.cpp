@@ -28,7 +28,7 @@ protected:
         window->pixels.fill(window->pixels.bounds(), kSentinel);
     }
 
-    void TearDown() override { EXPECT_EQ(platform::OpenDCCount(), 0u); }
+    void TearDown() override { EXPECT_EQ(session.desktop().deviceContexts().openCount(), 0u); }
 
     static constexpr platform::Pixel kSentinel = 0x123456;
     HeadlessSession session;
@@ -111,10 +111,10 @@ TEST_F(DeviceContextTest, DrawingStateChangesStayWithTheirDC)
 TEST_F(DeviceContextTest, ReleasingIsOncePerDCAndBadHandlesAreRefused)
 {
     HDC dc = GetDC(hwnd);
-    EXPECT_EQ(platform::OpenDCCount(), 1u);
+    EXPECT_EQ(session.desktop().deviceContexts().openCount(), 1u);
     EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
     EXPECT_EQ(ReleaseDC(hwnd, dc), 0);
-    EXPECT_EQ(platform::OpenDCCount(), 0u);
+    EXPECT_EQ(session.desktop().deviceContexts().openCount(), 0u);
     EXPECT_FALSE(TextOutA(dc, 0, 0, "x", 1));
     EXPECT_EQ(GetDC(reinterpret_cast<HWND>(0x4242)), nullptr);
     EXPECT_FALSE(TextOutA(reinterpret_cast<HDC>(0x77), 0, 0, "x", 1));
