@@ -3,10 +3,14 @@
 #
 #   scripts/check-package.sh BUILD_DIR [--install]
 #
-# Installs the build into a temporary DESTDIR and checks the tree (the
-# program, the desktop entry, the icons, the manual page), then builds the
-# Debian package with `cpack -G DEB` in BUILD_DIR and checks its control
-# data and contents. With --install (as root) it also installs the package
+# Brings BUILD_DIR up to date first (configuring it, without the tests, when
+# it is new), so it works after any other command. Installs the build into a
+# temporary DESTDIR and checks the tree (the program, the desktop entry and
+# AppStream metainfo with their validators, the icons, the manual page, the
+# copyright and changelog), then builds the Debian package with
+# `cpack -G DEB` in BUILD_DIR and checks its control data, its contents, its
+# hardening and what lintian says of it: any error or warning fails, the
+# informational and pedantic tags are shown. With --install (as root) it also installs the package
 # with dpkg, starts the installed program from its desktop entry under a
 # private Xvfb with openbox, closes its window as a user would (Alt+F4),
 # expects exit status 0, removes the package and checks its files are gone.
@@ -35,10 +39,20 @@ for arg in "$@"; do
     esac
 done
 [ -n "$build_dir" ] || usage
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+"$source_dir/scripts/deps.sh" package || exit 2
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    echo "check-package: $build_dir is not a configured CMake build directory" >&2
+    echo "check-package: configuring $build_dir (cmake -S $source_dir -B $build_dir -G Ninja -DKELVARO_TESTS=OFF)"
+    cmake -S "$source_dir" -B "$build_dir" -G Ninja -DKELVARO_TESTS=OFF >/dev/null || exit 2
+fi
+# Everything that is installed is built by the default targets.
+if ! cmake --build "$build_dir" >"${TMPDIR:-/tmp}/check-package-build.$$" 2>&1; then
+    tail -n 30 "${TMPDIR:-/tmp}/check-package-build.$$" >&2
+    rm -f "${TMPDIR:-/tmp}/check-package-build.$$"
+    echo "check-package: $build_dir does not build" >&2
     exit 2
 fi
+rm -f "${TMPDIR:-/tmp}/check-package-build.$$"
 build_dir=$(cd "$build_dir" && pwd)
 
 passed=0
@@ -104,27 +118,35 @@ desktop_value() {
 }
 
 # --- Tools -----------------------------------------------------------------
-needed=(cmake cpack desktop-file-validate file dpkg-deb gzip awk)
+needed=(cmake cpack desktop-file-validate appstreamcli lintian hardening-check dpkg-parsechangelog file dpkg-deb gzip awk)
 [ $install_package -eq 1 ] && needed+=(dpkg Xvfb openbox xdotool)
 missing=()
 for tool in "${needed[@]}"; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    fail "the tools the checks need are installed" "missing: ${missing[*]} (scripts/deps.sh test installs them)"
+    fail "the tools the checks need are installed" "missing: ${missing[*]} (scripts/deps.sh package installs them; --install needs scripts/deps.sh test)"
     finish
 fi
 pass "the tools the checks need are installed"
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build_dir/CMakeCache.txt"; }
+version=$(cached CMAKE_PROJECT_VERSION)
+maintainer=$(cached KELVARO_MAINTAINER)
+app_id=org.kelvaro.kelvaro
+icon_sizes=(16 24 32 48 64 128 256)
 expected_files=(
     usr/bin/kelvaro
-    usr/share/applications/kelvaro.desktop
-    usr/share/icons/hicolor/16x16/apps/kelvaro.png
-    usr/share/icons/hicolor/32x32/apps/kelvaro.png
-    usr/share/icons/hicolor/48x48/apps/kelvaro.png
+    "usr/share/applications/$app_id.desktop"
+    "usr/share/metainfo/$app_id.metainfo.xml"
+    usr/share/icons/hicolor/scalable/apps/kelvaro.svg
     usr/share/man/man1/kelvaro.1.gz
+    usr/share/doc/kelvaro/copyright
+    usr/share/doc/kelvaro/changelog.gz
 )
+for size in "${icon_sizes[@]}"; do
+    expected_files+=("usr/share/icons/hicolor/${size}x${size}/apps/kelvaro.png")
+done
 
 # --- The install tree -------------------------------------------------------
 root=$work/root
@@ -137,9 +159,9 @@ for f in "${expected_files[@]}"; do
     [ -e "$root/$f" ] || absent+=("$f")
 done
 if [ ${#absent[@]} -eq 0 ] && [ -z "$unexpected" ]; then
-    pass "the install tree holds exactly the program, desktop entry, icons and manual page"
+    pass "the install tree holds exactly the program, desktop entry, metainfo, icons, manual page and documents"
 else
-    fail "the install tree holds exactly the program, desktop entry, icons and manual page" \
+    fail "the install tree holds exactly the program, desktop entry, metainfo, icons, manual page and documents" \
         "${absent[@]/#/missing: }" "$(sed 's/^/unexpected: /' <<<"$unexpected")"
 fi
 
@@ -150,7 +172,7 @@ else
         "$(file "$root/usr/bin/kelvaro" 2>&1) (is the build configured with -DKELVARO_X11=ON?)"
 fi
 
-desktop=$root/usr/share/applications/kelvaro.desktop
+desktop=$root/usr/share/applications/$app_id.desktop
 if [ -f "$desktop" ]; then
     report=$(desktop-file-validate "$desktop" 2>&1)
     status=$?
@@ -160,7 +182,7 @@ if [ -f "$desktop" ]; then
         fail "the desktop entry passes desktop-file-validate" "$report"
     fi
     wrong=()
-    for pair in Type=Application Name=Kelvaro Exec=kelvaro Icon=kelvaro Terminal=false; do
+    for pair in Type=Application Name=Kelvaro Exec=kelvaro Icon=kelvaro Terminal=false StartupWMClass=Kelvaro; do
         key=${pair%%=*}
         value=$(desktop_value "$key" "$desktop")
         [ "$value" = "${pair#*=}" ] || wrong+=("$key is \"$value\", not \"${pair#*=}\"")
@@ -175,7 +197,32 @@ else
     fail "the desktop entry is installed" "no $desktop"
 fi
 
-for size in 16 32 48; do
+# AppStream: valid with the pedantic checks (without the network, so the
+# screenshot's address is checked for form only), naming this version and
+# the desktop entry above.
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+report=$(appstreamcli validate --pedantic --no-net --no-color "$metainfo" 2>&1)
+status=$?
+if [ $status -eq 0 ] && ! grep -qE '^[EW]: ' <<<"$report"; then
+    pass "the metainfo passes appstreamcli validate --pedantic ($(tail -n 1 <<<"$report"))"
+else
+    fail "the metainfo passes appstreamcli validate --pedantic" "$report"
+fi
+wrong=()
+grep -q "<id>$app_id</id>" "$metainfo" || wrong+=("its id is not $app_id")
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+    wrong+=("it does not launch $app_id.desktop")
+release_date=$(sed -n "s/.*<release version=\"$version\" date=\"\([0-9-]*\)\".*/\1/p" "$metainfo" | head -n 1)
+[ -n "$release_date" ] || wrong+=("no release entry for $version")
+grep -q '<content_rating type="oars-1.1"' "$metainfo" || wrong+=("no OARS content rating")
+grep -q '<screenshot type="default">' "$metainfo" || wrong+=("no default screenshot")
+if [ ${#wrong[@]} -eq 0 ]; then
+    pass "the metainfo names $app_id, its desktop entry, a screenshot and release $version ($release_date)"
+else
+    fail "the metainfo names $app_id, its desktop entry, a screenshot and release $version" "${wrong[@]}"
+fi
+
+for size in "${icon_sizes[@]}"; do
     icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/kelvaro.png
     kind=$(file -b "$icon" 2>&1)
     if grep -q "^PNG image data, $size x $size, 8-bit/color RGBA" <<<"$kind"; then
@@ -184,6 +231,36 @@ for size in 16 32 48; do
         fail "the ${size}x${size} icon is a $size x $size PNG with transparency" "$kind"
     fi
 done
+svg=$root/usr/share/icons/hicolor/scalable/apps/kelvaro.svg
+if file -b "$svg" 2>&1 | grep -q '^SVG Scalable Vector Graphics image' && grep -q '<rect ' "$svg"; then
+    pass "the scalable icon is an SVG drawing"
+else
+    fail "the scalable icon is an SVG drawing" "$(file "$svg" 2>&1)"
+fi
+
+# The licences: the project's and the system font's notice, in Debian's
+# machine-readable format.
+copyright=$root/usr/share/doc/kelvaro/copyright
+wrong=()
+head -n 1 "$copyright" 2>/dev/null | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    wrong+=("the first line is not the machine-readable format's Format: line")
+for license in MIT HPND-sell-variant; do
+    grep -q "^License: $license\$" "$copyright" 2>/dev/null || wrong+=("no License: $license paragraph")
+done
+grep -q 'Digital Equipment Corporation make no representations' "$copyright" 2>/dev/null ||
+    wrong+=("the font's permission notice is missing")
+if [ ${#wrong[@]} -eq 0 ]; then
+    pass "the copyright file gives the project's licence and the font's notice"
+else
+    fail "the copyright file gives the project's licence and the font's notice" "${wrong[@]}"
+fi
+changelog_version=$(gzip -dc "$root/usr/share/doc/kelvaro/changelog.gz" 2>/dev/null |
+    dpkg-parsechangelog -l - --show-field Version 2>"$log")
+if [ "$changelog_version" = "$version" ]; then
+    pass "the Debian changelog's latest entry is $version"
+else
+    fail "the Debian changelog's latest entry is $version" "it is \"$changelog_version\"" "$(cat "$log")"
+fi
 
 man_page=$root/usr/share/man/man1/kelvaro.1.gz
 if gzip -t "$man_page" 2>"$log"; then
@@ -193,11 +270,11 @@ if gzip -t "$man_page" 2>"$log"; then
     for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT "EXIT STATUS"; do
         grep -qx "\.SH \"\\?$section\"\\?" <<<"$source_text" || missing_sections+=("$section")
     done
-    if head -n 1 <<<"$source_text" | grep -q "^\.TH KELVARO 1 .*Kelvaro $version" &&
+    if head -n 1 <<<"$source_text" | grep -q "^\.TH KELVARO 1 \"$release_date\" \"Kelvaro $version\"" &&
         ! grep -q '@[A-Z_]*@' <<<"$source_text" && [ ${#missing_sections[@]} -eq 0 ]; then
-        pass "the manual page has its title line, version and sections"
+        pass "the manual page has its title line with date and version, and its sections"
     else
-        fail "the manual page has its title line, version and sections" \
+        fail "the manual page has its title line with the release date ${release_date:-?} and version, and its sections" \
             "first line: $(head -n 1 <<<"$source_text")" "missing sections: ${missing_sections[*]:-none}"
     fi
     # Rendering it, with groff's warnings on, must be clean.
@@ -235,7 +312,9 @@ field() { sed -n "s/^$1: //p" <<<"$control"; }
 wrong=()
 [ "$(field Package)" = kelvaro ] || wrong+=("Package is \"$(field Package)\"")
 [ "$(field Version)" = "$version" ] || wrong+=("Version is \"$(field Version)\", the project is $version")
-[ "$(field Maintainer)" = "Kelvaro developers" ] || wrong+=("Maintainer is \"$(field Maintainer)\"")
+[ "$(field Maintainer)" = "$maintainer" ] || wrong+=("Maintainer is \"$(field Maintainer)\", configured \"$maintainer\"")
+grep -qE '^[^<>@]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$(field Maintainer)" ||
+    wrong+=("Maintainer \"$(field Maintainer)\" is not of the form Name <address>")
 [ "$(field Section)" = x11 ] || wrong+=("Section is \"$(field Section)\"")
 [ -n "$(field Description)" ] || wrong+=("no Description")
 if [ ${#wrong[@]} -eq 0 ]; then
@@ -244,11 +323,37 @@ else
     fail "the package's control data names kelvaro $version, its maintainer and section" "${wrong[@]}" "$control"
 fi
 # dpkg-shlibdeps computes Depends from the libraries the binary links.
+# A dynamic build (the default) depends on libstdc++ as well.
 depends=$(field Depends)
-if grep -q 'libc6' <<<"$depends" && grep -q 'libxcb1' <<<"$depends"; then
+runtime_ok=1
+if [ "$(cached KELVARO_STATIC_RUNTIME)" != ON ] && ! grep -q 'libstdc++6' <<<"$depends"; then
+    runtime_ok=0
+fi
+if grep -q 'libc6' <<<"$depends" && grep -q 'libxcb1' <<<"$depends" && [ $runtime_ok -eq 1 ]; then
     pass "the package depends on the libraries the program links ($depends)"
 else
     fail "the package depends on the libraries the program links" "Depends: $depends"
+fi
+
+# The packaged, stripped binary as a distribution checks it. Debian 12's own
+# start files are built without CET, so no program linked there is marked
+# for control-flow protection however it was compiled; that one is not asked.
+unpacked=$work/unpacked
+if dpkg-deb -x "$deb" "$unpacked" 2>"$log" &&
+    hardening-check --nocfprotection "$unpacked/usr/bin/kelvaro" >"$log" 2>&1; then
+    pass "hardening-check: PIE, stack protector, FORTIFY, RELRO and BIND_NOW"
+else
+    fail "hardening-check: PIE, stack protector, FORTIFY, RELRO and BIND_NOW" "$(cat "$log")"
+fi
+
+# lintian, pedantic: errors and warnings fail, the rest is shown.
+lintian --pedantic --info --display-experimental --tag-display-limit 0 "$deb" >"$log" 2>&1
+tags=$(grep -E '^[EWIPX]: ' "$log")
+if [ -z "$(grep -E '^[EW]: ' <<<"$tags")" ] && ! grep -qiE '^(fatal|internal error|lintian: )' "$log"; then
+    pass "lintian finds no error or warning in the package${tags:+ (other tags below)}"
+    [ -n "$tags" ] && sed 's/^/    /' <<<"$tags"
+else
+    fail "lintian finds no error or warning in the package" "$(grep -v 'root privileges' "$log")"
 fi
 
 listing=$(dpkg-deb -c "$deb" 2>&1)
@@ -278,7 +383,7 @@ fi
 installed_files=$(dpkg -L kelvaro | while read -r f; do [ -d "$f" ] || echo "$f"; done)
 
 # The command as a launcher would run it: the Exec line without field codes.
-command_line=$(desktop_value Exec /usr/share/applications/kelvaro.desktop | sed 's/ *%[fFuUdDnNickvm]//g')
+command_line=$(desktop_value Exec "/usr/share/applications/$app_id.desktop" | sed 's/ *%[fFuUdDnNickvm]//g')
 resolved=$(command -v "${command_line%% *}")
 if [ "$resolved" = /usr/bin/kelvaro ]; then
     pass "the installed desktop entry runs /usr/bin/kelvaro"

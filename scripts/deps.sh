@@ -1,23 +1,60 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, the Debian packages Kelvaro needs that are missing.
-#   scripts/deps.sh run    what building and running the program needs
-#   scripts/deps.sh test   that, and what the tests, benchmarks and packaging need
+#   scripts/deps.sh run       building the program and running it (scripts/run.sh, cmake --install, cpack)
+#   scripts/deps.sh package   that, and checking the install tree and the package (scripts/check-package.sh)
+#   scripts/deps.sh test      all of that, and what the tests, benchmarks and fuzzers need
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config libxcb1-dev libxcb-icccm4-dev libxcb-ewmh-dev libxcb-shm0-dev
-       libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-image0-dev libxcb-util-dev libpng-dev)
-testing=(libgtest-dev libbenchmark-dev xvfb xauth openbox x11-utils xdotool valgrind clang
-         libclang-rt-14-dev desktop-file-utils dpkg-dev file libxcb-damage0-dev)
+# One package a line, so that additions merge cleanly.
+build=(
+  cmake
+  ninja-build
+  g++
+  pkg-config
+  libxcb1-dev
+  libxcb-icccm4-dev
+  libxcb-ewmh-dev
+  libxcb-shm0-dev
+  libxcb-keysyms1-dev
+  libpng-dev
+  libgif-dev
+)
+package=(
+  desktop-file-utils
+  appstream
+  lintian
+  devscripts
+  dpkg-dev
+  file
+  groff-base
+)
+testing=(
+  libgtest-dev
+  libbenchmark-dev
+  libxcb-xtest0-dev
+  libxcb-damage0-dev
+  xvfb
+  xauth
+  openbox
+  x11-utils
+  xdotool
+  imagemagick
+  valgrind
+  clang
+  libclang-rt-14-dev
+)
 
-wanted=("${build[@]}")
-if [ "${1:-run}" = test ]; then
-  wanted+=("${testing[@]}")
-fi
+case "${1:-run}" in
+  run) wanted=("${build[@]}") ;;
+  package) wanted=("${build[@]}" "${package[@]}") ;;
+  test) wanted=("${build[@]}" "${package[@]}" "${testing[@]}") ;;
+  *) echo "usage: $0 [run|package|test]" >&2; exit 2 ;;
+esac
 
 missing=()
-for package in "${wanted[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
+for name in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$name")
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -2,7 +2,8 @@
 # Builds Kelvaro and runs every test: the unit tests, the same built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, the X11 and end-to-end
 # tests (each starts its own Xvfb, and openbox where a window manager is
-# needed), and the install and package checks.
+# needed), and the install and package checks (lintian, appstreamcli,
+# desktop-file-validate, hardening-check). Compiler warnings are errors.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test || exit 1
@@ -39,13 +40,13 @@ build() {
   cmake -S . -B "$dir" -G Ninja "$@" > /dev/null && cmake --build "$dir" -j "$jobs"
 }
 
-if build build; then
+if build build -DKELVARO_TESTS=ON -DKELVARO_WERROR=ON; then
   run_ctest "tests" --test-dir build
 else
   stages_failed+=("build")
 fi
 
-if build build-sanitize -DKELVARO_SANITIZE=ON -DKELVARO_X11=OFF -DCMAKE_BUILD_TYPE=Debug; then
+if build build-sanitize -DKELVARO_SANITIZE=ON -DKELVARO_X11=OFF -DCMAKE_BUILD_TYPE=Debug -DKELVARO_WERROR=ON; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_ctest "unit tests with sanitizers" --test-dir build-sanitize -L unit
 else

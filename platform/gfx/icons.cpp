@@ -1,6 +1,8 @@
 #include "platform/gfx/icons.h"
 
 #include <initializer_list>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "platform/api/rect.h"
@@ -162,6 +164,25 @@ const Icon& ApplicationIcon(IconSize size)
     return size == IconSize::Large ? large : small;
 }
 
+Icon ApplicationIconAt(int pixels)
+{
+    if (pixels < 1 || pixels > 1024)
+        throw std::invalid_argument("no application icon of " + std::to_string(pixels) + " pixels");
+    const Icon& large = ApplicationIcon(IconSize::Large);
+    const Icon& art = pixels >= large.width() ? large : ApplicationIcon(IconSize::Small);
+    Icon icon{Bitmap(pixels, pixels), MonoImage(pixels, pixels)};
+    // Each pixel takes the art's pixel under its centre.
+    for (int y = 0; y < pixels; ++y) {
+        const int sy = (2 * y + 1) * art.height() / (2 * pixels);
+        for (int x = 0; x < pixels; ++x) {
+            const int sx = (2 * x + 1) * art.width() / (2 * pixels);
+            icon.color.at(x, y) = art.color.at(sx, sy);
+            icon.mask.set(x, y, art.mask.at(sx, sy));
+        }
+    }
+    return icon;
+}
+
 const Icon& StopIcon()
 {
     static const Icon stop = MakeStop();
@@ -188,9 +209,11 @@ std::vector<std::uint32_t> NetWmIconData(const Icon& icon)
 
 std::vector<std::uint32_t> ApplicationNetWmIcon()
 {
-    std::vector<std::uint32_t> data = NetWmIconData(ApplicationIcon(IconSize::Large));
-    const std::vector<std::uint32_t> small = NetWmIconData(ApplicationIcon(IconSize::Small));
-    data.insert(data.end(), small.begin(), small.end());
+    std::vector<std::uint32_t> data;
+    for (int pixels : {16, 32, 48, 64}) {
+        const std::vector<std::uint32_t> one = NetWmIconData(ApplicationIconAt(pixels));
+        data.insert(data.end(), one.begin(), one.end());
+    }
     return data;
 }
 

@@ -27,6 +27,11 @@ enum class IconSize {
 
 // IDI_APPLICATION: a little white window with a blue title bar.
 const Icon& ApplicationIcon(IconSize size = IconSize::Large);
+// The application icon at any square size from 1 to 1024 pixels, drawn from
+// the art above by nearest neighbour: from the largest art not larger than
+// `pixels`, or the small one below that. 16 and 32 are the art unchanged.
+// Throws std::invalid_argument for other sizes.
+Icon ApplicationIconAt(int pixels);
 // IDI_HAND / MB_ICONSTOP: a red disc with a white cross. Only the large size
 // exists; message boxes are its one user.
 const Icon& StopIcon();
@@ -37,8 +42,9 @@ void DrawIcon(Bitmap& target, int x, int y, const Icon& icon, const RECT& clip);
 // `icon` in the layout of the _NET_WM_ICON property: width, height, then
 // one 0xAARRGGBB value a pixel, row by row; transparent pixels are 0.
 std::vector<std::uint32_t> NetWmIconData(const Icon& icon);
-// The application icon for _NET_WM_ICON: the 32 x 32 image followed by the
-// 16 x 16 one, so the window manager can pick the size it shows.
+// The application icon for _NET_WM_ICON at 16, 32, 48 and 64 pixels, in
+// that order, so the window manager and the taskbar each pick the size they
+// show rather than scale one.
 std::vector<std::uint32_t> ApplicationNetWmIcon();
 
 } // namespace platform

@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/icons.h"
 #include "tools/snapshot/desktop_scene.h"
 #include "tools/snapshot/gif_writer.h"
-#include "tools/snapshot/icon_picture.h"
 #include "tools/snapshot/png_writer.h"
 #include "tools/snapshot/scaling.h"
 #include "tools/snapshot/snapshot_options.h"
+#include "tools/snapshot/svg_writer.h"
 #include "tools/snapshot/window_capture.h"
 
 namespace {
@@ -47,8 +48,14 @@ void MakeCycle(const snapshot::SnapshotOptions& options)
 
 void MakeIcon(const snapshot::SnapshotOptions& options)
 {
-    const snapshot::IconPicture icon = snapshot::ApplicationIconPicture(options.iconSize);
-    snapshot::WritePng(options.outputPath, icon.color, icon.opaque);
+    // The scalable icon is the large art, whose pixels SVG keeps square.
+    if (options.iconSize == snapshot::kScalableIcon) {
+        const platform::Icon& art = platform::ApplicationIcon(platform::IconSize::Large);
+        snapshot::WriteSvg(options.outputPath, art.color, art.mask);
+        return;
+    }
+    const platform::Icon icon = platform::ApplicationIconAt(options.iconSize);
+    snapshot::WritePng(options.outputPath, icon.color, icon.mask);
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 #include "tools/snapshot/snapshot_options.h"
 
 #include <charconv>
-#include <limits>
 
 namespace snapshot {
 
 namespace {
 
 constexpr int kMaxScale = 64;
+constexpr int kMaxIconSize = 1024;
 constexpr long long kMaxMoment = 24LL * 60 * 60 * 1000;  // a day of virtual time is plenty
 
 // A whole decimal number in [low, high], or a UsageError naming the option.
@@ -55,7 +55,8 @@ SnapshotOptions ParseSnapshotOptions(const std::vector<std::string>& args)
             SetMode(options, SnapshotMode::Cycle, modeSeen);
         } else if (arg == "--icon") {
             SetMode(options, SnapshotMode::Icon, modeSeen);
-            options.iconSize = static_cast<int>(Number(arg, value(), 1, std::numeric_limits<int>::max()));
+            const std::string& size = value();
+            options.iconSize = size == "scalable" ? kScalableIcon : static_cast<int>(Number(arg, size, 1, kMaxIconSize));
         } else if (arg == "--out") {
             options.outputPath = value();
             if (options.outputPath.empty())
@@ -83,12 +84,14 @@ std::string SnapshotUsage()
     return "usage: kelvaro-snapshot --at MS --out FILE.png [--scale N] [--desktop]\n"
            "       kelvaro-snapshot --cycle --out FILE.gif [--scale N] [--desktop]\n"
            "       kelvaro-snapshot --icon SIZE --out FILE.png\n"
+           "       kelvaro-snapshot --icon scalable --out FILE.svg\n"
            "\n"
            "Runs Kelvaro on a display in memory with a virtual clock and writes what\n"
            "a user would see.\n"
            "  --at MS      the window MS milliseconds after start-up, as PNG\n"
            "  --cycle      one blink cycle as a looping GIF, each frame shown 500 ms\n"
-           "  --icon SIZE  the application icon (16, 32 or 48 pixels) as PNG with alpha\n"
+           "  --icon SIZE  the application icon, SIZE pixels square (1 to 1024), as PNG\n"
+           "               with alpha; \"scalable\" draws it as SVG\n"
            "  --scale N    enlarge N times, nearest neighbour (1 to 64)\n"
            "  --desktop    show the window at its screen position on the desktop\n";
 }

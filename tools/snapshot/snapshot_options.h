@@ -10,14 +10,17 @@ namespace snapshot {
 enum class SnapshotMode {
     Still,  // --at MS: a PNG of the window at one moment
     Cycle,  // --cycle: an animated GIF of one blink cycle
-    Icon,   // --icon SIZE: the application icon as a PNG with transparency
+    Icon,   // --icon SIZE: the application icon as a PNG with transparency, or SVG
     Help,   // --help
 };
+
+// --icon scalable: the icon as SVG rather than pixels.
+constexpr int kScalableIcon = 0;
 
 struct SnapshotOptions {
     SnapshotMode mode = SnapshotMode::Help;
     long long atMilliseconds = 0;
-    int iconSize = 0;
+    int iconSize = 0;  // pixels, or kScalableIcon
     int scale = 1;
     bool onDesktop = false;
     std::string outputPath;

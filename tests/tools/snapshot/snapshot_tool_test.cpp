@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -153,9 +154,10 @@ TEST_F(SnapshotTool, CycleIsALoopingGifOfBlankThenGreeting)
     }
 }
 
+// Every size the package installs is the platform's icon at that size.
 TEST_F(SnapshotTool, IconsAreThePlatformsApplicationIconWithTransparency)
 {
-    for (int size : {16, 32, 48}) {
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         SCOPED_TRACE(size);
         ASSERT_EQ(RunTool({"--icon", std::to_string(size), "--out", outFile("png")}).status, 0);
         const ReadPng png = ReadPngFile(out);
@@ -165,15 +167,43 @@ TEST_F(SnapshotTool, IconsAreThePlatformsApplicationIconWithTransparency)
         // The icon art has a transparent margin and an opaque body.
         EXPECT_EQ(png.at(0, 0) >> 24, 0u);
         EXPECT_EQ(png.at(size / 2, size / 2) >> 24, 0xFFu);
-        if (size == 48)
-            continue;
-        const platform::Icon& icon =
-            platform::ApplicationIcon(size == 16 ? platform::IconSize::Small : platform::IconSize::Large);
+        const platform::Icon icon = platform::ApplicationIconAt(size);
         for (int y = 0; y < size; ++y) {
             for (int x = 0; x < size; ++x) {
                 const std::uint32_t expected = icon.mask.at(x, y) ? 0xFF000000u | icon.color.at(x, y) : 0u;
                 ASSERT_EQ(png.at(x, y) & (icon.mask.at(x, y) ? 0xFFFFFFFFu : 0xFF000000u), expected) << x << "," << y;
             }
+        }
+    }
+}
+
+// The scalable icon, painted square by square from its rectangles, is the
+// large art: every opaque pixel in its colour, nothing over a transparent one.
+TEST_F(SnapshotTool, ScalableIconIsTheLargeArtAsSquares)
+{
+    ASSERT_EQ(RunTool({"--icon", "scalable", "--out", outFile("svg")}).status, 0);
+    std::ifstream in(out);
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const platform::Icon& art = platform::ApplicationIcon(platform::IconSize::Large);
+    ASSERT_NE(svg.find("viewBox=\"0 0 32 32\""), std::string::npos) << svg.substr(0, 300);
+    EXPECT_EQ(svg.rfind("</svg>"), svg.size() - 7);
+
+    std::vector<long> painted(32 * 32, -1);
+    const std::regex rect("<rect x=\"(\\d+)\" y=\"(\\d+)\" width=\"(\\d+)\" height=\"1\" fill=\"#([0-9a-f]{6})\"/>");
+    int rects = 0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rect); it != std::sregex_iterator(); ++it, ++rects) {
+        const int x = std::stoi((*it)[1]), y = std::stoi((*it)[2]), width = std::stoi((*it)[3]);
+        ASSERT_TRUE(x >= 0 && y >= 0 && width >= 1 && x + width <= 32 && y < 32) << it->str();
+        for (int i = x; i < x + width; ++i) {
+            ASSERT_EQ(painted[y * 32 + i], -1) << "painted twice: " << i << "," << y;
+            painted[y * 32 + i] = std::stol((*it)[4], nullptr, 16);
+        }
+    }
+    EXPECT_GT(rects, 0);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const long expected = art.mask.at(x, y) ? static_cast<long>(art.color.at(x, y)) : -1;
+            ASSERT_EQ(painted[y * 32 + x], expected) << x << "," << y;
         }
     }
 }
@@ -192,6 +222,9 @@ TEST_F(SnapshotTool, UsageErrorsExitWithStatus2AndSayWhy)
         {{"--at", "750", "--cycle", "--out", file}, "only one of"},
         {{"--at", "750", "--out", file, "--frobnicate"}, "unknown argument"},
         {{"--icon", "48", "--scale", "2", "--out", file}, "--icon takes neither"},
+        {{"--icon", "0", "--out", file}, "--icon must be from 1 to 1024"},
+        {{"--icon", "1025", "--out", file}, "--icon must be from 1 to 1024"},
+        {{"--icon", "large", "--out", file}, "whole number"},
         {{"--at"}, "--at wants a value"},
     };
     for (const auto& c : cases) {
@@ -208,7 +241,7 @@ TEST_F(SnapshotTool, FailuresExitWithStatus1AndSayWhy)
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
-        {{"--icon", "20", "--out", outFile("png")}, "16, 32 and 48"},
+        {{"--icon", "scalable", "--out", "/nonexistent-directory/kelvaro.svg"}, "/nonexistent-directory/kelvaro.svg"},
         {{"--at", "750", "--out", "/nonexistent-directory/kelvaro.png"}, "/nonexistent-directory/kelvaro.png"},
     };
     for (const auto& c : cases) {

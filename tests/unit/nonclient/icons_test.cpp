@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -127,11 +128,69 @@ TEST(NetWmIcon, IsSizeThenOpaqueArgbRows)
         }
     }
 
-    const std::vector<std::uint32_t> both = ApplicationNetWmIcon();
-    ASSERT_EQ(both.size(), data.size() + 2 + 16 * 16);
-    EXPECT_TRUE(std::equal(data.begin(), data.end(), both.begin()));
-    EXPECT_EQ(both[data.size()], 16u);
-    EXPECT_EQ(both[data.size() + 1], 16u);
+}
+
+TEST(NetWmIcon, CarriesTheApplicationIconAt16_32_48And64Pixels)
+{
+    const std::vector<std::uint32_t> all = ApplicationNetWmIcon();
+    std::size_t at = 0;
+    for (int pixels : {16, 32, 48, 64}) {
+        SCOPED_TRACE(pixels);
+        const std::vector<std::uint32_t> one = NetWmIconData(ApplicationIconAt(pixels));
+        ASSERT_LE(at + one.size(), all.size());
+        EXPECT_TRUE(std::equal(one.begin(), one.end(), all.begin() + static_cast<std::ptrdiff_t>(at)));
+        at += one.size();
+    }
+    EXPECT_EQ(at, all.size());
+}
+
+// The art's own sizes come unchanged; whole multiples of the large art are
+// blocks of its pixels.
+TEST(ApplicationIconAt, IsTheArtItselfOrWholeBlocksOfIt)
+{
+    const struct {
+        int pixels;
+        IconSize art;
+    } cases[] = {{16, IconSize::Small}, {32, IconSize::Large}, {64, IconSize::Large}, {256, IconSize::Large}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pixels);
+        const Icon& art = ApplicationIcon(c.art);
+        const Icon icon = ApplicationIconAt(c.pixels);
+        ASSERT_EQ(icon.width(), c.pixels);
+        ASSERT_EQ(icon.height(), c.pixels);
+        const int block = c.pixels / art.width();
+        for (int y = 0; y < c.pixels; ++y) {
+            for (int x = 0; x < c.pixels; ++x) {
+                ASSERT_EQ(icon.mask.at(x, y), art.mask.at(x / block, y / block)) << x << "," << y;
+                if (icon.mask.at(x, y)) {
+                    ASSERT_EQ(icon.color.at(x, y), art.color.at(x / block, y / block)) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+// Sizes between the art's come from the art below them: a 24-pixel icon has
+// the small art's bright blue title bar, a 48-pixel one the large art's navy.
+TEST(ApplicationIconAt, DrawsInBetweenSizesFromTheArtBelow)
+{
+    const struct {
+        int pixels;
+        Pixel titleBar;
+    } cases[] = {{24, 0x0000FF}, {31, 0x0000FF}, {48, 0x000080}, {100, 0x000080}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pixels);
+        const Icon icon = ApplicationIconAt(c.pixels);
+        ASSERT_EQ(icon.width(), c.pixels);
+        EXPECT_FALSE(icon.mask.at(c.pixels - 1, c.pixels - 1));
+        const int x = c.pixels / 4;
+        const int y = c.pixels * 13 / 64;  // inside the title bar of both arts
+        ASSERT_TRUE(icon.mask.at(x, y));
+        EXPECT_EQ(icon.color.at(x, y), c.titleBar);
+        EXPECT_EQ(icon.color.at(c.pixels / 2, c.pixels * 3 / 4), 0xFFFFFFu);
+    }
+    EXPECT_THROW(ApplicationIconAt(0), std::invalid_argument);
+    EXPECT_THROW(ApplicationIconAt(1025), std::invalid_argument);
 }
 
 } // namespace
