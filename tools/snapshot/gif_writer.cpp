@@ -1,69 +1,17 @@
 #include "tools/snapshot/gif_writer.h"
 
-#include <algorithm>
+#include <gif_lib.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
-#include <string_view>
 #include <unordered_map>
 
 namespace snapshot {
 
 namespace {
-
-constexpr int kMaxCodeBits = 12;
-constexpr int kMaxCodes = 1 << kMaxCodeBits;  // codes 0..4095
-
-// Packs variable-width codes least significant bit first, as GIF wants.
-class BitPacker {
-public:
-    void put(unsigned code, int width)
-    {
-        buffer_ |= static_cast<std::uint32_t>(code) << bits_;
-        bits_ += width;
-        while (bits_ >= 8) {
-            bytes_.push_back(static_cast<std::uint8_t>(buffer_ & 0xFF));
-            buffer_ >>= 8;
-            bits_ -= 8;
-        }
-    }
-
-    std::vector<std::uint8_t> finish()
-    {
-        if (bits_ > 0)
-            bytes_.push_back(static_cast<std::uint8_t>(buffer_ & 0xFF));
-        buffer_ = 0;
-        bits_ = 0;
-        return std::move(bytes_);
-    }
-
-private:
-    std::vector<std::uint8_t> bytes_;
-    std::uint32_t buffer_ = 0;
-    int bits_ = 0;
-};
-
-// Byte by byte: GCC 12 warns falsely about inserting a character range.
-void PutText(std::vector<std::uint8_t>& out, std::string_view text)
-{
-    for (char c : text)
-        out.push_back(static_cast<std::uint8_t>(c));
-}
-
-void PutU16(std::vector<std::uint8_t>& out, int value)
-{
-    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
-
-// The smallest n >= 1 with 2^n >= count.
-int BitsFor(std::size_t count)
-{
-    int bits = 1;
-    while ((std::size_t{1} << bits) < count)
-        ++bits;
-    return bits;
-}
 
 // The palette: the frames' colours in order of first appearance, so the
 // same pictures always give the same file.
@@ -87,7 +35,7 @@ std::vector<platform::Pixel> CollectPalette(const std::vector<GifFrame>& frames)
     return palette;
 }
 
-void CheckFrames(const std::vector<GifFrame>& frames)
+void CheckFrames(const std::vector<GifFrame>& frames, const GifOptions& options)
 {
     if (frames.empty())
         throw std::invalid_argument("a GIF needs at least one frame");
@@ -101,145 +49,127 @@ void CheckFrames(const std::vector<GifFrame>& frames)
         if (frame.delayCentiseconds < 0 || frame.delayCentiseconds > 0xFFFF)
             throw std::invalid_argument("GIF frame delays must be 0 to 65535 centiseconds");
     }
+    if (options.loopCount < 0 || options.loopCount > 0xFFFF)
+        throw std::invalid_argument("a GIF loop count must be 0 to 65535");
 }
 
-// Splits image data into the length-prefixed sub-blocks of at most 255
-// bytes, ending with the empty block.
-void PutSubBlocks(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& data)
+// giflib hands the encoded bytes to this, a piece at a time.
+int AppendBytes(GifFileType* gif, const GifByteType* bytes, int length)
 {
-    for (std::size_t at = 0; at < data.size(); at += 255) {
-        const std::size_t n = std::min<std::size_t>(255, data.size() - at);
-        out.push_back(static_cast<std::uint8_t>(n));
-        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
-                   data.begin() + static_cast<std::ptrdiff_t>(at + n));
-    }
-    out.push_back(0);
+    auto* out = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
+    out->insert(out->end(), bytes, bytes + length);
+    return length;
 }
+
+struct MapDeleter {
+    void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+
+// Closes the file on every path; a failure to close is reported by Finish.
+class GifEncoder {
+public:
+    explicit GifEncoder(std::vector<std::uint8_t>& out)
+    {
+        int error = 0;
+        gif_ = EGifOpen(&out, AppendBytes, &error);
+        if (gif_ == nullptr)
+            Fail(error);
+    }
+    ~GifEncoder()
+    {
+        if (gif_ != nullptr)
+            EGifCloseFile(gif_, nullptr);
+    }
+    GifEncoder(const GifEncoder&) = delete;
+    GifEncoder& operator=(const GifEncoder&) = delete;
+
+    GifFileType* get() const { return gif_; }
+    void Check(int status) const
+    {
+        if (status == GIF_ERROR)
+            Fail(gif_->Error);
+    }
+    void Finish()
+    {
+        int error = 0;
+        const int status = EGifCloseFile(gif_, &error);
+        gif_ = nullptr;
+        if (status == GIF_ERROR)
+            Fail(error);
+    }
+
+private:
+    [[noreturn]] static void Fail(int error)
+    {
+        const char* what = GifErrorString(error);
+        throw std::runtime_error(std::string("giflib: ") + (what != nullptr ? what : "unknown error"));
+    }
+
+    GifFileType* gif_ = nullptr;
+};
 
 } // namespace
 
-std::vector<std::uint8_t> CompressLzw(const std::vector<std::uint8_t>& indices, int minCodeSize)
-{
-    const unsigned clearCode = 1u << minCodeSize;
-    const unsigned endCode = clearCode + 1;
-
-    // The dictionary maps (prefix code, next index) to the code of that
-    // string; single indices are their own codes and are not stored.
-    std::unordered_map<std::uint32_t, unsigned> dictionary;
-    unsigned nextCode = endCode + 1;
-    int codeSize = minCodeSize + 1;
-
-    BitPacker packer;
-    // A decoder adds each entry one code after the encoder does, and widens
-    // its reads once its table reaches 2^size. So after every code, the
-    // final one included, the width follows the entry the encoder is about
-    // to add, whether or not it gets added.
-    auto emit = [&](unsigned code) {
-        packer.put(code, codeSize);
-        if (nextCode == (1u << codeSize) && codeSize < kMaxCodeBits)
-            ++codeSize;
-    };
-
-    emit(clearCode);
-    if (!indices.empty()) {
-        unsigned current = indices.front();
-        for (std::size_t i = 1; i < indices.size(); ++i) {
-            const unsigned index = indices[i];
-            const std::uint32_t key = (current << 8) | index;
-            if (auto found = dictionary.find(key); found != dictionary.end()) {
-                current = found->second;
-                continue;
-            }
-            emit(current);
-            if (nextCode < kMaxCodes) {
-                dictionary.emplace(key, nextCode++);
-            } else {
-                // The table is full: start over rather than keep coding with
-                // a stale dictionary.
-                emit(clearCode);
-                dictionary.clear();
-                nextCode = endCode + 1;
-                codeSize = minCodeSize + 1;
-            }
-            current = index;
-        }
-        emit(current);
-    }
-    emit(endCode);
-    return packer.finish();
-}
-
 std::vector<std::uint8_t> EncodeGif(const std::vector<GifFrame>& frames, const GifOptions& options)
 {
-    CheckFrames(frames);
+    CheckFrames(frames, options);
     const std::vector<platform::Pixel> palette = CollectPalette(frames);
-    const int tableBits = BitsFor(palette.size());
-    const int minCodeSize = std::max(2, tableBits);  // GIF allows no smaller LZW start
     const int width = frames.front().image.width();
     const int height = frames.front().image.height();
 
-    std::vector<std::uint8_t> out;
-    PutText(out, "GIF89a");
-
-    // Logical screen descriptor: a global colour table of 2^tableBits
-    // entries, 8 bits a primary.
-    PutU16(out, width);
-    PutU16(out, height);
-    out.push_back(static_cast<std::uint8_t>(0x80 | (7 << 4) | (tableBits - 1)));
-    out.push_back(0);  // background colour index
-    out.push_back(0);  // square pixels
-    for (int i = 0; i < (1 << tableBits); ++i) {
-        const platform::Pixel p = i < static_cast<int>(palette.size()) ? palette[i] : 0;
-        out.push_back(static_cast<std::uint8_t>((p >> 16) & 0xFF));
-        out.push_back(static_cast<std::uint8_t>((p >> 8) & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(p & 0xFF));
+    // GIF tables hold a power of two of entries, two at the least.
+    int tableSize = 2;
+    while (tableSize < static_cast<int>(palette.size()))
+        tableSize *= 2;
+    std::vector<GifColorType> colors(static_cast<std::size_t>(tableSize), GifColorType{0, 0, 0});
+    std::unordered_map<platform::Pixel, GifPixelType> indexOf;
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        colors[i] = GifColorType{static_cast<GifByteType>((palette[i] >> 16) & 0xFF),
+                                 static_cast<GifByteType>((palette[i] >> 8) & 0xFF),
+                                 static_cast<GifByteType>(palette[i] & 0xFF)};
+        indexOf.emplace(palette[i], static_cast<GifPixelType>(i));
     }
+    const std::unique_ptr<ColorMapObject, MapDeleter> map(GifMakeMapObject(tableSize, colors.data()));
+    if (!map)
+        throw std::runtime_error("giflib: cannot make the colour map");
+
+    std::vector<std::uint8_t> out;
+    GifEncoder gif(out);
+    EGifSetGifVersion(gif.get(), true);  // GIF89a, for the delays and the loop
+    gif.Check(EGifPutScreenDesc(gif.get(), width, height, 8, 0, map.get()));
 
     if (options.writeLoopExtension && frames.size() > 1) {
-        out.push_back(0x21);
-        out.push_back(0xFF);
-        out.push_back(11);
-        PutText(out, "NETSCAPE2.0");
-        out.push_back(3);
-        out.push_back(1);
-        PutU16(out, options.loopCount);
-        out.push_back(0);
+        GifByteType loop[3] = {1, static_cast<GifByteType>(options.loopCount & 0xFF),
+                               static_cast<GifByteType>(options.loopCount >> 8)};
+        gif.Check(EGifPutExtensionLeader(gif.get(), APPLICATION_EXT_FUNC_CODE));
+        gif.Check(EGifPutExtensionBlock(gif.get(), 11, "NETSCAPE2.0"));
+        gif.Check(EGifPutExtensionBlock(gif.get(), sizeof loop, loop));
+        gif.Check(EGifPutExtensionTrailer(gif.get()));
     }
 
-    std::unordered_map<platform::Pixel, std::uint8_t> indexOf;
-    for (std::size_t i = 0; i < palette.size(); ++i)
-        indexOf.emplace(palette[i], static_cast<std::uint8_t>(i));
-
-    std::vector<std::uint8_t> indices(static_cast<std::size_t>(width) * height);
+    std::vector<GifPixelType> line(static_cast<std::size_t>(width));
     for (const GifFrame& frame : frames) {
-        // Graphic control extension: the delay, and "leave the frame in
-        // place" so the next full frame simply covers it.
-        out.push_back(0x21);
-        out.push_back(0xF9);
-        out.push_back(4);
-        out.push_back(1 << 2);
-        PutU16(out, frame.delayCentiseconds);
-        out.push_back(0);  // no transparent colour
-        out.push_back(0);
+        // The delay, and "leave the frame in place" so the next full frame
+        // simply covers it.
+        GraphicsControlBlock control{};
+        control.DisposalMode = DISPOSE_DO_NOT;
+        control.UserInputFlag = false;
+        control.DelayTime = frame.delayCentiseconds;
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        GifByteType extension[4];
+        EGifGCBToExtension(&control, extension);
+        gif.Check(EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension));
 
-        // Image descriptor: the whole screen, global palette, not interlaced.
-        out.push_back(0x2C);
-        PutU16(out, 0);
-        PutU16(out, 0);
-        PutU16(out, width);
-        PutU16(out, height);
-        out.push_back(0);
-
+        // The whole screen, in the global palette, not interlaced.
+        gif.Check(EGifPutImageDesc(gif.get(), 0, 0, width, height, false, nullptr));
         for (int y = 0; y < height; ++y) {
             const platform::Pixel* row = frame.image.row(y);
             for (int x = 0; x < width; ++x)
-                indices[static_cast<std::size_t>(y) * width + x] = indexOf.at(row[x]);
+                line[static_cast<std::size_t>(x)] = indexOf.at(row[x]);
+            gif.Check(EGifPutLine(gif.get(), line.data(), width));
         }
-        out.push_back(static_cast<std::uint8_t>(minCodeSize));
-        PutSubBlocks(out, CompressLzw(indices, minCodeSize));
     }
-
-    out.push_back(0x3B);
+    gif.Finish();
     return out;
 }
 

@@ -1,6 +1,6 @@
-// An animated GIF89a encoder for the project's pictures: one global palette
-// built from the frames' colours, LZW-compressed frames with their delays,
-// and the NETSCAPE2.0 extension so viewers loop the animation.
+// Animated GIFs of the project's pictures, written with giflib: one global
+// palette built from the frames' colours, the frames with their delays, and
+// the NETSCAPE2.0 extension so viewers loop the animation.
 #pragma once
 
 #include <cstdint>
@@ -24,16 +24,12 @@ struct GifOptions {
 };
 
 // The whole file in memory. Throws std::invalid_argument when there are no
-// frames, the frames differ in size, a side is outside 1..65535, or the
-// frames use more than 256 colours between them.
+// frames, the frames differ in size, a side is outside 1..65535, a delay
+// or the loop count is outside 0..65535, or the frames use more than 256
+// colours between them; std::runtime_error when giflib fails.
 std::vector<std::uint8_t> EncodeGif(const std::vector<GifFrame>& frames, const GifOptions& options = {});
 
 // Encodes and writes `path`; throws std::runtime_error when the file cannot be written.
 void WriteGif(const std::string& path, const std::vector<GifFrame>& frames, const GifOptions& options = {});
-
-// The LZW stream of GIF image data: `indices` are palette indices below
-// 2^minCodeSize. Returns the packed codes (least significant bit first),
-// not yet split into sub-blocks. Exposed for tests of the compressor.
-std::vector<std::uint8_t> CompressLzw(const std::vector<std::uint8_t>& indices, int minCodeSize);
 
 } // namespace snapshot

@@ -1,4 +1,5 @@
-// The GIF encoder, checked by decoding its files with the tests' own reader.
+// The GIF writer, checked by reading its files back with giflib's decoder
+// and, where it is installed, with ImageMagick's own.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "gif_decoder.h"
+#include "gif_reader.h"
 #include "temp_path.h"
 #include "tools/snapshot/gif_writer.h"
 
@@ -37,7 +38,7 @@ Bitmap Paint(int width, int height, const PixelAt& color)
 Pixel Shade(int i) { return static_cast<Pixel>(((i * 37) & 0xFF) << 16 | ((i * 91 + 7) & 0xFF) << 8 | (255 - i)); }
 
 // A repeatable scatter of 256 colours: almost no string repeats, so the
-// dictionary fills and the encoder has to start it over.
+// compressor's dictionary fills and is started over.
 Pixel Noise(int x, int y)
 {
     std::uint32_t h = static_cast<std::uint32_t>(x) * 2654435761u ^ static_cast<std::uint32_t>(y) * 40503u;
@@ -94,42 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Long runs of one colour: codes for ever longer strings, reused.
         RoundTripCase{"UniformRows", 1000, 3, [](int, int y) { return Shade(y); }, 3},
         RoundTripCase{"SixteenColourGradient", 64, 64, [](int x, int y) { return Shade((x / 4 + y / 16) % 16); }, 16},
-        // 200 x 200 of scattered colours: the code size grows to 12 bits and
-        // the table is cleared many times.
+        // 200 x 200 of scattered colours: the compressor's table fills many times.
         RoundTripCase{"NoiseOf256Colours", 200, 200, Noise, 256}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The code width changes at table sizes that a stream can end next to; the
-// end code must come in the width the decoder then expects. Every length up
-// to well past the first few widenings, in two and in eight colours.
-TEST(GifWriter, StreamsOfEveryLengthDecode)
-{
-    for (int minCodeSize : {2, 3}) {
-        for (std::size_t length = 0; length <= 600; ++length) {
-            std::vector<std::uint8_t> indices(length);
-            for (std::size_t i = 0; i < length; ++i)
-                indices[i] = static_cast<std::uint8_t>((i * i + i / 3) % (std::size_t{1} << minCodeSize));
-            const auto decoded = testing_support::DecodeLzw(snapshot::CompressLzw(indices, minCodeSize), minCodeSize, length);
-            ASSERT_EQ(decoded.indices, indices) << "length " << length << ", minimum code size " << minCodeSize;
-        }
-    }
-}
-
-TEST(GifWriter, CodeSizeGrowsToTwelveBitsAndTheTableIsRestarted)
-{
-    const Bitmap image = Paint(200, 200, Noise);
-    const DecodedGif gif = DecodeGif(snapshot::EncodeGif({GifFrame{image, 0}}));
-    ASSERT_EQ(gif.frames.size(), 1u);
-    EXPECT_EQ(gif.frames[0].lzw.largestCodeSize, 12);
-    // 40,000 pixels of noise need roughly one code each; a 4096-entry table
-    // fills several times, so there must be clear codes beyond the first.
-    EXPECT_GT(gif.frames[0].lzw.clearCodes, 3);
-}
-
 TEST(GifWriter, CompressesRepetitivePictures)
 {
-    // A blank window picture is mostly one colour: real LZW codes long
-    // strings, so the file is a small fraction of one byte a pixel.
+    // A blank window picture is mostly one colour: LZW codes long strings,
+    // so the file is a small fraction of one byte a pixel.
     const Bitmap image = Paint(300, 300, [](int x, int y) { return x < 24 || y < 100 ? Pixel{0x000080} : Pixel{0xFFFFFF}; });
     const std::vector<std::uint8_t> bytes = snapshot::EncodeGif({GifFrame{image, 0}});
     EXPECT_LT(bytes.size(), 300u * 300u / 20u);
@@ -181,9 +154,12 @@ TEST(GifWriter, RefusesWhatGifCannotHold)
         {"frames of different sizes", {GifFrame{small, 0}, GifFrame{wide, 0}}},
         {"more than 256 colours", {GifFrame{many, 0}}},
         {"a negative delay", {GifFrame{small, -1}}},
+        {"a delay past 65535", {GifFrame{small, 65536}}},
     };
     for (const auto& c : cases)
         EXPECT_THROW(snapshot::EncodeGif(c.frames), std::invalid_argument) << c.what;
+    EXPECT_THROW(snapshot::EncodeGif({GifFrame{small, 0}, GifFrame{small, 0}}, snapshot::GifOptions{65536, true}),
+                 std::invalid_argument);
 }
 
 TEST(GifWriter, WriteReportsAFileThatCannotBeCreated)
@@ -201,8 +177,9 @@ TEST(GifWriter, WriteReportsAFileThatCannotBeCreated)
 // shares none of our assumptions must read the same frames and delays.
 TEST(GifWriter, ImageMagickReadsTheAnimation)
 {
+    // scripts/deps.sh test installs it; a machine without it says so.
     if (std::system("command -v identify >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "ImageMagick's identify is not installed";
+        GTEST_SKIP() << "ImageMagick's identify is not installed (scripts/deps.sh test installs it)";
     const std::string path = testing_support::UniqueTempPath("gif");
     const std::string listing = path + ".txt";
     snapshot::WriteGif(path, {GifFrame{Paint(30, 20, Noise), 50}, GifFrame{Bitmap(30, 20, 0xFFFFFF), 20}});

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gif_decoder.h"
+#include "gif_reader.h"
 #include "platform/gfx/icons.h"
 #include "png_reader.h"
 #include "temp_path.h"
