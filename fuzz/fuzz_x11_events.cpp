@@ -142,6 +142,13 @@ public:
     {
         return id >= 1 && id <= tracking_.size() ? &tracking_[id - 1] : nullptr;
     }
+    std::array<SIZE, kOurs.size()> sizes() const
+    {
+        std::array<SIZE, kOurs.size()> result;
+        for (std::size_t i = 0; i < kOurs.size(); ++i)
+            result[i] = SIZE{platform::Width(tracking_[i].rect), platform::Height(tracking_[i].rect)};
+        return result;
+    }
 
 private:
     std::uint8_t answer() { return answers_[next_++ % answers_.size()]; }
@@ -196,6 +203,26 @@ void CheckEvent(const BackendEvent& event, const FuzzContext& context)
     }
 }
 
+// What another client sent (the send-event flag) must neither be taken as
+// input nor change a size: only the devices and the server say those.
+void CheckForged(const BackendEvent& event, const SIZE& sizeBefore)
+{
+    switch (event.type) {
+    case BackendEvent::Type::KeyPressed:
+    case BackendEvent::Type::KeyReleased:
+    case BackendEvent::Type::ButtonPressed:
+    case BackendEvent::Type::ButtonReleased:
+    case BackendEvent::Type::PointerMoved:
+        Fail("input another client sent was taken");
+    case BackendEvent::Type::Configured:
+        if (SIZE{platform::Width(event.rect), platform::Height(event.rect)} != sizeBefore)
+            Fail("a size another client sent was taken");
+        break;
+    default:
+        break;
+    }
+}
+
 // Turns the input's next 36 bytes into an event, aiming the window fields
 // at our windows more often than chance would.
 std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> NextEvent(FuzzInput& in)
@@ -236,8 +263,13 @@ extern "C" int KELVARO_FUZZ_ENTRY(const std::uint8_t* data, std::size_t size)
     for (std::size_t i = 0; i < events.size(); ++i) {
         if (i + 1 < events.size() && platform::x11::IsSupersededBy(*events[i], *events[i + 1]))
             continue;
-        if (std::optional<BackendEvent> event = platform::x11::TranslateEvent(events[i].get(), context))
+        const bool forged = (events[i]->response_type & 0x80) != 0;
+        const auto sizes = context.sizes();
+        if (std::optional<BackendEvent> event = platform::x11::TranslateEvent(events[i].get(), context)) {
             CheckEvent(*event, context);
+            if (forged)
+                CheckForged(*event, sizes[event->surface - 1]);
+        }
     }
     platform::x11::TranslateEvent(nullptr, context);
     return 0;

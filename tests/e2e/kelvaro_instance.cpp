@@ -1,5 +1,8 @@
 #include "kelvaro_instance.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "platform/gfx/font.h"
 #include "platform/api/rect.h"
 #include "platform/api/window_styles.h"
@@ -211,6 +214,24 @@ std::vector<KelvaroInstance::Change> KelvaroInstance::watchGreeting(const Deadli
         return static_cast<int>(seen.size()) > changes;
     }, milliseconds{2});
     return seen;
+}
+
+std::size_t KelvaroInstance::sharedMemoryBytes() const
+{
+    // key shmid perms size cpid lpid nattch ...; the first line names them.
+    std::ifstream segments("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(segments, line);
+    std::size_t total = 0;
+    while (std::getline(segments, line)) {
+        std::istringstream fields(line);
+        long long key = 0, id = 0, perms = 0, attached = 0;
+        std::size_t size = 0;
+        pid_t creator = 0, last = 0;
+        if (fields >> key >> id >> perms >> size >> creator >> last >> attached && creator == pid() && attached > 0)
+            total += size;
+    }
+    return total;
 }
 
 std::vector<xcb_window_t> KelvaroInstance::messageBoxes()

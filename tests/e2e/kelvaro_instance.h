@@ -77,6 +77,10 @@ public:
     // `changes` times. The first entry is what it showed at the start.
     std::vector<Change> watchGreeting(const Deadline& deadline, int changes = 1000);
 
+    // Bytes of System V shared memory the program made and still has
+    // attached (the images it shares with the server).
+    std::size_t sharedMemoryBytes() const;
+
     // The program's viewable windows transient for the main window.
     std::vector<xcb_window_t> messageBoxes();
 

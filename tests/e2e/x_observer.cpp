@@ -329,6 +329,79 @@ bool XObserver::chord(const std::vector<xcb_keysym_t>& keysyms)
     return true;
 }
 
+bool XObserver::forgeKey(xcb_window_t window, xcb_keysym_t keysym, bool press, std::uint16_t state)
+{
+    xcb_keycode_t* codes = keySymbols_ ? xcb_key_symbols_get_keycode(keySymbols_, keysym) : nullptr;
+    const xcb_keycode_t code = codes ? codes[0] : 0;
+    std::free(codes);
+    if (code == 0)
+        return false;
+    xcb_key_press_event_t event{};
+    event.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+    event.detail = code;
+    event.root = root_;
+    event.event = window;
+    event.state = state;
+    event.same_screen = 1;
+    xcb_send_event(connection_, 0, window, press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                   reinterpret_cast<const char*>(&event));
+    sync();
+    return true;
+}
+
+void XObserver::forgeButton(xcb_window_t window, POINT windowPoint, int button, bool press)
+{
+    xcb_button_press_event_t event{};
+    event.response_type = press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
+    event.detail = static_cast<xcb_button_t>(button);
+    event.root = root_;
+    event.event = window;
+    const RECT where = rootGeometry(window).value_or(RECT{});
+    event.root_x = static_cast<std::int16_t>(where.left + windowPoint.x);
+    event.root_y = static_cast<std::int16_t>(where.top + windowPoint.y);
+    event.event_x = static_cast<std::int16_t>(windowPoint.x);
+    event.event_y = static_cast<std::int16_t>(windowPoint.y);
+    event.same_screen = 1;
+    xcb_send_event(connection_, 0, window, press ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
+                   reinterpret_cast<const char*>(&event));
+    sync();
+}
+
+void XObserver::forgeConfigure(xcb_window_t window, const RECT& rect)
+{
+    // The wire event is 32 bytes; XCB's struct is shorter.
+    char wire[32] = {};
+    xcb_configure_notify_event_t event{};
+    event.response_type = XCB_CONFIGURE_NOTIFY;
+    event.event = window;
+    event.window = window;
+    event.x = static_cast<std::int16_t>(rect.left);
+    event.y = static_cast<std::int16_t>(rect.top);
+    event.width = static_cast<std::uint16_t>(rect.right - rect.left);
+    event.height = static_cast<std::uint16_t>(rect.bottom - rect.top);
+    std::memcpy(wire, &event, sizeof event);
+    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, wire);
+    sync();
+}
+
+bool XObserver::inputGrabbedElsewhere()
+{
+    Freed pointer(xcb_grab_pointer_reply(
+        connection_,
+        xcb_grab_pointer(connection_, 0, root_, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE,
+                         XCB_CURSOR_NONE, XCB_CURRENT_TIME),
+        nullptr));
+    Freed keyboard(xcb_grab_keyboard_reply(
+        connection_, xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr));
+    const bool grabbed = (pointer && pointer->status == XCB_GRAB_STATUS_ALREADY_GRABBED) ||
+                         (keyboard && keyboard->status == XCB_GRAB_STATUS_ALREADY_GRABBED);
+    xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+    xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+    sync();
+    return grabbed;
+}
+
 void XObserver::sendClientMessage(xcb_window_t destination, std::uint32_t mask, xcb_window_t window,
                                   xcb_atom_t type, const std::vector<std::uint32_t>& data)
 {

@@ -77,6 +77,15 @@ public:
     // Presses the keys in order, then releases them in reverse.
     bool chord(const std::vector<xcb_keysym_t>& keysyms);
 
+    // Events forged with SendEvent, as a hostile client sends them: a key
+    // with modifier state `state`, a button at `windowPoint`, a notice of
+    // a new geometry.
+    bool forgeKey(xcb_window_t window, xcb_keysym_t keysym, bool press, std::uint16_t state);
+    void forgeButton(xcb_window_t window, POINT windowPoint, int button, bool press);
+    void forgeConfigure(xcb_window_t window, const RECT& rect);
+    // Whether another client holds the pointer or keyboard grabbed.
+    bool inputGrabbedElsewhere();
+
     // WM_PROTOCOLS/WM_DELETE_WINDOW, as a window manager sends it.
     void sendDeleteWindow(xcb_window_t window);
     // Requests to the window manager, as a pager or taskbar sends them.

@@ -93,7 +93,8 @@ xcb_client_message_event_t ClientMessage(xcb_window_t window, xcb_atom_t type, s
                                          std::uint8_t format = 32)
 {
     xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
+    // Client messages only ever come from SendEvent.
+    message.response_type = XCB_CLIENT_MESSAGE | kSynthetic;
     message.format = format;
     message.window = window;
     message.type = type;
@@ -185,9 +186,11 @@ TEST(X11EventTranslation, ConfigureReportsTheOuterRectOnTheRoot)
         std::optional<RECT> expected;
     };
     // The window is at (3, 4) in its frame, which the server places at (40, 60).
+    // A synthetic notice may come from any client: only its position counts.
     const Case cases[] = {
         {"a root child's real notice is in root coordinates", false, false, RECT{3, 4, 83, 54}},
-        {"a manager's synthetic notice is in root coordinates", true, true, RECT{3, 4, 83, 54}},
+        {"a manager's synthetic notice moves it in root coordinates", true, true, RECT{3, 4, 78, 79}},
+        {"a synthetic notice to a root child moves it", false, true, RECT{3, 4, 78, 79}},
         {"a framed window's real notice is relative to the frame", true, false, RECT{40, 60, 120, 110}},
     };
     for (const Case& c : cases) {
@@ -207,6 +210,9 @@ TEST(X11EventTranslation, ConfigureEdgeCases)
     FakeContext context;
     // What the core already believes is not echoed back.
     EXPECT_FALSE(Translate(Raw(Configure(kOurs, 25, 25, 75, 75, true)), context));
+    // Sizes another client claims, where the window is: nothing changes.
+    EXPECT_FALSE(Translate(Raw(Configure(kOurs, 25, 25, 65535, 65535, true)), context));
+    EXPECT_FALSE(Translate(Raw(Configure(kOurs, 25, 25, 0, 0, true)), context));
     // A framed window that vanished before we asked where it is.
     context.ours.reparented = true;
     context.framePosition.reset();
@@ -524,6 +530,44 @@ TEST(X11EventTranslation, SupersededEvents)
     EXPECT_FALSE(IsSupersededBy(Raw(Key(false, 38, 0, 900)), Raw(Key(true, 38, 0, 950))));
     EXPECT_FALSE(IsSupersededBy(Raw(Key(false, 38, 0, 900)), Raw(Key(true, 39, 0, 900))));
     EXPECT_FALSE(IsSupersededBy(Raw(Key(true, 38, 0, 900)), Raw(Key(true, 38, 0, 900))));
+
+    // What another client sends is ignored, so it must not swallow the real event before it.
+    xcb_motion_notify_event_t forgedMotion = later;
+    forgedMotion.response_type |= kSynthetic;
+    EXPECT_FALSE(IsSupersededBy(Raw(motion), Raw(forgedMotion)));
+    xcb_key_press_event_t forgedPress = Key(true, 38, 0, 900);
+    forgedPress.response_type |= kSynthetic;
+    EXPECT_FALSE(IsSupersededBy(Raw(Key(false, 38, 0, 900)), Raw(forgedPress)));
+}
+
+TEST(X11EventTranslation, InputAnotherClientSentMeansNothing)
+{
+    xcb_motion_notify_event_t motion{};
+    motion.response_type = XCB_MOTION_NOTIFY;
+    motion.event = kOurs;
+    xcb_enter_notify_event_t enter{};
+    enter.response_type = XCB_ENTER_NOTIFY;
+    enter.event = kOurs;
+    enter.mode = XCB_NOTIFY_MODE_NORMAL;
+    struct Case {
+        const char* name;
+        xcb_generic_event_t raw;
+    };
+    const Case cases[] = {
+        {"key press", Raw(Key(true, 38, XCB_MOD_MASK_1))},
+        {"key release", Raw(Key(false, 38, XCB_MOD_MASK_1))},
+        {"button press", Raw(Button(true, 1))},
+        {"button release", Raw(Button(false, 1))},
+        {"motion", Raw(motion)},
+        {"enter", Raw(enter)},
+    };
+    for (const Case& c : cases) {
+        FakeContext context;
+        EXPECT_TRUE(Translate(c.raw, context)) << c.name << ": the real event counts";
+        xcb_generic_event_t forged = c.raw;
+        forged.response_type |= kSynthetic;
+        EXPECT_FALSE(Translate(forged, context)) << c.name << ": sent by another client";
+    }
 }
 
 TEST(X11EventTranslation, GarbageNeverCrashesAndNeverNamesAStranger)

@@ -185,6 +185,12 @@ void Observer::sendClientMessage(xcb_window_t destination, std::uint32_t eventMa
     sync();
 }
 
+void Observer::sendEvent(xcb_window_t window, std::uint32_t eventMask, const char* event)
+{
+    xcb_send_event(connection_, 0, window, eventMask, event);
+    sync();
+}
+
 void Observer::sendProtocol(xcb_window_t window, const char* protocol, std::vector<std::uint32_t> extra)
 {
     std::vector<std::uint32_t> data{atom(protocol)};

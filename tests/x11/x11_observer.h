@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -63,6 +64,16 @@ public:
     void sendClientMessage(xcb_window_t destination, std::uint32_t eventMask, xcb_window_t window,
                            xcb_atom_t type, std::vector<std::uint32_t> data);
     void sendProtocol(xcb_window_t window, const char* protocol, std::vector<std::uint32_t> extra = {});
+    // Any core event, sent to `window` with SendEvent as a hostile client
+    // would forge it (the server sets the send-event flag).
+    template <typename Event>
+    void forge(xcb_window_t window, std::uint32_t eventMask, const Event& event)
+    {
+        static_assert(sizeof(Event) <= 32);
+        char wire[32] = {};
+        std::memcpy(wire, &event, sizeof event);
+        sendEvent(window, eventMask, wire);
+    }
     void killClientOf(xcb_window_t window);
 
     // Faked input through XTEST, as if from the real devices.
@@ -79,6 +90,8 @@ public:
                       std::chrono::milliseconds limit = std::chrono::seconds(5));
 
 private:
+    void sendEvent(xcb_window_t window, std::uint32_t eventMask, const char* event);
+
     xcb_connection_t* connection_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
 };

@@ -45,6 +45,9 @@ public:
 // The BackendEvent `event` means, if any. `event` must point to a whole
 // xcb_generic_event_t as XCB hands them out: the 32 bytes every core event
 // has on the wire, then XCB's full sequence number. Any bytes are accepted.
+// Input another client sent (keys, buttons, motion with the send-event
+// flag) means nothing, as xterm treats it by default; client messages,
+// which only clients send, are taken.
 std::optional<BackendEvent> TranslateEvent(const xcb_generic_event_t* event, TranslationContext& context);
 
 // True when `event` says nothing once `next` is seen: a motion followed by

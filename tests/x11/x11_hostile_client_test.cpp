@@ -1,0 +1,119 @@
+// Another client on the display is not to be trusted: what it sends with
+// SendEvent may claim any size or forge any input. Sizes come only from the
+// server, input only from the devices; client messages are still taken.
+#include <X11/keysym.h>
+#include <xcb/xcb_keysyms.h>
+
+#include "platform/api/rect.h"
+
+#include "x11_backend_fixture.h"
+
+namespace platform::x11::testing {
+namespace {
+
+class X11HostileClientTest : public X11BackendTest {
+protected:
+    static constexpr RECT kRect{100, 100, 300, 250};
+};
+
+xcb_configure_notify_event_t ConfigureNotice(xcb_window_t window, int x, int y, int width, int height)
+{
+    xcb_configure_notify_event_t notice{};
+    notice.response_type = XCB_CONFIGURE_NOTIFY;
+    notice.event = window;
+    notice.window = window;
+    notice.x = static_cast<std::int16_t>(x);
+    notice.y = static_cast<std::int16_t>(y);
+    notice.width = static_cast<std::uint16_t>(width);
+    notice.height = static_cast<std::uint16_t>(height);
+    return notice;
+}
+
+TEST_F(X11HostileClientTest, AForgedConfigureNoticeNeverSetsTheSize)
+{
+    const SurfaceId id = showNew(kRect);
+    const xcb_window_t w = window(id);
+    const std::optional<RECT> real = observer_.rootGeometry(w);
+    ASSERT_TRUE(real);
+    const std::size_t from = settle();
+
+    for (const SIZE claimed : {SIZE{65535, 65535}, SIZE{0, 0}, SIZE{1, 1}})
+        observer_.forge(w, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                        ConfigureNotice(w, real->left, real->top, claimed.cx, claimed.cy));
+    // ICCCM's synthetic notice of a move carries a position, which is taken.
+    observer_.forge(w, XCB_EVENT_MASK_STRUCTURE_NOTIFY, ConfigureNotice(w, 400, 300, 9000, 20));
+    const std::optional<BackendEvent> moved = waitFor(BackendEvent::Type::Configured);
+    ASSERT_TRUE(moved) << Describe(events_);
+    EXPECT_EQ(moved->rect, (RECT{400, 300, 400 + Width(*real), 300 + Height(*real)})) << Describe(events_);
+    drain();
+    EXPECT_EQ(received(BackendEvent::Type::Configured, from).size(), 1u) << Describe(events_);
+
+    // A real change of size, which the server reports itself, still counts.
+    const std::uint32_t size[] = {300, 200};
+    xcb_configure_window(observer_.connection(), w, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    observer_.sync();
+    const std::optional<BackendEvent> resized = waitFor([](const BackendEvent& e) {
+        return e.type == BackendEvent::Type::Configured && Width(e.rect) == 300 && Height(e.rect) == 200;
+    });
+    EXPECT_TRUE(resized) << Describe(events_);
+}
+
+TEST_F(X11HostileClientTest, ForgedInputIsIgnoredAndClientMessagesAreNot)
+{
+    const SurfaceId id = showNew(kRect);
+    const xcb_window_t w = window(id);
+    const std::size_t from = settle();
+
+    xcb_key_press_event_t key{};
+    key.root = observer_.root();
+    key.event = w;
+    key.same_screen = 1;
+    key.event_x = 10;
+    key.event_y = 10;
+    key.state = XCB_MOD_MASK_1;
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(observer_.connection());
+    for (const xcb_keysym_t keysym : {XK_space, XK_F4, XK_Return}) {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+        ASSERT_TRUE(codes && codes[0]) << "no key for keysym " << keysym;
+        key.detail = codes[0];
+        std::free(codes);
+        key.response_type = XCB_KEY_PRESS;
+        observer_.forge(w, XCB_EVENT_MASK_KEY_PRESS, key);
+        key.response_type = XCB_KEY_RELEASE;
+        observer_.forge(w, XCB_EVENT_MASK_KEY_RELEASE, key);
+    }
+    xcb_key_symbols_free(symbols);
+
+    // A flood of clicks and motion, as on the close button.
+    xcb_button_press_event_t button{};
+    button.root = observer_.root();
+    button.event = w;
+    button.same_screen = 1;
+    button.detail = 1;
+    button.event_x = static_cast<std::int16_t>(Width(kRect) - 10);
+    button.event_y = 10;
+    for (int i = 0; i < 20; ++i) {
+        button.response_type = XCB_BUTTON_PRESS;
+        observer_.forge(w, XCB_EVENT_MASK_BUTTON_PRESS, button);
+        button.response_type = XCB_BUTTON_RELEASE;
+        observer_.forge(w, XCB_EVENT_MASK_BUTTON_RELEASE, button);
+        xcb_motion_notify_event_t motion{};
+        motion.response_type = XCB_MOTION_NOTIFY;
+        motion.root = observer_.root();
+        motion.event = w;
+        motion.same_screen = 1;
+        motion.event_x = static_cast<std::int16_t>(i);
+        observer_.forge(w, XCB_EVENT_MASK_POINTER_MOTION, motion);
+    }
+    // Client messages come only by SendEvent, and are still taken.
+    observer_.sendProtocol(w, "WM_DELETE_WINDOW", {XCB_CURRENT_TIME});
+    ASSERT_TRUE(waitFor(BackendEvent::Type::CloseRequested)) << Describe(events_);
+
+    for (const BackendEvent::Type type :
+         {BackendEvent::Type::KeyPressed, BackendEvent::Type::KeyReleased, BackendEvent::Type::ButtonPressed,
+          BackendEvent::Type::ButtonReleased, BackendEvent::Type::PointerMoved})
+        EXPECT_TRUE(received(type, from).empty()) << Describe(events_);
+}
+
+} // namespace
+} // namespace platform::x11::testing
