@@ -81,6 +81,10 @@ public:
     virtual RECT screenRect() const = 0;
     // The part of the screen a maximised window fills.
     virtual RECT workArea() const = 0;
+    // The desktop's scale as a whole factor of 96 DPI, as last reported by
+    // the display's settings; 1 on an ordinary desktop. It may change
+    // between two calls of pollEvent.
+    virtual int desktopScale() const = 0;
 
     // Returns kNoSurface when the display refuses the surface.
     virtual SurfaceId createSurface(const SurfaceInfo& info) = 0;
@@ -88,6 +92,9 @@ public:
     virtual void setTitle(SurfaceId id, const std::string& title) = 0;
     virtual void setGeometry(SurfaceId id, const RECT& outer) = 0;
     virtual void setState(SurfaceId id, SurfaceState state, bool activate) = 0;
+    // Replace what createSurface was given as `minimumSize` and `icon`.
+    virtual void setMinimumSize(SurfaceId id, SIZE minimum) = 0;
+    virtual void setIcon(SurfaceId id, const std::vector<std::uint32_t>& icon) = 0;
     // Shows `damage` (surface coordinates) of `pixels`, which has the surface's size.
     virtual void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) = 0;
 

@@ -5,6 +5,7 @@
 
 #include "platform/api/window_styles.h"
 #include "platform/backends/backend.h"
+#include "platform/backends/scaling/scaling_backend.h"
 #include "platform/core/desktop.h"
 #include "platform/process/standard_streams.h"
 #include "platform/process/startup_info.h"
@@ -27,7 +28,8 @@ int ProcessMain(int, char**)
             ReportError(error);
             return 1;
         }
-        ownDesktop = std::make_unique<Desktop>(std::move(backend));
+        // The program lives in 96-DPI pixels; the display may be scaled.
+        ownDesktop = std::make_unique<Desktop>(std::make_unique<ScalingBackend>(std::move(backend)));
     }
     const STARTUPINFOA startup = ReadStartupInfo();
     Desktop::get().setStartupInfo(startup);

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/gfx/block_scaling.h"
+
 namespace snapshot {
 
 namespace {
@@ -17,14 +19,7 @@ void CheckFactor(int factor)
 platform::Bitmap ScaleNearest(const platform::Bitmap& image, int factor)
 {
     CheckFactor(factor);
-    platform::Bitmap scaled(image.width() * factor, image.height() * factor);
-    for (int y = 0; y < scaled.height(); ++y) {
-        const platform::Pixel* source = image.row(y / factor);
-        platform::Pixel* target = scaled.row(y);
-        for (int x = 0; x < scaled.width(); ++x)
-            target[x] = source[x / factor];
-    }
-    return scaled;
+    return platform::ScaledBlocks(image, factor);
 }
 
 platform::MonoImage ScaleNearest(const platform::MonoImage& image, int factor)

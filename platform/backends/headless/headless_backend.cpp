@@ -187,6 +187,18 @@ void HeadlessBackend::setState(SurfaceId id, SurfaceState state, bool activate)
         active_ = kNoSurface;
 }
 
+void HeadlessBackend::setMinimumSize(SurfaceId id, SIZE minimum)
+{
+    if (Surface* s = mutableSurface(id))
+        s->info.minimumSize = minimum;
+}
+
+void HeadlessBackend::setIcon(SurfaceId id, const std::vector<std::uint32_t>& icon)
+{
+    if (Surface* s = mutableSurface(id))
+        s->info.icon = icon;
+}
+
 void HeadlessBackend::present(SurfaceId id, const Bitmap& pixels, const RECT& damage)
 {
     Surface* s = mutableSurface(id);

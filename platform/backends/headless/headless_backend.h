@@ -54,6 +54,8 @@ public:
     void failNextCreate() { failNextCreate_ = true; }
     // With a window manager, interactive moves are handed over and never tracked.
     void setWindowManager(bool present) { windowManager_ = present; }
+    // The scale the desktop's settings ask for; script a change with at().
+    void setDesktopScale(int scale) { desktopScale_ = scale; }
 
     const Surface* surface(SurfaceId id) const;
     SurfaceId activeSurface() const { return active_; }
@@ -65,11 +67,14 @@ public:
     Instant now() const override { return now_; }
     RECT screenRect() const override { return screen_; }
     RECT workArea() const override { return screen_; }
+    int desktopScale() const override { return desktopScale_; }
     SurfaceId createSurface(const SurfaceInfo& info) override;
     void destroySurface(SurfaceId id) override;
     void setTitle(SurfaceId id, const std::string& title) override;
     void setGeometry(SurfaceId id, const RECT& outer) override;
     void setState(SurfaceId id, SurfaceState state, bool activate) override;
+    void setMinimumSize(SurfaceId id, SIZE minimum) override;
+    void setIcon(SurfaceId id, const std::vector<std::uint32_t>& icon) override;
     void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
     bool pollEvent(BackendEvent& event) override;
@@ -95,6 +100,7 @@ private:
     SurfaceId active_ = kNoSurface;
     bool failNextCreate_ = false;
     bool windowManager_ = false;
+    int desktopScale_ = 1;
     std::size_t sleeps_ = 0;
     std::size_t moveResizeRequests_ = 0;
 };

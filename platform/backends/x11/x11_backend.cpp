@@ -176,6 +176,7 @@ bool X11Backend::initialise(std::string& error)
     atoms_ = x11::ReceiveAtoms(connection_, atomRequests, ewmh_);
 
     keySymbols_ = xcb_key_symbols_alloc(connection_);
+    desktopScale_.start(connection_, root_, screenNumber_);
     windowManager_ = x11::DetectWindowManager(&ewmh_, screenNumber_, atoms_);
 
     const std::size_t maxRequestBytes = std::size_t{xcb_get_maximum_request_length(connection_)} * 4;
@@ -321,6 +322,27 @@ void X11Backend::setGeometry(SurfaceId id, const RECT& requested)
                          values);
     surface->tracking.rect = outer;
     surface->tracking.geometryRequest = markRequests();
+}
+
+void X11Backend::setMinimumSize(SurfaceId id, SIZE minimum)
+{
+    if (Surface* surface = find(id); surface && !connectionLost())
+        x11::WriteNormalHints(connection_, surface->window, surface->tracking.rect, minimum);
+}
+
+void X11Backend::setIcon(SurfaceId id, const std::vector<std::uint32_t>& icon)
+{
+    Surface* surface = find(id);
+    if (!surface || connectionLost())
+        return;
+    if (icon.empty()) {
+        xcb_delete_property(connection_, surface->window, ewmh_._NET_WM_ICON);
+        return;
+    }
+    // xcb-ewmh takes the data as mutable, though it only sends it.
+    std::vector<std::uint32_t> data = icon;
+    xcb_ewmh_set_wm_icon(&ewmh_, XCB_PROP_MODE_REPLACE, surface->window, static_cast<std::uint32_t>(data.size()),
+                         data.data());
 }
 
 void X11Backend::setState(SurfaceId id, SurfaceState state, bool activate)
@@ -530,6 +552,7 @@ bool X11Backend::pollEvent(BackendEvent& event)
     while (!pending_.empty()) {
         EventPointer raw = std::move(pending_.front());
         pending_.pop_front();
+        desktopScale_.notice(*raw);
         // Compression needs to see what follows, which may still be unread.
         if (pending_.empty())
             readAllEvents();

@@ -17,6 +17,7 @@
 
 #include "platform/backends/backend.h"
 #include "platform/backends/x11/x11_atoms.h"
+#include "platform/backends/x11/x11_desktop_scale.h"
 #include "platform/backends/x11/x11_event_translation.h"
 #include "platform/backends/x11/x11_pixel_format.h"
 #include "platform/backends/x11/x11_presenter.h"
@@ -41,12 +42,15 @@ public:
     Instant now() const override;
     RECT screenRect() const override;
     RECT workArea() const override;
+    int desktopScale() const override { return desktopScale_.scale(); }
 
     SurfaceId createSurface(const SurfaceInfo& info) override;
     void destroySurface(SurfaceId id) override;
     void setTitle(SurfaceId id, const std::string& title) override;
     void setGeometry(SurfaceId id, const RECT& outer) override;
     void setState(SurfaceId id, SurfaceState state, bool activate) override;
+    void setMinimumSize(SurfaceId id, SIZE minimum) override;
+    void setIcon(SurfaceId id, const std::vector<std::uint32_t>& icon) override;
     void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
 
@@ -133,6 +137,7 @@ private:
     xcb_key_symbols_t* keySymbols_ = nullptr;
     x11::Atoms atoms_;
     x11::WindowManagerInfo windowManager_;
+    x11::DesktopScaleWatcher desktopScale_;
     RECT screenRect_{};
     std::unique_ptr<x11::Presenter> presenter_;
     x11::ServerClock serverClock_;

@@ -7,6 +7,7 @@
 #include "app/blink_app.h"
 #include "frame/blink_frame.h"
 #include "headless_session.h"
+#include "same_pixels.h"
 #include "platform/core/fault_injection.h"
 #include "platform/core/device_context.h"
 #include "platform/gfx/font.h"
@@ -36,17 +37,6 @@ Bitmap ClientOf(const Bitmap& screen, const RECT& client = kClient)
     Bitmap part(platform::Width(client), platform::Height(client));
     part.copyFrom(screen, client, 0, 0);
     return part;
-}
-
-bool SamePixels(const Bitmap& a, const Bitmap& b)
-{
-    if (a.width() != b.width() || a.height() != b.height())
-        return false;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.at(x, y) != b.at(x, y))
-                return false;
-    return true;
 }
 
 // Pixels outside `client` that differ between two pictures of the window.

@@ -29,12 +29,15 @@ Watchdog::~Watchdog()
     thread_.join();
 }
 
-HeadlessSession::HeadlessSession(Instant timeLimit)
+HeadlessSession::HeadlessSession(Instant timeLimit, int scale)
 {
-    auto backend = std::make_unique<platform::HeadlessBackend>();
+    auto backend = std::make_unique<platform::HeadlessBackend>(RECT{0, 0, 1024 * scale, 768 * scale});
     backend_ = backend.get();
     backend_->setTimeLimit(timeLimit);
-    desktop_ = std::make_unique<platform::Desktop>(std::move(backend));
+    backend_->setDesktopScale(scale);
+    auto scaling = std::make_unique<platform::ScalingBackend>(std::move(backend));
+    scaling_ = scaling.get();
+    desktop_ = std::make_unique<platform::Desktop>(std::move(scaling));
 }
 
 HeadlessSession::~HeadlessSession() = default;

@@ -13,6 +13,7 @@
 
 #include "platform/core/desktop.h"
 #include "platform/backends/headless/headless_backend.h"
+#include "platform/backends/scaling/scaling_backend.h"
 
 namespace testing_support {
 
@@ -34,12 +35,17 @@ private:
     std::thread thread_;
 };
 
+// The desktop runs over the scaling backend, as the process's own does; the
+// headless display below it has `scale` times the pixels of a 1024 x 768
+// screen and reports `scale` as the desktop's, so what backend() shows and
+// takes is in physical pixels.
 class HeadlessSession {
 public:
-    explicit HeadlessSession(Instant timeLimit = ms(600'000));
+    explicit HeadlessSession(Instant timeLimit = ms(600'000), int scale = 1);
     ~HeadlessSession();
 
     platform::HeadlessBackend& backend() { return *backend_; }
+    platform::ScalingBackend& scaling() { return *scaling_; }
     platform::Desktop& desktop() { return *desktop_; }
 
     // Runs the program's process entry with these arguments, as main would.
@@ -48,6 +54,7 @@ public:
 private:
     Watchdog watchdog_;
     platform::HeadlessBackend* backend_;
+    platform::ScalingBackend* scaling_;
     std::unique_ptr<platform::Desktop> desktop_;
 };
 

@@ -1,0 +1,245 @@
+#include "platform/backends/scaling/scaling_backend.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/api/rect.h"
+#include "platform/backends/scaling/scaled_geometry.h"
+#include "platform/backends/scaling/scaled_icon.h"
+#include "platform/gfx/block_scaling.h"
+
+namespace platform {
+
+using namespace scaling;
+
+namespace {
+
+int SaneScale(int scale) { return std::clamp(scale, 1, kMaxScale); }
+
+bool IsPointerEvent(BackendEvent::Type type)
+{
+    switch (type) {
+    case BackendEvent::Type::PointerMoved:
+    case BackendEvent::Type::ButtonPressed:
+    case BackendEvent::Type::ButtonReleased:
+    case BackendEvent::Type::KeyPressed:
+    case BackendEvent::Type::KeyReleased:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The size of a window's enlarged pixels: the window's own physical size
+// where that is within a block of its pixels times the scale (a manager may
+// size it to no multiple of the scale), else the pixels times the scale;
+// never more than a window may measure.
+SIZE EnlargedSize(SIZE pixels, const RECT& physical, int scale)
+{
+    const auto side = [scale](LONG logical, LONG actual) {
+        const long long wanted = static_cast<long long>(logical) * scale;
+        const long long chosen = std::llabs(actual - wanted) < scale ? actual : wanted;
+        return static_cast<LONG>(std::clamp<long long>(chosen, 0, kMaxExtent));
+    };
+    return SIZE{side(pixels.cx, Width(physical)), side(pixels.cy, Height(physical))};
+}
+
+} // namespace
+
+ScalingBackend::ScalingBackend(std::unique_ptr<Backend> display)
+    : display_(std::move(display))
+    , scale_(SaneScale(display_->desktopScale()))
+{
+}
+
+RECT ScalingBackend::screenRect() const { return InsideLogical(display_->screenRect(), scale_); }
+
+RECT ScalingBackend::workArea() const { return InsideLogical(display_->workArea(), scale_); }
+
+RECT ScalingBackend::physicalFor(const Surface* surface, const RECT& logical) const
+{
+    if (surface && PlacedLogical(surface->physical, scale_) == logical)
+        return surface->physical;
+    for (const RECT& area : {display_->workArea(), display_->screenRect()})
+        if (InsideLogical(area, scale_) == logical)
+            return area;
+    return ToPhysical(logical, scale_);
+}
+
+SurfaceId ScalingBackend::createSurface(const SurfaceInfo& info)
+{
+    SurfaceInfo physical = info;
+    physical.outer = ToPhysical(info.outer, scale_);
+    physical.minimumSize = ToPhysical(info.minimumSize, scale_);
+    physical.icon = ScaleIcon(info.icon, scale_);
+    const SurfaceId id = display_->createSurface(physical);
+    if (id == kNoSurface)
+        return id;
+    Surface& surface = surfaces_[id];
+    surface.minimumSize = info.minimumSize;
+    surface.icon = info.icon;
+    surface.logical = info.outer;
+    surface.physical = physical.outer;
+    return id;
+}
+
+void ScalingBackend::destroySurface(SurfaceId id)
+{
+    surfaces_.erase(id);
+    display_->destroySurface(id);
+}
+
+void ScalingBackend::setGeometry(SurfaceId id, const RECT& outer)
+{
+    const auto it = surfaces_.find(id);
+    Surface* surface = it == surfaces_.end() ? nullptr : &it->second;
+    const RECT physical = physicalFor(surface, outer);
+    if (surface) {
+        surface->logical = outer;
+        surface->physical = physical;
+    }
+    display_->setGeometry(id, physical);
+}
+
+void ScalingBackend::setState(SurfaceId id, SurfaceState state, bool activate)
+{
+    if (const auto it = surfaces_.find(id); it != surfaces_.end())
+        it->second.state = state;
+    display_->setState(id, state, activate);
+}
+
+void ScalingBackend::setMinimumSize(SurfaceId id, SIZE minimum)
+{
+    if (const auto it = surfaces_.find(id); it != surfaces_.end())
+        it->second.minimumSize = minimum;
+    display_->setMinimumSize(id, ToPhysical(minimum, scale_));
+}
+
+void ScalingBackend::setIcon(SurfaceId id, const std::vector<std::uint32_t>& icon)
+{
+    if (const auto it = surfaces_.find(id); it != surfaces_.end())
+        it->second.icon = icon;
+    display_->setIcon(id, ScaleIcon(icon, scale_));
+}
+
+void ScalingBackend::present(SurfaceId id, const Bitmap& pixels, const RECT& damage)
+{
+    const auto it = surfaces_.find(id);
+    if (scale_ == 1 || it == surfaces_.end()) {
+        display_->present(id, pixels, damage);
+        return;
+    }
+    Surface& surface = it->second;
+    const SIZE size = EnlargedSize(SIZE{pixels.width(), pixels.height()}, surface.physical, scale_);
+    if (surface.enlarged.width() != size.cx || surface.enlarged.height() != size.cy) {
+        surface.enlarged = Bitmap(size.cx, size.cy);
+        surface.stale = true;
+    }
+    const RECT area = surface.stale ? pixels.bounds() : Intersect(damage, pixels.bounds());
+    surface.stale = false;
+    if (IsEmpty(area))
+        return;
+    ScaleBlocks(pixels, area, scale_, surface.enlarged);
+    display_->present(id, surface.enlarged,
+                      EnlargedArea(area, SIZE{pixels.width(), pixels.height()}, size, scale_));
+}
+
+bool ScalingBackend::startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button)
+{
+    const POINT physical = pointer_ && pointer_->logical == screenPosition ? pointer_->physical
+                                                                            : ToPhysical(screenPosition, scale_);
+    return display_->startMoveResize(id, edge, physical, button);
+}
+
+bool ScalingBackend::pollEvent(BackendEvent& event)
+{
+    followScale();
+    if (pending_.empty()) {
+        BackendEvent raw;
+        const bool got = display_->pollEvent(raw);
+        // Reading may have brought a new scale; the event read after it
+        // already speaks of the desktop at that scale.
+        followScale();
+        if (got)
+            pending_.push_back(toLogical(raw));
+    }
+    if (pending_.empty())
+        return false;
+    event = pending_.front();
+    pending_.pop_front();
+    return true;
+}
+
+BackendEvent ScalingBackend::toLogical(const BackendEvent& raw)
+{
+    BackendEvent event = raw;
+    const auto it = surfaces_.find(raw.surface);
+    Surface* surface = it == surfaces_.end() ? nullptr : &it->second;
+    switch (raw.type) {
+    case BackendEvent::Type::Configured:
+        event.rect = PlacedLogical(raw.rect, scale_);
+        if (surface) {
+            surface->physical = raw.rect;
+            surface->logical = event.rect;
+        }
+        break;
+    case BackendEvent::Type::Exposed:
+        event.rect = CoveringLogical(raw.rect, scale_);
+        break;
+    case BackendEvent::Type::StateChanged:
+        if (surface)
+            surface->state = raw.state;
+        break;
+    default:
+        break;
+    }
+    if (IsPointerEvent(raw.type)) {
+        event.position = ToLogical(raw.position, scale_);
+        // Measured from the window's own logical corner, so a point hits the
+        // logical pixel whose block is under it even where the manager put
+        // the window at a position that is no multiple of the scale.
+        event.screenPosition = surface ? POINT{SaturatingAdd(surface->logical.left, event.position.x),
+                                               SaturatingAdd(surface->logical.top, event.position.y)}
+                                       : ToLogical(raw.screenPosition, scale_);
+        pointer_ = PointerSample{event.screenPosition, raw.screenPosition};
+    }
+    return event;
+}
+
+void ScalingBackend::followScale()
+{
+    const int scale = SaneScale(display_->desktopScale());
+    if (scale == scale_)
+        return;
+    scale_ = scale;
+    pointer_.reset();
+    for (auto& [id, surface] : surfaces_) {
+        display_->setMinimumSize(id, ToPhysical(surface.minimumSize, scale_));
+        display_->setIcon(id, ScaleIcon(surface.icon, scale_));
+        surface.enlarged = Bitmap();
+        surface.stale = true;
+        if (surface.state == SurfaceState::Maximized) {
+            // The display keeps a maximised window filling the work area;
+            // what changes is how many logical pixels that is.
+            BackendEvent configured;
+            configured.type = BackendEvent::Type::Configured;
+            configured.surface = id;
+            configured.time = now();
+            configured.rect = PlacedLogical(surface.physical, scale_);
+            surface.logical = configured.rect;
+            pending_.push_back(configured);
+        } else {
+            surface.physical = ToPhysical(surface.logical, scale_);
+            display_->setGeometry(id, surface.physical);
+        }
+        // Everything is shown again at the new scale.
+        BackendEvent exposed;
+        exposed.type = BackendEvent::Type::Exposed;
+        exposed.surface = id;
+        exposed.time = now();
+        exposed.rect = RECT{0, 0, Width(surface.logical), Height(surface.logical)};
+        pending_.push_back(exposed);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,78 @@
+// DPI virtualisation: a Backend over any other that shows a 96-DPI world on
+// a desktop scaled by a whole factor S, as a current desktop runs a program
+// that knows nothing of DPI. Everything above it keeps logical pixels;
+// positions and sizes going down are multiplied by S and those coming back
+// divided, and each logical pixel is shown as an S x S block. When the
+// desktop's scale changes, windows keep their logical geometry and are
+// shown again at the new scale.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "platform/backends/backend.h"
+
+namespace platform {
+
+class ScalingBackend final : public Backend {
+public:
+    explicit ScalingBackend(std::unique_ptr<Backend> display);
+
+    // The factor in use now, and the backend below.
+    int scale() const { return scale_; }
+    Backend& display() { return *display_; }
+
+    Instant now() const override { return display_->now(); }
+    RECT screenRect() const override;
+    RECT workArea() const override;
+    // What is above sees an unscaled desktop.
+    int desktopScale() const override { return 1; }
+
+    SurfaceId createSurface(const SurfaceInfo& info) override;
+    void destroySurface(SurfaceId id) override;
+    void setTitle(SurfaceId id, const std::string& title) override { display_->setTitle(id, title); }
+    void setGeometry(SurfaceId id, const RECT& outer) override;
+    void setState(SurfaceId id, SurfaceState state, bool activate) override;
+    void setMinimumSize(SurfaceId id, SIZE minimum) override;
+    void setIcon(SurfaceId id, const std::vector<std::uint32_t>& icon) override;
+    void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
+    bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
+    bool pollEvent(BackendEvent& event) override;
+    void waitUntil(std::optional<Instant> deadline) override { display_->waitUntil(deadline); }
+
+private:
+    struct Surface {
+        SIZE minimumSize{};                // logical
+        std::vector<std::uint32_t> icon;  // as given, before enlarging
+        RECT logical{};                    // where the layer above has it
+        RECT physical{};                   // what was asked for or reported for it
+        SurfaceState state = SurfaceState::Hidden;
+        Bitmap enlarged;                   // the window's pixels at the scale, kept current by damage
+        bool stale = true;                 // `enlarged` must be drawn whole at the next present
+    };
+
+    // The physical rectangle for a logical one. A rectangle that came from
+    // the display goes back as exactly what the display said, so a window
+    // the manager placed at an odd pixel, or sized to a work area that is no
+    // multiple of S, is never nudged by a round trip.
+    RECT physicalFor(const Surface* surface, const RECT& logical) const;
+    BackendEvent toLogical(const BackendEvent& event);
+    // Takes up a scale the display now reports.
+    void followScale();
+
+    std::unique_ptr<Backend> display_;
+    int scale_ = 1;
+    std::unordered_map<SurfaceId, Surface> surfaces_;
+    std::deque<BackendEvent> pending_;
+    // The last pointer position reported, in both spaces, so a move handed
+    // to the window manager starts exactly where the pointer is.
+    struct PointerSample {
+        POINT logical;
+        POINT physical;
+    };
+    std::optional<PointerSample> pointer_;
+};
+
+} // namespace platform

@@ -1,0 +1,322 @@
+#include "platform/backends/x11/x11_desktop_scale.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "platform/text/quoted_value.h"
+
+namespace platform::x11 {
+
+namespace {
+
+// The largest factor used, and the largest a setting may name before it
+// counts as nonsense rather than as a very dense screen.
+constexpr int kMaxScale = 8;
+constexpr int kMaxSensibleScale = 64;
+constexpr double kBaseDpi = 96.0;
+
+constexpr std::string_view kScaleName = "Gdk/WindowScalingFactor";
+constexpr std::string_view kDpiName = "Xft.dpi";
+
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+// Reads the XSETTINGS wire format in the byte order it declares; every read
+// checks the bounds, and one that fails spoils the whole.
+class SettingsReader {
+public:
+    explicit SettingsReader(std::span<const std::uint8_t> bytes)
+        : bytes_(bytes)
+    {
+    }
+
+    bool ok() const { return ok_; }
+    void setBigEndian(bool big) { big_ = big; }
+    std::size_t left() const { return ok_ ? bytes_.size() - at_ : 0; }
+
+    std::uint32_t number(std::size_t size)
+    {
+        if (!take(size))
+            return 0;
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::uint8_t byte = bytes_[at_ - size + (big_ ? i : size - 1 - i)];
+            value = (value << 8) | byte;
+        }
+        return value;
+    }
+
+    std::string_view text(std::size_t size)
+    {
+        if (!take(size))
+            return {};
+        return std::string_view(reinterpret_cast<const char*>(bytes_.data() + at_ - size), size);
+    }
+
+    void skip(std::size_t size) { take(size); }
+    // Strings are padded to a multiple of four bytes.
+    void pad(std::size_t size) { take((4 - size % 4) % 4); }
+
+private:
+    bool take(std::size_t size)
+    {
+        if (!ok_ || bytes_.size() - at_ < size) {
+            ok_ = false;
+            return false;
+        }
+        at_ += size;
+        return true;
+    }
+
+    std::span<const std::uint8_t> bytes_;
+    std::size_t at_ = 0;
+    bool big_ = false;
+    bool ok_ = true;
+};
+
+ScaleSetting Malformed(std::string text) { return ScaleSetting{ScaleSetting::Kind::Malformed, 0, std::move(text)}; }
+
+std::string_view Trimmed(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string Shown(double number)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", number);
+    return text;
+}
+
+// A factor judged: out of range is nonsense, above the cap is capped.
+DesktopScale Judge(double factor, std::string_view what, std::string_view value)
+{
+    if (!(factor >= 1) || factor > kMaxSensibleScale)
+        return DesktopScale{1, "ignoring " + std::string(what) + " " + std::string(value) + ": it is not a scale " +
+                                   "from 1 to " + std::to_string(kMaxSensibleScale) + "; using scale 1"};
+    const int whole = static_cast<int>(factor);
+    if (whole > kMaxScale)
+        return DesktopScale{kMaxScale, std::string(what) + " " + std::string(value) + " asks for scale " +
+                                           std::to_string(whole) + "; using the largest, " +
+                                           std::to_string(kMaxScale)};
+    return DesktopScale{whole, {}};
+}
+
+void Warn(const std::string& line)
+{
+    const char* program = program_invocation_short_name;
+    std::fprintf(stderr, "%s: %s\n", program && *program ? program : "kelvaro", line.c_str());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+ScaleSetting ReadXSettingsScale(std::span<const std::uint8_t> property)
+{
+    SettingsReader in(property);
+    const std::uint32_t order = in.number(1);
+    if (!in.ok() || order > 1)
+        return Malformed("the settings data");
+    in.setBigEndian(order == 1);
+    in.skip(3);
+    in.number(4);  // serial
+    const std::uint32_t count = in.number(4);
+    ScaleSetting found;
+    for (std::uint32_t i = 0; i < count && in.ok(); ++i) {
+        const std::uint32_t type = in.number(1);
+        in.skip(1);
+        const std::uint32_t nameLength = in.number(2);
+        const std::string_view name = in.text(nameLength);
+        in.pad(nameLength);
+        in.number(4);  // last change serial
+        switch (type) {
+        case 0: {  // integer
+            const auto value = static_cast<std::int32_t>(in.number(4));
+            if (in.ok() && name == kScaleName && found.kind == ScaleSetting::Kind::Absent)
+                found = ScaleSetting{ScaleSetting::Kind::Number, static_cast<double>(value), {}};
+            break;
+        }
+        case 1: {  // string
+            const std::uint32_t length = in.number(4);
+            const std::string_view value = in.text(length);
+            in.pad(length);
+            if (in.ok() && name == kScaleName && found.kind == ScaleSetting::Kind::Absent)
+                found = Malformed(QuotedValue(value));
+            break;
+        }
+        case 2:  // colour: four 16-bit channels
+            in.skip(8);
+            if (in.ok() && name == kScaleName && found.kind == ScaleSetting::Kind::Absent)
+                found = Malformed("a colour");
+            break;
+        default:
+            return Malformed("the settings data");
+        }
+    }
+    if (!in.ok())
+        return Malformed("the settings data");
+    return found;
+}
+
+ScaleSetting ReadXftDpi(std::string_view resources)
+{
+    std::optional<std::string_view> value;
+    while (!resources.empty()) {
+        const std::size_t end = resources.find('\n');
+        const std::string_view line = resources.substr(0, end);
+        resources.remove_prefix(end == std::string_view::npos ? resources.size() : end + 1);
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        if (Trimmed(line.substr(0, colon)) == kDpiName)
+            value = Trimmed(line.substr(colon + 1));
+    }
+    if (!value)
+        return ScaleSetting{};
+    double dpi = 0;
+    const char* first = value->data();
+    const char* last = first + value->size();
+    const auto [end, error] = std::from_chars(first, last, dpi, std::chars_format::fixed);
+    if (value->empty() || error != std::errc() || end != last || !std::isfinite(dpi))
+        return Malformed(QuotedValue(*value));
+    return ScaleSetting{ScaleSetting::Kind::Number, dpi, QuotedValue(*value)};
+}
+
+DesktopScale ChooseDesktopScale(const ScaleSetting& xsettingsFactor, const ScaleSetting& xftDpi)
+{
+    const std::string fromXSettings = "XSETTINGS " + std::string(kScaleName);
+    switch (xsettingsFactor.kind) {
+    case ScaleSetting::Kind::Number:
+        return Judge(xsettingsFactor.number, fromXSettings, Shown(xsettingsFactor.number));
+    case ScaleSetting::Kind::Malformed:
+        return DesktopScale{1, "ignoring " + fromXSettings + ": " + xsettingsFactor.text +
+                                   " is not a whole number; using scale 1"};
+    case ScaleSetting::Kind::Absent:
+        break;
+    }
+    const std::string fromResources = std::string(kDpiName) + " in the X resources";
+    switch (xftDpi.kind) {
+    case ScaleSetting::Kind::Number: {
+        if (!(xftDpi.number > 0) || xftDpi.number > kMaxSensibleScale * kBaseDpi)
+            return DesktopScale{1, "ignoring " + fromResources + " " + xftDpi.text +
+                                       ": it is not a resolution from 1 to " +
+                                       Shown(kMaxSensibleScale * kBaseDpi) + " DPI; using scale 1"};
+        // The nearest whole multiple of 96, a half going down; at least 1.
+        const double nearest = std::max(1.0, std::ceil(xftDpi.number / kBaseDpi - 0.5));
+        return Judge(nearest, fromResources, xftDpi.text);
+    }
+    case ScaleSetting::Kind::Malformed:
+        return DesktopScale{1, "ignoring " + fromResources + ": " + xftDpi.text +
+                                   " is not a number of dots per inch; using scale 1"};
+    case ScaleSetting::Kind::Absent:
+        break;
+    }
+    return DesktopScale{};
+}
+
+void DesktopScaleWatcher::start(xcb_connection_t* connection, xcb_window_t root, int screenNumber)
+{
+    connection_ = connection;
+    root_ = root;
+    const std::string selection = "_XSETTINGS_S" + std::to_string(screenNumber);
+    const char* names[] = {selection.c_str(), "_XSETTINGS_SETTINGS", "MANAGER"};
+    xcb_atom_t* atoms[] = {&selection_, &settings_, &manager_};
+    xcb_intern_atom_cookie_t cookies[3];
+    for (int i = 0; i < 3; ++i)
+        cookies[i] = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
+    for (int i = 0; i < 3; ++i)
+        if (Reply<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(connection_, cookies[i], nullptr)})
+            *atoms[i] = reply->atom;
+    read();
+}
+
+void DesktopScaleWatcher::notice(const xcb_generic_event_t& event)
+{
+    if (!connection_)
+        return;
+    bool concerns = false;
+    switch (event.response_type & 0x7F) {
+    case XCB_PROPERTY_NOTIFY: {
+        xcb_property_notify_event_t property;
+        std::memcpy(&property, &event, sizeof property);
+        concerns = (property.window == root_ && property.atom == XCB_ATOM_RESOURCE_MANAGER) ||
+                   (property.window == owner_ && owner_ != XCB_WINDOW_NONE && property.atom == settings_);
+        break;
+    }
+    case XCB_CLIENT_MESSAGE: {
+        // A new settings manager announces itself to the root.
+        xcb_client_message_event_t message;
+        std::memcpy(&message, &event, sizeof message);
+        concerns = message.window == root_ && message.type == manager_ && manager_ != XCB_ATOM_NONE &&
+                   message.format == 32 && message.data.data32[1] == selection_;
+        break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        xcb_destroy_notify_event_t destroy;
+        std::memcpy(&destroy, &event, sizeof destroy);
+        concerns = destroy.window == owner_ && owner_ != XCB_WINDOW_NONE;
+        break;
+    }
+    default:
+        break;
+    }
+    if (concerns)
+        read();
+}
+
+void DesktopScaleWatcher::read()
+{
+    // Properties this large are no settings anyone writes; reading more
+    // would only let another client make us hold its data.
+    constexpr std::uint32_t kMaxWords = 256 * 1024;
+    const xcb_get_property_cookie_t resources =
+        xcb_get_property(connection_, 0, root_, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, kMaxWords);
+    owner_ = XCB_WINDOW_NONE;
+    if (selection_ != XCB_ATOM_NONE) {
+        if (Reply<xcb_get_selection_owner_reply_t> reply{xcb_get_selection_owner_reply(
+                connection_, xcb_get_selection_owner(connection_, selection_), nullptr)})
+            owner_ = reply->owner;
+    }
+
+    ScaleSetting factor;
+    if (owner_ != XCB_WINDOW_NONE && settings_ != XCB_ATOM_NONE) {
+        // Watched from now on; an error for a window that has just gone
+        // arrives as an event nothing takes.
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, owner_, XCB_CW_EVENT_MASK, &mask);
+        Reply<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, owner_, settings_, settings_, 0, kMaxWords), nullptr)};
+        if (reply && reply->type == settings_ && reply->format == 8) {
+            const auto* bytes = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
+            const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
+            factor = ReadXSettingsScale(std::span<const std::uint8_t>(bytes, length));
+        }
+    }
+
+    ScaleSetting dpi;
+    if (Reply<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection_, resources, nullptr)};
+        reply && reply->type == XCB_ATOM_STRING && reply->format == 8) {
+        const auto* text = static_cast<const char*>(xcb_get_property_value(reply.get()));
+        dpi = ReadXftDpi(std::string_view(text, static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))));
+    }
+
+    scale_ = ChooseDesktopScale(factor, dpi);
+    if (!scale_.warning.empty() && scale_.warning != lastWarning_)
+        Warn(scale_.warning);
+    lastWarning_ = scale_.warning;
+}
+
+} // namespace platform::x11

@@ -1,0 +1,64 @@
+// The desktop's scale, from the settings desktops publish on the X server:
+// the XSETTINGS value Gdk/WindowScalingFactor where a settings manager runs,
+// else Xft.dpi in the root's RESOURCE_MANAGER as the nearest whole multiple
+// of 96 DPI (halves round down), else 1. Both are written by other clients,
+// so a malformed or absurd value is reported once and gives scale 1.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <xcb/xcb.h>
+
+namespace platform::x11 {
+
+// What one setting says, before it is judged.
+struct ScaleSetting {
+    enum class Kind { Absent, Number, Malformed };
+    Kind kind = Kind::Absent;
+    double number = 0;
+    std::string text;  // for Malformed: what was there, for the warning
+};
+
+// Gdk/WindowScalingFactor in the bytes of an _XSETTINGS_SETTINGS property.
+// Data that breaks the format anywhere is Malformed as a whole.
+ScaleSetting ReadXSettingsScale(std::span<const std::uint8_t> property);
+// Xft.dpi in the text of a RESOURCE_MANAGER property; the last line for it wins.
+ScaleSetting ReadXftDpi(std::string_view resources);
+
+struct DesktopScale {
+    int factor = 1;
+    std::string warning;  // one line when a setting could not be used as it stood
+};
+
+// XSETTINGS over Xft.dpi, over 1; factors are capped at the largest scale.
+DesktopScale ChooseDesktopScale(const ScaleSetting& xsettingsFactor, const ScaleSetting& xftDpi);
+
+// Reads the settings on a connection and reads them again when an event
+// says they may have changed. The root's PropertyChange and StructureNotify
+// masks, which the backend selects anyway, bring RESOURCE_MANAGER changes
+// and a settings manager's arrival; the manager's own window is watched for
+// changes of its settings and for its end.
+class DesktopScaleWatcher {
+public:
+    void start(xcb_connection_t* connection, xcb_window_t root, int screenNumber);
+    int scale() const { return scale_.factor; }
+    // Reads the settings again if `event` concerns them.
+    void notice(const xcb_generic_event_t& event);
+
+private:
+    void read();
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+    xcb_atom_t selection_ = XCB_ATOM_NONE;  // _XSETTINGS_S<screen>
+    xcb_atom_t settings_ = XCB_ATOM_NONE;   // _XSETTINGS_SETTINGS
+    xcb_atom_t manager_ = XCB_ATOM_NONE;    // MANAGER
+    xcb_window_t owner_ = XCB_WINDOW_NONE;  // the settings manager's window
+    DesktopScale scale_;
+    std::string lastWarning_;  // each warning is printed once, not at every change
+};
+
+} // namespace platform::x11

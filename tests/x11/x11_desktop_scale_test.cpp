@@ -1,0 +1,251 @@
+// The desktop's scale: a table of settings and the scale they give, and the
+// backend following RESOURCE_MANAGER and an XSETTINGS manager on a server.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/backends/x11/x11_desktop_scale.h"
+#include "x11_backend_fixture.h"
+
+namespace platform::x11::testing {
+namespace {
+
+// An _XSETTINGS_SETTINGS property, written as a settings manager does.
+class SettingsBlob {
+public:
+    explicit SettingsBlob(bool bigEndian = false)
+        : big_(bigEndian)
+    {
+        bytes_ = {static_cast<std::uint8_t>(big_ ? 1 : 0), 0, 0, 0};
+        number(4, 7);  // serial
+        number(4, 0);  // count, filled in as settings come
+    }
+
+    SettingsBlob& integer(const std::string& name, std::int32_t value)
+    {
+        header(0, name);
+        number(4, static_cast<std::uint32_t>(value));
+        return *this;
+    }
+
+    SettingsBlob& string(const std::string& name, const std::string& value)
+    {
+        header(1, name);
+        number(4, static_cast<std::uint32_t>(value.size()));
+        padded(value);
+        return *this;
+    }
+
+    SettingsBlob& truncatedBy(std::size_t n)
+    {
+        bytes_.resize(bytes_.size() - n);
+        return *this;
+    }
+
+    std::vector<std::uint8_t> bytes() const { return bytes_; }
+
+private:
+    void header(std::uint8_t type, const std::string& name)
+    {
+        bytes_.push_back(type);
+        bytes_.push_back(0);
+        number(2, static_cast<std::uint32_t>(name.size()));
+        padded(name);
+        number(4, 1);  // last change serial
+        ++count_;
+        const std::size_t at = 8;
+        for (std::size_t i = 0; i < 4; ++i)
+            bytes_[at + i] = static_cast<std::uint8_t>(count_ >> (8 * (big_ ? 3 - i : i)));
+    }
+
+    void number(std::size_t size, std::uint32_t value)
+    {
+        for (std::size_t i = 0; i < size; ++i)
+            bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * (big_ ? size - 1 - i : i))));
+    }
+
+    void padded(const std::string& text)
+    {
+        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        while (bytes_.size() % 4 != 0)
+            bytes_.push_back(0);
+    }
+
+    bool big_;
+    std::uint32_t count_ = 0;
+    std::vector<std::uint8_t> bytes_;
+};
+
+constexpr const char* kFactor = "Gdk/WindowScalingFactor";
+
+struct ScaleCase {
+    const char* name;
+    std::optional<std::vector<std::uint8_t>> xsettings;  // absent: no settings manager
+    std::string resources;
+    int scale;
+    bool warns;
+};
+
+std::vector<std::uint8_t> Factor(std::int32_t value) { return SettingsBlob().integer(kFactor, value).bytes(); }
+
+class SettingsToScale : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(SettingsToScale, GiveTheScale)
+{
+    const ScaleCase& c = GetParam();
+    const ScaleSetting factor = c.xsettings ? ReadXSettingsScale(*c.xsettings) : ScaleSetting{};
+    const DesktopScale scale = ChooseDesktopScale(factor, ReadXftDpi(c.resources));
+    EXPECT_EQ(scale.factor, c.scale);
+    EXPECT_EQ(!scale.warning.empty(), c.warns) << scale.warning;
+    EXPECT_EQ(scale.warning.find('\n'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsToScale,
+    ::testing::Values(
+        ScaleCase{"NoSettings", std::nullopt, "", 1, false},
+        ScaleCase{"Dpi96", std::nullopt, "Xft.dpi:\t96\n", 1, false},
+        ScaleCase{"Dpi120", std::nullopt, "Xft.dpi:\t120\n", 1, false},
+        ScaleCase{"Dpi144HalfGoesDown", std::nullopt, "Xft.dpi:\t144\n", 1, false},
+        ScaleCase{"Dpi168", std::nullopt, "Xft.dpi:\t168\n", 2, false},
+        ScaleCase{"Dpi192", std::nullopt, "Xft.dpi:\t192\n", 2, false},
+        ScaleCase{"Dpi240HalfGoesDown", std::nullopt, "Xft.dpi:\t240\n", 2, false},
+        ScaleCase{"Dpi288", std::nullopt, "Xft.dpi:\t288\n", 3, false},
+        ScaleCase{"DpiWithFraction", std::nullopt, "Xft.dpi: 191.5\n", 2, false},
+        ScaleCase{"DpiAmongOtherResources", std::nullopt,
+                  "! a comment\nXft.antialias:\t1\nXft.dpi:\t192\n*background:\tgrey\nXft.hinting:\t1", 2, false},
+        ScaleCase{"LastDpiLineWins", std::nullopt, "Xft.dpi:\t96\nXft.dpi:\t288\n", 3, false},
+        ScaleCase{"OtherNamesAreNotTheDpi", std::nullopt, "Xft.dpiX:\t192\nMy.Xft.dpi:\t192\n", 1, false},
+        ScaleCase{"DpiAboveTheCapIsCapped", std::nullopt, "Xft.dpi:\t1000\n", 8, true},
+        ScaleCase{"DpiZero", std::nullopt, "Xft.dpi:\t0\n", 1, true},
+        ScaleCase{"DpiNegative", std::nullopt, "Xft.dpi:\t-192\n", 1, true},
+        ScaleCase{"DpiAbsurd", std::nullopt, "Xft.dpi:\t40000\n", 1, true},
+        ScaleCase{"DpiText", std::nullopt, "Xft.dpi:\thigh\n", 1, true},
+        ScaleCase{"DpiWithUnit", std::nullopt, "Xft.dpi:\t192dpi\n", 1, true},
+        ScaleCase{"DpiEmpty", std::nullopt, "Xft.dpi:\n", 1, true},
+        ScaleCase{"DpiControlBytes", std::nullopt, std::string("Xft.dpi:\t19\x1b[2J\n"), 1, true},
+        ScaleCase{"XSettingsOverDpi", Factor(2), "Xft.dpi:\t96\n", 2, false},
+        ScaleCase{"XSettingsOneOverDpi", Factor(1), "Xft.dpi:\t192\n", 1, false},
+        ScaleCase{"XSettingsBigEndian", SettingsBlob(true).integer(kFactor, 3).bytes(), "", 3, false},
+        ScaleCase{"XSettingsAmongOthers",
+                  SettingsBlob().string("Net/ThemeName", "Adwaita").integer("Xft/DPI", 98304).integer(kFactor, 2).bytes(),
+                  "", 2, false},
+        ScaleCase{"XSettingsWithoutTheFactorLeavesDpi", SettingsBlob().integer("Xft/DPI", 196608).bytes(),
+                  "Xft.dpi:\t192\n", 2, false},
+        ScaleCase{"XSettingsCapped", Factor(12), "", 8, true},
+        ScaleCase{"XSettingsZero", Factor(0), "Xft.dpi:\t192\n", 1, true},
+        ScaleCase{"XSettingsNegative", Factor(-2), "", 1, true},
+        ScaleCase{"XSettingsAbsurd", Factor(40000), "", 1, true},
+        ScaleCase{"XSettingsAsText", SettingsBlob().string(kFactor, "2").bytes(), "", 1, true},
+        ScaleCase{"XSettingsTruncated", SettingsBlob().integer(kFactor, 2).truncatedBy(2).bytes(), "", 1, true},
+        ScaleCase{"XSettingsBadByteOrder", std::vector<std::uint8_t>{7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "", 1, true},
+        ScaleCase{"XSettingsCountBeyondTheData",
+                  std::vector<std::uint8_t>{0, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, "", 1, true},
+        ScaleCase{"XSettingsEmptyProperty", std::vector<std::uint8_t>{}, "Xft.dpi:\t192\n", 1, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DesktopScaleWarning, QuotesWhatAnotherClientWroteOnOneShortLine)
+{
+    const std::string hostile = "\x1b]0;owned\x07" + std::string(500, 'x');
+    const DesktopScale scale = ChooseDesktopScale(ScaleSetting{}, ReadXftDpi("Xft.dpi:\t" + hostile + "\n"));
+    EXPECT_EQ(scale.factor, 1);
+    EXPECT_EQ(scale.warning.find('\x1b'), std::string::npos);
+    EXPECT_EQ(scale.warning.find('\x07'), std::string::npos);
+    EXPECT_LT(scale.warning.size(), 200u);
+}
+
+// The backend on the test's server, with the desktop's settings changed by
+// the observer's connection as a desktop's own tools would.
+class DesktopScaleOnServer : public X11BackendTest {
+protected:
+    void TearDown() override
+    {
+        xcb_connection_t* c = observer_.connection();
+        xcb_delete_property(c, observer_.root(), XCB_ATOM_RESOURCE_MANAGER);
+        if (manager_ != XCB_WINDOW_NONE)
+            xcb_destroy_window(c, manager_);
+        xcb_flush(c);
+        X11BackendTest::TearDown();
+    }
+
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_connection_t* c = observer_.connection();
+        auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return atom;
+    }
+
+    void setResources(const std::string& text)
+    {
+        xcb_change_property(observer_.connection(), XCB_PROP_MODE_REPLACE, observer_.root(),
+                            XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8, text.size(), text.data());
+        xcb_flush(observer_.connection());
+    }
+
+    // Becomes the screen's settings manager, as the XSETTINGS protocol has one announce itself.
+    void becomeSettingsManager(const std::vector<std::uint8_t>& settings)
+    {
+        xcb_connection_t* c = observer_.connection();
+        manager_ = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, manager_, observer_.root(), -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        setSettings(settings);
+        const xcb_atom_t selection = atom("_XSETTINGS_S0");
+        xcb_set_selection_owner(c, manager_, selection, XCB_CURRENT_TIME);
+        xcb_client_message_event_t announce{};
+        announce.response_type = XCB_CLIENT_MESSAGE;
+        announce.format = 32;
+        announce.window = observer_.root();
+        announce.type = atom("MANAGER");
+        announce.data.data32[0] = XCB_CURRENT_TIME;
+        announce.data.data32[1] = selection;
+        announce.data.data32[2] = manager_;
+        xcb_send_event(c, 0, observer_.root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&announce));
+        xcb_flush(c);
+    }
+
+    void setSettings(const std::vector<std::uint8_t>& settings)
+    {
+        const xcb_atom_t type = atom("_XSETTINGS_SETTINGS");
+        xcb_change_property(observer_.connection(), XCB_PROP_MODE_REPLACE, manager_, type, type, 8,
+                            settings.size(), settings.data());
+        xcb_flush(observer_.connection());
+    }
+
+    bool scaleBecomes(int scale)
+    {
+        return pumpUntil([&] { return backend_->desktopScale() == scale; });
+    }
+
+    xcb_window_t manager_ = XCB_WINDOW_NONE;
+};
+
+TEST_F(DesktopScaleOnServer, FollowsXftDpiThenASettingsManagerOverIt)
+{
+    EXPECT_EQ(backend_->desktopScale(), 1);
+    setResources("Xft.antialias:\t1\nXft.dpi:\t192\n");
+    EXPECT_TRUE(scaleBecomes(2));
+    // A backend connecting now reads the same at once.
+    std::string error;
+    EXPECT_EQ(X11Backend::Connect(nullptr, error)->desktopScale(), 2) << error;
+
+    becomeSettingsManager(Factor(3));
+    EXPECT_TRUE(scaleBecomes(3));
+    setSettings(Factor(1));
+    EXPECT_TRUE(scaleBecomes(1));
+    // The manager gone, Xft.dpi speaks again.
+    xcb_destroy_window(observer_.connection(), manager_);
+    xcb_flush(observer_.connection());
+    manager_ = XCB_WINDOW_NONE;
+    EXPECT_TRUE(scaleBecomes(2));
+    setResources("Xft.dpi:\t96\n");
+    EXPECT_TRUE(scaleBecomes(1));
+}
+
+} // namespace
+} // namespace platform::x11::testing
