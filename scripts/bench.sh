@@ -5,13 +5,12 @@
 # Xvfb, and prints one table: metric | kelvaro | baseline | ratio | target | met?
 #
 #   scripts/bench.sh [--long | --seconds S] [--runs N] [--start-runs N] [--parallel]
-#                    [--displays A-B] [--build-dir DIR] [--no-micro]
+#                    [--build-dir DIR] [--no-micro]
 #
 #   --long         1000 ticks (500 s) per run instead of 60 s; one run each unless --runs says more
 #   --seconds S    ticks followed per run, in seconds (default 60)
 #   --runs N       full runs per program; the table shows medians (default 3)
 #   --parallel     run kelvaro's and the baseline's full runs at the same time
-#   --displays     X displays the harness may start Xvfb on (default 50-59)
 #   --build-dir    where to build (default build-bench in the repository)
 #   --no-micro     skip the microbenchmarks
 #
@@ -26,7 +25,7 @@ harness_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --long|--parallel) harness_args+=("$1") ;;
-    --seconds|--runs|--start-runs|--displays) harness_args+=("$1" "${2:?$1 needs a value}"); shift ;;
+    --seconds|--runs|--start-runs) harness_args+=("$1" "${2:?$1 needs a value}"); shift ;;
     --build-dir) build_dir="${2:?--build-dir needs a value}"; shift ;;
     --no-micro) micro=0 ;;
     -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;

@@ -391,34 +391,15 @@ else
     fail "the installed desktop entry runs /usr/bin/kelvaro" "Exec=$command_line resolves to \"$resolved\""
 fi
 
-# A private X server: Xvfb picks a free display and writes its number to
-# the -displayfd descriptor once it accepts connections.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] || ! kill -0 $xvfb_pid 2>/dev/null && break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-    fail "a private Xvfb starts" "Xvfb did not report a display"
-    finish
-fi
-export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
-openbox --sm-disable >/dev/null 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-    if command -v xprop >/dev/null 2>&1; then
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    else
-        sleep 1 && break
-    fi
-    kill -0 $wm_pid 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 $wm_pid 2>/dev/null; then
+# A private X server with openbox, from the X test support: it picks a free
+# display itself and waits until openbox manages windows.
+# shellcheck source=tests/xsupport/xsession.sh
+source "$(dirname "$0")/../tests/xsupport/xsession.sh"
+if xsession_start "$build_dir/tests/xsupport/kelvaro-xsession" "$work" --size 640x480 --wm openbox 2>"$log"; then
+    xvfb_pid=$XSESSION_PID
     pass "a private Xvfb ($DISPLAY) with openbox starts"
 else
-    fail "a private Xvfb ($DISPLAY) with openbox starts" "openbox exited"
+    fail "a private Xvfb with openbox starts" "$(cat "$log")"
     finish
 fi
 

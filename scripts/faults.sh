@@ -239,7 +239,7 @@ expect_blinking() {
 
 fault_window_manager() {
   echo "== 5. the window manager replaced, then killed"
-  if ! start_xvfb || ! start_openbox; then
+  if ! start_xvfb openbox; then
     check fail "the window manager: Xvfb or openbox did not start"
     land
     return

@@ -3,17 +3,17 @@
 #include <poll.h>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 namespace bench {
 
 DisplayObserver::DisplayObserver(const std::string& display)
 {
-    connection_ = xcb_connect(display.c_str(), nullptr);
-    if (xcb_connection_has_error(connection_))
-        throw std::runtime_error("the harness cannot open display " + display);
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    std::string error;
+    observer_ = kelvaro::xtest::XObserver::Connect(display, error);
+    if (!observer_)
+        throw std::runtime_error("the harness cannot use display " + display + ": " + error);
+    connection_ = observer_->connection();
 
     const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection_, &xcb_damage_id);
     if (damage == nullptr || !damage->present)
@@ -25,21 +25,7 @@ DisplayObserver::DisplayObserver(const std::string& display)
         nullptr));
 
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
-    wmProtocols_ = atom("WM_PROTOCOLS");
-    wmDeleteWindow_ = atom("WM_DELETE_WINDOW");
-}
-
-DisplayObserver::~DisplayObserver() { xcb_disconnect(connection_); }
-
-xcb_atom_t DisplayObserver::atom(const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    keepQueuedEvents();
-    return value;
+    xcb_change_window_attributes(connection_, observer_->root(), XCB_CW_EVENT_MASK, &mask);
 }
 
 void DisplayObserver::keepQueuedEvents()
@@ -103,16 +89,9 @@ bool DisplayObserver::isDamageNotify(const Event& event) const
 
 std::string DisplayObserver::windowName(xcb_window_t window)
 {
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-        nullptr);
+    const kelvaro::xtest::Property name = observer_->property(window, "WM_NAME");
     keepQueuedEvents();
-    if (reply == nullptr)
-        return {};
-    std::string name(static_cast<const char*>(xcb_get_property_value(reply)),
-                     static_cast<std::size_t>(xcb_get_property_value_length(reply)));
-    std::free(reply);
-    return name;
+    return name.text();
 }
 
 void DisplayObserver::watchDamage(xcb_window_t window)
@@ -146,15 +125,8 @@ long DisplayObserver::countInk(xcb_window_t window, const Region& region)
 
 void DisplayObserver::requestClose(xcb_window_t window)
 {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = wmProtocols_;
-    message.data.data32[0] = wmDeleteWindow_;
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(connection_);
+    observer_->sendDeleteWindow(window);
+    keepQueuedEvents();
 }
 
 } // namespace bench

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "monotonic_clock.h"
+#include "x_observer.h"
 
 namespace bench {
 
@@ -29,7 +30,6 @@ public:
     // Connects and watches the root window's children. Throws
     // std::runtime_error without a display or without DAMAGE.
     explicit DisplayObserver(const std::string& display);
-    ~DisplayObserver();
     DisplayObserver(const DisplayObserver&) = delete;
     DisplayObserver& operator=(const DisplayObserver&) = delete;
 
@@ -61,15 +61,14 @@ public:
     void requestClose(xcb_window_t window);
 
 private:
-    xcb_atom_t atom(const char* name);
     void keepQueuedEvents();
 
+    // The connection, its properties and client messages; this class adds
+    // the damage reports and the time stamps.
+    std::unique_ptr<kelvaro::xtest::XObserver> observer_;
     xcb_connection_t* connection_ = nullptr;
-    xcb_window_t root_ = 0;
     std::uint8_t damageEventBase_ = 0;
     xcb_damage_damage_t damage_ = 0;
-    xcb_atom_t wmProtocols_ = 0;
-    xcb_atom_t wmDeleteWindow_ = 0;
     std::deque<Event> queued_;
 };
 

@@ -7,7 +7,6 @@
 //     --long            1000 ticks per run (500 s), one run unless --runs says otherwise
 //     --runs N          full runs per program (default 3)
 //     --start-runs N    extra start-only runs per program (default 10)
-//     --displays A-B    X displays the servers may take (default 50-59)
 //     --parallel        run the full runs of both programs at the same time
 //     --log-dir DIR     keep each run's output, and the times of its visible changes,
 //                       there (default a fresh directory in /tmp)
@@ -32,9 +31,10 @@
 
 #include "comparison_report.h"
 #include "session.h"
-#include "xvfb_server.h"
+#include "private_x_server.h"
 
 using namespace bench;
+using kelvaro::xtest::PrivateXServer;
 
 namespace {
 
@@ -48,8 +48,6 @@ struct Options {
     int runs = 3;
     bool runsGiven = false;
     int startRuns = 10;
-    int firstDisplay = 50;
-    int lastDisplay = 59;
     bool parallel = false;
     std::string logDir;
     std::vector<Program> programs;
@@ -58,7 +56,7 @@ struct Options {
 [[noreturn]] void Usage(const std::string& why)
 {
     std::cerr << "kelvaro-bench-harness: " << why << "\n"
-              << "usage: kelvaro-bench-harness [--seconds S | --long] [--runs N] [--start-runs N] [--displays A-B]\n"
+              << "usage: kelvaro-bench-harness [--seconds S | --long] [--runs N] [--start-runs N]\n"
               << "                             [--parallel] [--log-dir DIR] PROGRAM [BASELINE]\n";
     std::exit(2);
 }
@@ -94,11 +92,6 @@ Options ParseOptions(int argc, char** argv)
             options.runsGiven = true;
         } else if (arg == "--start-runs") {
             options.startRuns = std::stoi(value());
-        } else if (arg == "--displays") {
-            const std::string range = value();
-            const std::size_t dash = range.find('-');
-            options.firstDisplay = std::stoi(range.substr(0, dash));
-            options.lastDisplay = dash == std::string::npos ? options.firstDisplay : std::stoi(range.substr(dash + 1));
         } else if (arg == "--parallel") {
             options.parallel = true;
         } else if (arg == "--log-dir") {
@@ -144,7 +137,7 @@ void Describe(const std::string& label, const SessionResult& r)
     std::cerr << ", exit " << r.exitStatus.value_or(-1) << '\n';
 }
 
-SessionResult RunGuarded(const Program& program, const XvfbServer& server, SessionOptions options)
+SessionResult RunGuarded(const Program& program, const PrivateXServer& server, SessionOptions options)
 {
     try {
         return RunSession({program.path}, server, options);
@@ -162,17 +155,19 @@ int main(int argc, char** argv)
     const Options options = ParseOptions(argc, argv);
     std::cerr << "logs in " << options.logDir << '\n';
 
-    std::vector<std::unique_ptr<XvfbServer>> servers;
-    try {
-        int next = options.firstDisplay;
-        for (std::size_t i = 0; i < options.programs.size(); ++i) {
-            servers.push_back(std::make_unique<XvfbServer>(next, options.lastDisplay));
-            next = std::stoi(servers.back()->display().substr(1)) + 1;
-            std::cerr << options.programs[i].name << " runs on Xvfb " << servers.back()->display() << '\n';
+    // Each program on a server of its own, at the size of a small screen.
+    std::vector<std::unique_ptr<PrivateXServer>> servers;
+    PrivateXServer::Options serverOptions;
+    serverOptions.width = 640;
+    serverOptions.height = 480;
+    for (std::size_t i = 0; i < options.programs.size(); ++i) {
+        std::string error;
+        servers.push_back(PrivateXServer::Start(serverOptions, error));
+        if (!servers.back()) {
+            std::cerr << "kelvaro-bench-harness: " << error << '\n';
+            return 2;
         }
-    } catch (const std::exception& e) {
-        std::cerr << "kelvaro-bench-harness: " << e.what() << '\n';
-        return 2;
+        std::cerr << options.programs[i].name << " runs on Xvfb " << servers.back()->display() << '\n';
     }
 
     std::vector<ProgramRuns> results(options.programs.size());

@@ -5,11 +5,35 @@
 #include <stdexcept>
 
 #include "child_process.h"
+#include "deadline.h"
 #include "process_sample.h"
 
 namespace bench {
 
 namespace {
+
+using kelvaro::xtest::ChildProcess;
+
+// Starts `argv` on `display` with its standard output and error in `logPath`.
+ChildProcess SpawnLogged(const std::vector<std::string>& argv, const std::string& display, const std::string& logPath)
+{
+    ChildProcess::Options options;
+    options.argv = argv;
+    options.environment = {{"DISPLAY", display}};
+    options.logPath = logPath;
+    std::string error;
+    std::optional<ChildProcess> child = ChildProcess::Spawn(options, error);
+    if (!child)
+        throw std::runtime_error(error);
+    return std::move(*child);
+}
+
+// The exit status as a shell gives it, once the child ended within `timeout`.
+std::optional<int> WaitForExit(ChildProcess& child, Nanoseconds timeout)
+{
+    const auto status = child.waitForExit(kelvaro::xtest::Deadline(std::chrono::nanoseconds(timeout)));
+    return status ? std::optional<int>(status->shellStatus()) : std::nullopt;
+}
 
 // The last lines a program wrote, to say why it failed.
 std::string LogTail(const std::string& path)
@@ -48,7 +72,7 @@ public:
                 return stopAtFirstGreeting ? "no greeting appeared" : "";
             case DisplayObserver::Wake::ProgramEnded:
                 return "the program ended by itself with status " +
-                       std::to_string(child_.waitForExit(kSecond).value_or(-1));
+                       std::to_string(WaitForExit(child_, kSecond).value_or(-1));
             case DisplayObserver::Wake::DisplayLost:
                 return "the harness lost the display";
             case DisplayObserver::Wake::Event:
@@ -102,7 +126,7 @@ std::optional<std::pair<xcb_window_t, Nanoseconds>> WaitForWindow(DisplayObserve
             return std::nullopt;
         case DisplayObserver::Wake::ProgramEnded:
             failure = "the program ended before its window appeared, status " +
-                      std::to_string(child.waitForExit(kSecond).value_or(-1));
+                      std::to_string(WaitForExit(child, kSecond).value_or(-1));
             return std::nullopt;
         case DisplayObserver::Wake::DisplayLost:
             failure = "the harness lost the display";
@@ -119,13 +143,15 @@ std::optional<std::pair<xcb_window_t, Nanoseconds>> WaitForWindow(DisplayObserve
 
 } // namespace
 
-SessionResult RunSession(const std::vector<std::string>& argv, const XvfbServer& server,
+SessionResult RunSession(const std::vector<std::string>& argv, const kelvaro::xtest::PrivateXServer& server,
                          const SessionOptions& options)
 {
     SessionResult result;
     DisplayObserver observer(server.display());
-    ChildProcess child(argv, server.display(), options.logPath);
-    const Nanoseconds started = child.startedAt();
+    ChildProcess child = SpawnLogged(argv, server.display(), options.logPath);
+    // The steady clock is the kernel's monotonic clock, the harness's own.
+    const Nanoseconds started =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(child.startedAt().time_since_epoch()).count();
 
     auto mapped = WaitForWindow(observer, child, options.title, started + options.startTimeout, result.failure);
     if (!mapped) {
@@ -148,11 +174,11 @@ SessionResult RunSession(const std::vector<std::string>& argv, const XvfbServer&
         const Nanoseconds windowStart = firstGreeting + options.period / 2;
         result.failure = tracker.follow(windowStart, false);
         const ProcessSample before = SampleProcess(child.pid());
-        const ProcessSample serverBefore = SampleProcess(server.pid());
+        const ProcessSample serverBefore = SampleProcess(server.serverPid());
         if (result.ok())
             result.failure = tracker.follow(windowStart + options.measure, false);
         const ProcessSample after = SampleProcess(child.pid());
-        const ProcessSample serverAfter = SampleProcess(server.pid());
+        const ProcessSample serverAfter = SampleProcess(server.serverPid());
         if (!result.ok() || !before.valid || !after.valid) {
             if (result.ok())
                 result.failure = "the program's /proc entries could not be read";
@@ -181,7 +207,7 @@ SessionResult RunSession(const std::vector<std::string>& argv, const XvfbServer&
 
     const Nanoseconds closing = MonotonicNs();
     observer.requestClose(window);
-    result.exitStatus = child.waitForExit(options.closeTimeout);
+    result.exitStatus = WaitForExit(child, options.closeTimeout);
     if (!result.exitStatus) {
         result.failure = "the program did not end within " + std::to_string(options.closeTimeout / kSecond) +
                          " s of WM_DELETE_WINDOW";

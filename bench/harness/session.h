@@ -10,7 +10,7 @@
 
 #include "display_observer.h"
 #include "tick_schedule.h"
-#include "xvfb_server.h"
+#include "private_x_server.h"
 
 namespace bench {
 
@@ -54,7 +54,7 @@ struct SessionResult {
     double closeToExitMs = 0;
 };
 
-SessionResult RunSession(const std::vector<std::string>& argv, const XvfbServer& server,
+SessionResult RunSession(const std::vector<std::string>& argv, const kelvaro::xtest::PrivateXServer& server,
                          const SessionOptions& options);
 
 } // namespace bench

@@ -10,33 +10,48 @@
 namespace kelvaro::e2e {
 namespace {
 
-// No server runs on :69: the private servers keep to :61-:68.
-constexpr const char* kUnservedDisplay = ":69";
-
-bool DisplayServed(const std::string& number)
+bool DisplayServed(int number)
 {
-    return access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) == 0 ||
-           access(("/tmp/.X" + number + "-lock").c_str(), F_OK) == 0;
+    const std::string n = std::to_string(number);
+    return access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0 || access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0;
 }
 
+// A display nobody serves: private servers take the lowest free numbers, so
+// one far above them is free unless something else took it.
+std::optional<std::string> UnservedDisplay()
+{
+    for (int number = 4242; number < 4342; ++number)
+        if (!DisplayServed(number))
+            return ":" + std::to_string(number);
+    return std::nullopt;
+}
+
+enum class NoDisplay { Unset, Empty, NobodyServesIt };
+
 struct NoDisplayCase {
-    std::optional<std::string> display;
+    NoDisplay kind;
     const char* name;
 };
 
 const NoDisplayCase kNoDisplayCases[] = {
-    {std::nullopt, "unset"},
-    {std::string(""), "empty"},
-    {std::string(kUnservedDisplay), "nobody_serves_it"},
+    {NoDisplay::Unset, "unset"},
+    {NoDisplay::Empty, "empty"},
+    {NoDisplay::NobodyServesIt, "nobody_serves_it"},
 };
 
 class NoDisplayTest : public E2eTest, public ::testing::WithParamInterface<NoDisplayCase> {};
 
 TEST_P(NoDisplayTest, SaysSoOnceAndFails)
 {
-    if (GetParam().display == kUnservedDisplay && DisplayServed("69"))
-        GTEST_SKIP() << "something serves " << kUnservedDisplay << " on this machine";
-    KelvaroInstance* app = launch({{"DISPLAY", GetParam().display}});
+    std::optional<std::string> display;
+    if (GetParam().kind == NoDisplay::Empty)
+        display = "";
+    if (GetParam().kind == NoDisplay::NobodyServesIt) {
+        display = UnservedDisplay();
+        if (!display)
+            GTEST_SKIP() << "every display this test would try is served on this machine";
+    }
+    KelvaroInstance* app = launch({{"DISPLAY", display}});
     ASSERT_TRUE(app);
     const std::optional<ExitStatus> status = app->process().waitForExit(Deadline(kPatience));
     ASSERT_TRUE(status) << "still running without a display";

@@ -16,6 +16,9 @@
 
 namespace kelvaro::e2e {
 
+// The display, the observer and the processes come from the X test support.
+using namespace kelvaro::xtest;
+
 // What the client area shows.
 enum class Greeting {
     Shown,     // black text in the top rows, white everywhere else

@@ -6,6 +6,9 @@
 #
 # The caller sets ROOT (the repository) and BUILD_DIR before sourcing.
 
+# shellcheck source=tests/xsupport/xsession.sh
+source "$ROOT/tests/xsupport/xsession.sh"
+
 HARNESS_PIDS=()
 HARNESS_TMP=$(mktemp -d)
 
@@ -32,11 +35,12 @@ harness_build() {
     cat "$HARNESS_TMP/cmake.log" >&2
     return 1
   }
-  ninja -C "$BUILD_DIR" kelvaro > "$HARNESS_TMP/ninja.log" 2>&1 || {
+  ninja -C "$BUILD_DIR" kelvaro kelvaro-xsession > "$HARNESS_TMP/ninja.log" 2>&1 || {
     tail -n 40 "$HARNESS_TMP/ninja.log" >&2
     return 1
   }
   KELVARO="$BUILD_DIR/kelvaro"
+  XSESSION="$BUILD_DIR/tests/xsupport/kelvaro-xsession"
   TOOLS="$BUILD_DIR/x11-tools"
   mkdir -p "$TOOLS"
   local tool
@@ -54,46 +58,23 @@ now_ms() {
   date +%s%3N
 }
 
-# Starts Xvfb on the first free display in the given range (default
-# 70-79) and exports DISPLAY. Sets XVFB_PID.
+# Starts a private X server, 1024x768, with the window manager named $1
+# (default none), and exports DISPLAY. Sets XVFB_PID (the server, for a
+# check that kills it), WM_PID and SESSION_PID (what stop_xvfb ends).
 start_xvfb() {
-  local first=${1:-70} last=${2:-79} n
-  for ((n = first; n <= last; n++)); do
-    # A lock left by a server that was killed (as faults.sh does) names a
-    # process that is gone: the display is free again.
-    if [ -e "/tmp/.X$n-lock" ]; then
-      local owner
-      owner=$(tr -dc '0-9' < "/tmp/.X$n-lock" 2>/dev/null)
-      if [ -n "$owner" ] && ! kill -0 "$owner" 2>/dev/null; then
-        rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
-      fi
-    fi
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset > "$HARNESS_TMP/xvfb-$n.log" 2>&1 &
-    XVFB_PID=$!
-    harness_track "$XVFB_PID"
-    export DISPLAY=":$n"
-    local deadline=$(($(now_ms) + 5000))
-    while [ "$(now_ms)" -lt "$deadline" ]; do
-      if xdpyinfo > /dev/null 2>&1; then
-        return 0
-      fi
-      kill -0 "$XVFB_PID" 2>/dev/null || break
-      sleep 0.05
-    done
-    kill -KILL "$XVFB_PID" 2>/dev/null
-  done
-  echo "no free X display in :$first-:$last" >&2
-  return 1
+  xsession_start "$XSESSION" "$HARNESS_TMP" --size 1024x768 --wm "${1:-none}" || return 1
+  SESSION_PID=$XSESSION_PID
+  XVFB_PID=$XSERVER_PID
+  harness_track "$SESSION_PID"
 }
 
 stop_xvfb() {
-  kill -TERM "$XVFB_PID" 2>/dev/null
-  wait "$XVFB_PID" 2>/dev/null
+  kill -TERM "$SESSION_PID" 2>/dev/null
+  wait "$SESSION_PID" 2>/dev/null
 }
 
-# Starts openbox on DISPLAY (arguments go to openbox) and waits until it
-# manages new windows. Sets WM_PID.
+# Starts openbox on DISPLAY (arguments go to openbox, such as --replace)
+# and waits until it manages new windows. Sets WM_PID.
 start_openbox() {
   openbox "$@" > "$HARNESS_TMP/openbox.log" 2>&1 &
   WM_PID=$!
@@ -141,15 +122,16 @@ running() {
   [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
 }
 
-# Waits up to $2 ms for process $1, a child of this shell, to end. Sets
-# EXIT_STATUS to its exit status, or to "timeout" when it is still running.
+# Waits up to $2 ms for process $1 to end. Sets EXIT_STATUS to its exit
+# status (127 for a process that is not a child of this shell, such as the
+# session's window manager), or to "timeout" when it is still running.
 # shellcheck disable=SC2034  # EXIT_STATUS is for the caller
 wait_exit_ms() {
   local pid=$1 ms=$2
   local deadline=$(($(now_ms) + ms))
   while [ "$(now_ms)" -lt "$deadline" ]; do
     if ! running "$pid"; then
-      wait "$pid"
+      wait "$pid" 2>/dev/null
       EXIT_STATUS=$?
       return 0
     fi

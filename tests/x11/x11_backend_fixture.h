@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/backends/x11/x11_backend.h"
-#include "x11_observer.h"
+#include "x_observer.h"
 
 namespace platform::x11::testing {
 
 using namespace std::chrono_literals;
+using kelvaro::xtest::Property;
+using kelvaro::xtest::XObserver;
 
 // A bitmap whose every pixel differs from its neighbours in each channel, so
 // a shifted row or column shows.
@@ -65,7 +67,7 @@ protected:
     // Events received since `from` (an index into events_) of `type`.
     std::vector<BackendEvent> received(BackendEvent::Type type, std::size_t from = 0) const;
 
-    Observer observer_;
+    XObserver observer_;
     std::unique_ptr<X11Backend> backend_;
     std::vector<BackendEvent> events_;
     std::size_t cursor_ = 0;

@@ -90,7 +90,7 @@ TEST_F(X11ConnectionLossTest, LossWhileAsleepWakesTheWait)
     const xcb_window_t w = window(surfaces_[0]);
     std::thread killer([w] {
         std::this_thread::sleep_for(100ms);
-        Observer other;
+        XObserver other;
         other.killClientOf(w);
     });
     backend_->waitUntil(std::nullopt);

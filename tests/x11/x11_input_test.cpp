@@ -17,7 +17,7 @@ protected:
         if (!observer_.hasXTest())
             return kNoSurface;
         const SurfaceId id = showNew(kRect);
-        observer_.fakeMotion(kRect.left + 10, kRect.top + 10);
+        observer_.movePointer(POINT{kRect.left + 10, kRect.top + 10});
         const bool focused = pumpUntil([&] { return observer_.inputFocus() == window(id); });
         EXPECT_TRUE(focused) << "the activated surface never got the keyboard focus";
         settle();
@@ -27,7 +27,7 @@ protected:
     void releaseEverything()
     {
         for (const xcb_keysym_t key : {XK_Shift_L, XK_Control_L, XK_Alt_L})
-            observer_.fakeKey(key, false);
+            observer_.key(key, false);
     }
 
     static constexpr RECT kRect{100, 100, 300, 250};
@@ -73,7 +73,7 @@ TEST_F(X11InputTest, PointerMovesAndButtonsArriveInSurfaceAndScreenCoordinates)
     if (id == kNoSurface)
         GTEST_SKIP() << "the server has no XTEST";
 
-    observer_.fakeMotion(kRect.left + 50, kRect.top + 70);
+    observer_.movePointer(POINT{kRect.left + 50, kRect.top + 70});
     const auto moved = waitFor([](const BackendEvent& e) {
         return e.type == BackendEvent::Type::PointerMoved && e.position == POINT{50, 70};
     });
@@ -87,10 +87,10 @@ TEST_F(X11InputTest, PointerMovesAndButtonsArriveInSurfaceAndScreenCoordinates)
     };
     for (const Case& c : {Case{1, PointerButton::Left}, Case{2, PointerButton::Middle}, Case{3, PointerButton::Right}}) {
         // The wheel comes first and must not show up as a button.
-        observer_.fakeButton(4, true);
-        observer_.fakeButton(4, false);
-        observer_.fakeButton(c.xButton, true);
-        observer_.fakeButton(c.xButton, false);
+        observer_.button(4, true);
+        observer_.button(4, false);
+        observer_.button(c.xButton, true);
+        observer_.button(c.xButton, false);
         const auto press = waitFor([](const BackendEvent& e) {
             return e.type == BackendEvent::Type::ButtonPressed || e.type == BackendEvent::Type::ButtonReleased;
         });
@@ -113,7 +113,7 @@ TEST_F(X11InputTest, BurstsOfMotionEndWhereThePointerStopped)
     if (id == kNoSurface)
         GTEST_SKIP() << "the server has no XTEST";
     for (int step = 1; step <= 30; ++step)
-        observer_.fakeMotion(kRect.left + 20 + step, kRect.top + 20 + step);
+        observer_.movePointer(POINT{kRect.left + 20 + step, kRect.top + 20 + step});
     syncBackend();
     const auto last = waitFor([](const BackendEvent& e) {
         return e.type == BackendEvent::Type::PointerMoved && e.position == POINT{50, 50};
@@ -141,8 +141,8 @@ TEST_F(X11InputTest, KeysArriveAsVirtualKeys)
         {XK_Alt_L, VK_MENU},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(observer_.fakeKey(c.keysym, true)) << "no key for keysym 0x" << std::hex << c.keysym;
-        observer_.fakeKey(c.keysym, false);
+        ASSERT_TRUE(observer_.key(c.keysym, true)) << "no key for keysym 0x" << std::hex << c.keysym;
+        observer_.key(c.keysym, false);
         const auto press = waitFor([](const BackendEvent& e) {
             return e.type == BackendEvent::Type::KeyPressed || e.type == BackendEvent::Type::KeyReleased;
         });
@@ -172,14 +172,14 @@ TEST_F(X11InputTest, HeldModifiersTravelWithKeysAndButtons)
     };
     for (const Case& c : {Case{"Shift", XK_Shift_L, kShift, true}, Case{"Control", XK_Control_L, kControl, true},
                           Case{"Alt", XK_Alt_L, kAlt, false}}) {
-        observer_.fakeKey(c.modifier, true);
-        observer_.fakeKey(XK_z, true);
-        observer_.fakeKey(XK_z, false);
+        observer_.key(c.modifier, true);
+        observer_.key(XK_z, true);
+        observer_.key(XK_z, false);
         if (c.withButton) {
-            observer_.fakeButton(1, true);
-            observer_.fakeButton(1, false);
+            observer_.button(1, true);
+            observer_.button(1, false);
         }
-        observer_.fakeKey(c.modifier, false);
+        observer_.key(c.modifier, false);
 
         const auto key = waitFor([](const BackendEvent& e) {
             return e.type == BackendEvent::Type::KeyPressed && e.virtualKey == 'Z';

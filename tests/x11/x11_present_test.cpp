@@ -12,7 +12,7 @@ namespace {
 
 // Compares what `window` shows on screen with `expected`, over the part of
 // the window the screen holds.
-::testing::AssertionResult Shows(Observer& observer, xcb_window_t window, const Bitmap& expected)
+::testing::AssertionResult Shows(XObserver& observer, xcb_window_t window, const Bitmap& expected)
 {
     const std::optional<RECT> onRoot = observer.rootGeometry(window);
     if (!onRoot)
@@ -21,15 +21,14 @@ namespace {
     const RECT compared = Intersect(visible, expected.bounds());
     if (IsEmpty(compared))
         return ::testing::AssertionFailure() << "no part of the window is on screen";
-    const std::optional<std::vector<Pixel>> shown = observer.image(window, compared);
+    const std::optional<kelvaro::xtest::ScreenImage> shown = observer.image(window, compared);
     if (!shown)
         return ::testing::AssertionFailure() << "the server refused GetImage";
     int wrong = 0;
     std::string first;
-    const int width = Width(compared);
     for (int y = compared.top; y < compared.bottom; ++y)
         for (int x = compared.left; x < compared.right; ++x) {
-            const Pixel actual = (*shown)[static_cast<std::size_t>(y - compared.top) * width + (x - compared.left)];
+            const Pixel actual = shown->at(x - compared.left, y - compared.top);
             if (actual != expected.at(x, y) && wrong++ == 0)
                 first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(actual) +
                         ", wanted " + std::to_string(expected.at(x, y));
@@ -127,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Transports, X11PresentTest,
 // far below the server's so that images must be cut into bands.
 TEST(X11PresenterBands, ImagesAboveTheRequestLimitGoInBands)
 {
-    Observer observer;
+    XObserver observer;
     ASSERT_TRUE(observer.connected()) << "these tests need an X server in $DISPLAY";
     xcb_connection_t* connection = observer.connection();
     const std::optional<PixelFormat> format = DescribeRootFormat(xcb_get_setup(connection), observer.screen());

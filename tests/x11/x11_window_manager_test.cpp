@@ -20,8 +20,8 @@ class X11WindowManagerTest : public X11BackendTest {
 protected:
     bool maximized(xcb_window_t w)
     {
-        return observer_.hasNetState(w, "_NET_WM_STATE_MAXIMIZED_VERT") &&
-               observer_.hasNetState(w, "_NET_WM_STATE_MAXIMIZED_HORZ");
+        return observer_.hasNetWmState(w, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+               observer_.hasNetWmState(w, "_NET_WM_STATE_MAXIMIZED_HORZ");
     }
 
     // The first StateChanged after the last match.
@@ -250,10 +250,10 @@ TEST_F(X11WindowManagerTest, DragIsHandedToTheManager)
     if (!observer_.hasXTest())
         GTEST_SKIP() << "the server has no XTEST";
     const SurfaceId id = showNew(kRect);
-    observer_.fakeMotion(kRect.left + 40, kRect.top + 10);
+    observer_.movePointer(POINT{kRect.left + 40, kRect.top + 10});
     settle();
 
-    observer_.fakeButton(1, true);
+    observer_.button(1, true);
     const auto press = waitFor(BackendEvent::Type::ButtonPressed);
     ASSERT_TRUE(press);
     ASSERT_TRUE(backend_->startMoveResize(id, MoveSizeEdge::Move, press->screenPosition, PointerButton::Left));
@@ -262,8 +262,8 @@ TEST_F(X11WindowManagerTest, DragIsHandedToTheManager)
     const xcb_window_t w = window(id);
     pumpUntil([] { return false; }, 100ms);
     for (int step = 1; step <= 6; ++step)
-        observer_.fakeMotion(kRect.left + 40 + step * 10, kRect.top + 10 + step * 5);
-    observer_.fakeButton(1, false);
+        observer_.movePointer(POINT{kRect.left + 40 + step * 10, kRect.top + 10 + step * 5});
+    observer_.button(1, false);
 
     const RECT moved = Offset(kRect, 60, 30);
     EXPECT_TRUE(pumpUntil([&] { return observer_.rootGeometry(w) == moved; })) << "the manager did not move it";

@@ -10,7 +10,7 @@
 
 #include "platform/api/types.h"
 
-namespace kelvaro::e2e {
+namespace kelvaro::xtest {
 
 using Rgb = std::uint32_t;  // 0x00RRGGBB
 
@@ -52,4 +52,4 @@ inline bool IsDark(Rgb pixel)
     return ((pixel >> 16) & 0xFF) < 0x60 && ((pixel >> 8) & 0xFF) < 0x60 && (pixel & 0xFF) < 0x60;
 }
 
-} // namespace kelvaro::e2e
+} // namespace kelvaro::xtest

@@ -3,11 +3,11 @@
 
 #include <xcb/xcb.h>
 
-namespace kelvaro::e2e::keysym {
+namespace kelvaro::xtest::keysym {
 
 constexpr xcb_keysym_t kReturn = 0xff0d;
 constexpr xcb_keysym_t kEscape = 0xff1b;
 constexpr xcb_keysym_t kF4 = 0xffc1;
 constexpr xcb_keysym_t kAltLeft = 0xffe9;
 
-} // namespace kelvaro::e2e::keysym
+} // namespace kelvaro::xtest::keysym

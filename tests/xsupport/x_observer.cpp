@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <poll.h>
 #include <xcb/xtest.h>
 
-namespace kelvaro::e2e {
+namespace kelvaro::xtest {
 
 namespace {
 
@@ -20,17 +21,11 @@ struct Freed {
     explicit operator bool() const { return reply != nullptr; }
 };
 
-struct RawProperty {
-    xcb_atom_t type = XCB_ATOM_NONE;
-    int format = 0;
-    std::vector<std::uint8_t> bytes;
-};
-
-RawProperty ReadProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+Property ReadProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
 {
-    RawProperty result;
+    Property result;
     Freed reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
+        connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
         nullptr));
     if (!reply)
         return result;
@@ -52,6 +47,16 @@ std::vector<xcb_window_t> Children(xcb_connection_t* connection, xcb_window_t wi
 
 } // namespace
 
+std::vector<std::uint32_t> Property::cardinals() const
+{
+    if (format != 32)
+        return {};
+    std::vector<std::uint32_t> values(bytes.size() / 4);
+    if (!values.empty())
+        std::memcpy(values.data(), bytes.data(), values.size() * 4);
+    return values;
+}
+
 std::unique_ptr<XObserver> XObserver::Connect(const std::string& display, std::string& error)
 {
     xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
@@ -66,24 +71,37 @@ std::unique_ptr<XObserver> XObserver::Connect(const std::string& display, std::s
         error = display + " has no XTEST extension";
         return nullptr;
     }
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    return std::unique_ptr<XObserver>(new XObserver(connection, screen));
+    return std::unique_ptr<XObserver>(new XObserver(connection));
 }
 
-XObserver::XObserver(xcb_connection_t* connection, xcb_screen_t* screen)
+XObserver::XObserver(xcb_connection_t* connection)
     : connection_(connection)
-    , root_(screen->root)
-    , screen_{0, 0, screen->width_in_pixels, screen->height_in_pixels}
+    , screen_(xcb_setup_roots_iterator(xcb_get_setup(connection)).data)
     , keySymbols_(xcb_key_symbols_alloc(connection))
 {
+}
+
+XObserver::XObserver()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return;
+    }
+    connection_ = connection;
+    screen_ = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    keySymbols_ = xcb_key_symbols_alloc(connection);
 }
 
 XObserver::~XObserver()
 {
     if (keySymbols_)
         xcb_key_symbols_free(keySymbols_);
-    xcb_disconnect(connection_);
+    if (connection_)
+        xcb_disconnect(connection_);
 }
+
+RECT XObserver::screenRect() const { return RECT{0, 0, screen_->width_in_pixels, screen_->height_in_pixels}; }
 
 bool XObserver::broken() const { return xcb_connection_has_error(connection_) != 0; }
 
@@ -101,12 +119,12 @@ std::vector<xcb_window_t> XObserver::windowsOf(pid_t pid)
     // A manager puts a client one or two levels down inside its frames.
     std::vector<xcb_window_t> found;
     const xcb_atom_t pidAtom = atom("_NET_WM_PID");
-    std::vector<std::pair<xcb_window_t, int>> pending{{root_, 0}};
+    std::vector<std::pair<xcb_window_t, int>> pending{{root(), 0}};
     while (!pending.empty()) {
         const auto [window, depth] = pending.front();
         pending.erase(pending.begin());
         for (const xcb_window_t child : Children(connection_, window)) {
-            const RawProperty property = ReadProperty(connection_, child, pidAtom);
+            const Property property = ReadProperty(connection_, child, pidAtom);
             if (property.format == 32 && property.bytes.size() >= 4) {
                 std::uint32_t value;
                 std::memcpy(&value, property.bytes.data(), 4);
@@ -134,34 +152,44 @@ bool XObserver::viewable(xcb_window_t window)
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+bool XObserver::overrideRedirect(xcb_window_t window)
+{
+    Freed attributes(
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    return attributes && attributes->override_redirect;
+}
+
+xcb_window_t XObserver::parent(xcb_window_t window)
+{
+    Freed tree(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+    return tree ? tree->parent : xcb_window_t{XCB_WINDOW_NONE};
+}
+
 std::optional<RECT> XObserver::rootGeometry(xcb_window_t window)
 {
     Freed geometry(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
     Freed position(xcb_translate_coordinates_reply(
-        connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr));
+        connection_, xcb_translate_coordinates(connection_, window, root(), 0, 0), nullptr));
     if (!geometry || !position)
         return std::nullopt;
     return RECT{position->dst_x, position->dst_y, position->dst_x + geometry->width,
                 position->dst_y + geometry->height};
 }
 
-std::string XObserver::text(xcb_window_t window, const char* property)
+Property XObserver::property(xcb_window_t window, const char* name)
 {
-    const RawProperty raw = ReadProperty(connection_, window, atom(property));
-    if (raw.format != 8)
-        return {};
-    return std::string(raw.bytes.begin(), raw.bytes.end());
+    return ReadProperty(connection_, window, atom(name));
 }
 
-std::vector<std::uint32_t> XObserver::cardinals(xcb_window_t window, const char* property)
+std::string XObserver::text(xcb_window_t window, const char* name)
 {
-    const RawProperty raw = ReadProperty(connection_, window, atom(property));
-    if (raw.format != 32)
-        return {};
-    std::vector<std::uint32_t> values(raw.bytes.size() / 4);
-    if (!values.empty())
-        std::memcpy(values.data(), raw.bytes.data(), values.size() * 4);
-    return values;
+    const Property raw = property(window, name);
+    return raw.format == 8 ? raw.text() : std::string();
+}
+
+std::vector<std::uint32_t> XObserver::cardinals(xcb_window_t window, const char* name)
+{
+    return property(window, name).cardinals();
 }
 
 std::vector<std::string> XObserver::strings(xcb_window_t window, const char* property)
@@ -202,7 +230,7 @@ xcb_window_t XObserver::transientFor(xcb_window_t window)
 
 std::optional<xcb_window_t> XObserver::windowManager()
 {
-    const std::vector<std::uint32_t> check = cardinals(root_, "_NET_SUPPORTING_WM_CHECK");
+    const std::vector<std::uint32_t> check = cardinals(root(), "_NET_SUPPORTING_WM_CHECK");
     if (check.empty())
         return std::nullopt;
     const std::vector<std::uint32_t> self = cardinals(check[0], "_NET_SUPPORTING_WM_CHECK");
@@ -211,15 +239,44 @@ std::optional<xcb_window_t> XObserver::windowManager()
     return check[0];
 }
 
+std::optional<xcb_window_t> XObserver::managerSelectionOwner()
+{
+    // The observer works on the first screen, the only one the servers
+    // these tools start have.
+    Freed owner(xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, atom("WM_S0")),
+                                              nullptr));
+    if (!owner || owner->owner == XCB_WINDOW_NONE)
+        return std::nullopt;
+    return owner->owner;
+}
+
+bool XObserver::rootIsRedirected()
+{
+    // Only one client may select SubstructureRedirect on a window; asking
+    // for it fails with BadAccess while a manager holds it.
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+    xcb_generic_error_t* error =
+        xcb_request_check(connection_, xcb_change_window_attributes_checked(connection_, root(), XCB_CW_EVENT_MASK, &mask));
+    if (!error) {
+        // It was free: give it back at once, so no manager is kept out.
+        const std::uint32_t none = 0;
+        xcb_change_window_attributes(connection_, root(), XCB_CW_EVENT_MASK, &none);
+        sync();
+        return false;
+    }
+    std::free(error);
+    return true;
+}
+
 RECT XObserver::workArea()
 {
-    const std::vector<std::uint32_t> areas = cardinals(root_, "_NET_WORKAREA");
-    const std::vector<std::uint32_t> current = cardinals(root_, "_NET_CURRENT_DESKTOP");
+    const std::vector<std::uint32_t> areas = cardinals(root(), "_NET_WORKAREA");
+    const std::vector<std::uint32_t> current = cardinals(root(), "_NET_CURRENT_DESKTOP");
     std::size_t desktop = current.empty() ? 0 : current[0];
     if ((desktop + 1) * 4 > areas.size())
         desktop = 0;
     if (areas.size() < 4)
-        return screen_;
+        return screenRect();
     const auto* area = &areas[desktop * 4];
     return RECT{static_cast<LONG>(area[0]), static_cast<LONG>(area[1]), static_cast<LONG>(area[0] + area[2]),
                 static_cast<LONG>(area[1] + area[3])};
@@ -228,8 +285,13 @@ RECT XObserver::workArea()
 xcb_window_t XObserver::createProbeWindow()
 {
     const xcb_window_t window = xcb_generate_id(connection_);
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root(), 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
+    // WM_NORMAL_HINTS with USPosition and USSize: a manager that would
+    // otherwise let the user place a new window (twm) takes it where it is.
+    std::uint32_t hints[18] = {1u | 2u, 0, 0, 10, 10};
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
     xcb_map_window(connection_, window);
     sync();
     return window;
@@ -262,16 +324,24 @@ void XObserver::moveWindow(xcb_window_t window, int x, int y)
 
 std::optional<ScreenImage> XObserver::capture(const RECT& rect)
 {
-    const RECT clipped{std::max(rect.left, screen_.left), std::max(rect.top, screen_.top),
-                       std::min(rect.right, screen_.right), std::min(rect.bottom, screen_.bottom)};
+    const RECT screen = screenRect();
+    const RECT clipped{std::max(rect.left, screen.left), std::max(rect.top, screen.top),
+                       std::min(rect.right, screen.right), std::min(rect.bottom, screen.bottom)};
     if (clipped.right <= clipped.left || clipped.bottom <= clipped.top)
         return std::nullopt;
-    const auto width = static_cast<std::uint16_t>(clipped.right - clipped.left);
-    const auto height = static_cast<std::uint16_t>(clipped.bottom - clipped.top);
+    return image(root(), clipped);
+}
+
+std::optional<ScreenImage> XObserver::image(xcb_window_t window, const RECT& rect)
+{
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return std::nullopt;
+    const auto width = static_cast<std::uint16_t>(rect.right - rect.left);
+    const auto height = static_cast<std::uint16_t>(rect.bottom - rect.top);
     Freed reply(xcb_get_image_reply(connection_,
-                                    xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_,
-                                                  static_cast<std::int16_t>(clipped.left),
-                                                  static_cast<std::int16_t>(clipped.top), width, height, ~0u),
+                                    xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window,
+                                                  static_cast<std::int16_t>(rect.left),
+                                                  static_cast<std::int16_t>(rect.top), width, height, ~0u),
                                     nullptr));
     if (!reply)
         return std::nullopt;
@@ -285,9 +355,15 @@ std::optional<ScreenImage> XObserver::capture(const RECT& rect)
     return ScreenImage(width, height, std::move(pixels));
 }
 
+bool XObserver::hasXTest()
+{
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_test_id);
+    return extension && extension->present;
+}
+
 void XObserver::movePointer(POINT position)
 {
-    xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_,
+    xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root(),
                         static_cast<std::int16_t>(position.x), static_cast<std::int16_t>(position.y), 0);
     sync();
 }
@@ -329,6 +405,12 @@ bool XObserver::chord(const std::vector<xcb_keysym_t>& keysyms)
     return true;
 }
 
+void XObserver::sendEvent(xcb_window_t window, std::uint32_t eventMask, const char* event)
+{
+    xcb_send_event(connection_, 0, window, eventMask, event);
+    sync();
+}
+
 bool XObserver::forgeKey(xcb_window_t window, xcb_keysym_t keysym, bool press, std::uint16_t state)
 {
     xcb_keycode_t* codes = keySymbols_ ? xcb_key_symbols_get_keycode(keySymbols_, keysym) : nullptr;
@@ -339,13 +421,11 @@ bool XObserver::forgeKey(xcb_window_t window, xcb_keysym_t keysym, bool press, s
     xcb_key_press_event_t event{};
     event.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
     event.detail = code;
-    event.root = root_;
+    event.root = root();
     event.event = window;
     event.state = state;
     event.same_screen = 1;
-    xcb_send_event(connection_, 0, window, press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
-                   reinterpret_cast<const char*>(&event));
-    sync();
+    forge(window, press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE, event);
     return true;
 }
 
@@ -354,7 +434,7 @@ void XObserver::forgeButton(xcb_window_t window, POINT windowPoint, int button, 
     xcb_button_press_event_t event{};
     event.response_type = press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
     event.detail = static_cast<xcb_button_t>(button);
-    event.root = root_;
+    event.root = root();
     event.event = window;
     const RECT where = rootGeometry(window).value_or(RECT{});
     event.root_x = static_cast<std::int16_t>(where.left + windowPoint.x);
@@ -362,15 +442,11 @@ void XObserver::forgeButton(xcb_window_t window, POINT windowPoint, int button, 
     event.event_x = static_cast<std::int16_t>(windowPoint.x);
     event.event_y = static_cast<std::int16_t>(windowPoint.y);
     event.same_screen = 1;
-    xcb_send_event(connection_, 0, window, press ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
-                   reinterpret_cast<const char*>(&event));
-    sync();
+    forge(window, press ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE, event);
 }
 
 void XObserver::forgeConfigure(xcb_window_t window, const RECT& rect)
 {
-    // The wire event is 32 bytes; XCB's struct is shorter.
-    char wire[32] = {};
     xcb_configure_notify_event_t event{};
     event.response_type = XCB_CONFIGURE_NOTIFY;
     event.event = window;
@@ -379,20 +455,18 @@ void XObserver::forgeConfigure(xcb_window_t window, const RECT& rect)
     event.y = static_cast<std::int16_t>(rect.top);
     event.width = static_cast<std::uint16_t>(rect.right - rect.left);
     event.height = static_cast<std::uint16_t>(rect.bottom - rect.top);
-    std::memcpy(wire, &event, sizeof event);
-    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, wire);
-    sync();
+    forge(window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, event);
 }
 
 bool XObserver::inputGrabbedElsewhere()
 {
     Freed pointer(xcb_grab_pointer_reply(
         connection_,
-        xcb_grab_pointer(connection_, 0, root_, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE,
+        xcb_grab_pointer(connection_, 0, root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE,
                          XCB_CURSOR_NONE, XCB_CURRENT_TIME),
         nullptr));
     Freed keyboard(xcb_grab_keyboard_reply(
-        connection_, xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        connection_, xcb_grab_keyboard(connection_, 0, root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
         nullptr));
     const bool grabbed = (pointer && pointer->status == XCB_GRAB_STATUS_ALREADY_GRABBED) ||
                          (keyboard && keyboard->status == XCB_GRAB_STATUS_ALREADY_GRABBED);
@@ -416,10 +490,44 @@ void XObserver::sendClientMessage(xcb_window_t destination, std::uint32_t mask, 
     sync();
 }
 
-void XObserver::sendDeleteWindow(xcb_window_t window)
+void XObserver::sendProtocol(xcb_window_t window, const char* protocol, std::vector<std::uint32_t> extra)
 {
-    sendClientMessage(window, XCB_EVENT_MASK_NO_EVENT, window, atom("WM_PROTOCOLS"),
-                      {atom("WM_DELETE_WINDOW"), XCB_CURRENT_TIME});
+    std::vector<std::uint32_t> data{atom(protocol)};
+    data.insert(data.end(), extra.begin(), extra.end());
+    sendClientMessage(window, XCB_EVENT_MASK_NO_EVENT, window, atom("WM_PROTOCOLS"), data);
+}
+
+void XObserver::sendDeleteWindow(xcb_window_t window) { sendProtocol(window, "WM_DELETE_WINDOW", {XCB_CURRENT_TIME}); }
+
+void XObserver::killClientOf(xcb_window_t window)
+{
+    xcb_kill_client(connection_, window);
+    sync();
+}
+
+void XObserver::listen(xcb_window_t window, std::uint32_t mask)
+{
+    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
+    sync();
+}
+
+bool XObserver::waitForEvent(const std::function<bool(const xcb_generic_event_t&)>& match,
+                             std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            const bool found = match(*event);
+            std::free(event);
+            if (found)
+                return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || xcb_connection_has_error(connection_))
+            return false;
+        pollfd socket{xcb_get_file_descriptor(connection_), POLLIN, 0};
+        poll(&socket, 1, static_cast<int>(left.count()));
+    }
 }
 
 namespace {
@@ -429,13 +537,13 @@ constexpr std::uint32_t kFromPager = 2;  // EWMH source indication: a pager or t
 
 void XObserver::requestClose(xcb_window_t window)
 {
-    sendClientMessage(root_, kToManager, window, atom("_NET_CLOSE_WINDOW"), {XCB_CURRENT_TIME, kFromPager});
+    sendClientMessage(root(), kToManager, window, atom("_NET_CLOSE_WINDOW"), {XCB_CURRENT_TIME, kFromPager});
 }
 
 void XObserver::requestActivate(xcb_window_t window)
 {
-    sendClientMessage(root_, kToManager, window, atom("_NET_ACTIVE_WINDOW"),
+    sendClientMessage(root(), kToManager, window, atom("_NET_ACTIVE_WINDOW"),
                       {kFromPager, XCB_CURRENT_TIME, XCB_WINDOW_NONE});
 }
 
-} // namespace kelvaro::e2e
+} // namespace kelvaro::xtest

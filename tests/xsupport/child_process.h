@@ -1,7 +1,8 @@
-// A program the tests start and watch: the real kelvaro binary, the X server
-// and the window manager. Children are started with fork and exec, die with
-// the test process (so a crashed or aborted test leaves nothing behind), and
-// can have their standard error captured.
+// A program the tests, the benchmarks and the scripts start and watch: the
+// program under test, the X server, the window manager and its bus.
+// Children are started with fork and exec, die with the process that started
+// them (so a crashed or aborted test leaves nothing behind), and can have
+// their standard error captured or their output kept in a log file.
 #pragma once
 
 #include <optional>
@@ -13,7 +14,7 @@
 
 #include "deadline.h"
 
-namespace kelvaro::e2e {
+namespace kelvaro::xtest {
 
 // Changes to the inherited environment: a value sets the variable, nullopt
 // removes it.
@@ -24,6 +25,8 @@ struct ExitStatus {
     int code = 0;
     int signal = 0;       // or killed by this signal
     std::string describe() const;
+    // As a shell reports it: the exit code, or 128 + the signal.
+    int shellStatus() const { return exited ? code : 128 + signal; }
 };
 
 // The full path of program `name` found on $PATH; empty when there is none.
@@ -39,6 +42,10 @@ public:
         EnvironmentChanges environment;
         Stderr stderrMode = Stderr::Capture;
         bool discardStdout = false;
+        // Standard input stays the caller's; otherwise it is /dev/null.
+        bool inheritStdin = false;
+        // When set, standard output and error both go to this file.
+        std::string logPath;
         // This descriptor becomes the child's descriptor 3 (for -displayfd).
         int passAsFd3 = -1;
     };
@@ -55,6 +62,9 @@ public:
 
     pid_t pid() const { return pid_; }
     Clock::time_point startedAt() const { return started_; }
+    // A descriptor that becomes readable when the child ends (a pidfd), for
+    // a poll() that watches other things too; -1 where the kernel has none.
+    int exitFd() const { return pidFd_; }
 
     // The exit status once the child has ended, or nullopt at the deadline.
     std::optional<ExitStatus> waitForExit(const Deadline& deadline);
@@ -73,6 +83,7 @@ private:
     void drainStderr();
 
     pid_t pid_ = -1;
+    int pidFd_ = -1;
     int stderrFd_ = -1;
     std::string stderr_;
     Clock::time_point started_{};
@@ -80,4 +91,4 @@ private:
     std::optional<Clock::time_point> ended_;
 };
 
-} // namespace kelvaro::e2e
+} // namespace kelvaro::xtest

@@ -7,7 +7,7 @@
 
 #include <png.h>
 
-namespace kelvaro::e2e {
+namespace kelvaro::xtest {
 
 ScreenImage::ScreenImage(int width, int height, std::vector<Rgb> pixels)
     : width_(width)
@@ -93,4 +93,4 @@ bool ScreenImage::savePng(const std::string& path, int scale) const
     return true;
 }
 
-} // namespace kelvaro::e2e
+} // namespace kelvaro::xtest

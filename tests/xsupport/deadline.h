@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-namespace kelvaro::e2e {
+namespace kelvaro::xtest {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -54,4 +54,4 @@ inline long long MillisecondsBetween(Clock::time_point from, Clock::time_point t
     return std::chrono::duration_cast<milliseconds>(to - from).count();
 }
 
-} // namespace kelvaro::e2e
+} // namespace kelvaro::xtest

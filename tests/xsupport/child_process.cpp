@@ -7,13 +7,15 @@
 #include <map>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
 
-namespace kelvaro::e2e {
+namespace kelvaro::xtest {
 
 namespace {
 
@@ -58,15 +60,27 @@ std::vector<char*> PointersTo(std::vector<std::string>& strings)
     signal(SIGPIPE, SIG_DFL);
 
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-    dup2(null, STDIN_FILENO);
-    if (options.discardStdout)
-        dup2(null, STDOUT_FILENO);
-    if (options.stderrMode == ChildProcess::Stderr::Capture)
-        dup2(stderrWrite, STDERR_FILENO);
-    else if (options.stderrMode == ChildProcess::Stderr::Discard)
-        dup2(null, STDERR_FILENO);
-    else if (options.stderrMode == ChildProcess::Stderr::Closed)
-        close(STDERR_FILENO);
+    if (!options.inheritStdin)
+        dup2(null, STDIN_FILENO);
+    if (!options.logPath.empty()) {
+        const int log = open(options.logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (log < 0) {
+            const int error = errno;
+            [[maybe_unused]] ssize_t written = write(reportWrite, &error, sizeof error);
+            _exit(127);
+        }
+        dup2(log, STDOUT_FILENO);
+        dup2(log, STDERR_FILENO);
+    } else {
+        if (options.discardStdout)
+            dup2(null, STDOUT_FILENO);
+        if (options.stderrMode == ChildProcess::Stderr::Capture)
+            dup2(stderrWrite, STDERR_FILENO);
+        else if (options.stderrMode == ChildProcess::Stderr::Discard)
+            dup2(null, STDERR_FILENO);
+        else if (options.stderrMode == ChildProcess::Stderr::Closed)
+            close(STDERR_FILENO);
+    }
     if (options.passAsFd3 >= 0) {
         // Keep the exec report clear of descriptor 3 before it is replaced.
         if (reportWrite == 3)
@@ -128,7 +142,7 @@ std::optional<ChildProcess> ChildProcess::Spawn(const Options& options, std::str
     std::vector<char*> envp = PointersTo(envStrings);
 
     int stderrPipe[2] = {-1, -1};
-    if (options.stderrMode == Stderr::Capture && pipe2(stderrPipe, O_CLOEXEC) != 0) {
+    if (options.stderrMode == Stderr::Capture && options.logPath.empty() && pipe2(stderrPipe, O_CLOEXEC) != 0) {
         error = std::string("pipe: ") + std::strerror(errno);
         return std::nullopt;
     }
@@ -161,6 +175,7 @@ std::optional<ChildProcess> ChildProcess::Spawn(const Options& options, std::str
 
     ChildProcess child;
     child.pid_ = pid;
+    child.pidFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     child.started_ = started;
     child.stderrFd_ = stderrPipe[0];
     if (child.stderrFd_ >= 0)
@@ -179,6 +194,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept
 {
     if (this != &other) {
         std::swap(pid_, other.pid_);
+        std::swap(pidFd_, other.pidFd_);
         std::swap(stderrFd_, other.stderrFd_);
         std::swap(stderr_, other.stderr_);
         std::swap(started_, other.started_);
@@ -198,6 +214,8 @@ ChildProcess::~ChildProcess()
     }
     if (stderrFd_ >= 0)
         close(stderrFd_);
+    if (pidFd_ >= 0)
+        close(pidFd_);
 }
 
 std::optional<ExitStatus> ChildProcess::exitStatus()
@@ -223,7 +241,17 @@ std::optional<ExitStatus> ChildProcess::exitStatus()
 
 std::optional<ExitStatus> ChildProcess::waitForExit(const Deadline& deadline)
 {
-    WaitUntil(deadline, [&] { return exitStatus().has_value(); }, milliseconds{2});
+    if (pidFd_ < 0) {
+        WaitUntil(deadline, [&] { return exitStatus().has_value(); }, milliseconds{2});
+        return status_;
+    }
+    // The pidfd wakes the wait the moment the child ends.
+    while (!exitStatus()) {
+        if (deadline.passed())
+            return std::nullopt;
+        pollfd end{pidFd_, POLLIN, 0};
+        poll(&end, 1, static_cast<int>(deadline.left().count()) + 1);
+    }
     return status_;
 }
 
@@ -271,4 +299,4 @@ std::vector<std::string> ChildProcess::stderrLines()
     return lines;
 }
 
-} // namespace kelvaro::e2e
+} // namespace kelvaro::xtest
