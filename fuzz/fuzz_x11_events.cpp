@@ -29,6 +29,7 @@ namespace {
 using fuzzing::FuzzInput;
 using platform::BackendEvent;
 using platform::SurfaceState;
+using platform::x11::Manager;
 using platform::x11::SurfaceTracking;
 using platform::x11::WindowFacts;
 
@@ -60,7 +61,7 @@ public:
                                      &atoms_.netCurrentDesktop, &atoms_.netWmMoveresize, &atoms_.netActiveWindow})
                 *atom = next++;
         }
-        manager_ = in.flag();
+        manager_ = static_cast<Manager>(in.below(3));
         for (std::size_t i = 0; i < kOurs.size(); ++i) {
             SurfaceTracking& t = tracking_[i];
             t.id = static_cast<platform::SurfaceId>(i + 1);
@@ -71,6 +72,8 @@ public:
             t.rect = RECT{x, y, x + in.u16(), y + in.u16()};
             const std::uint8_t bits = in.byte();
             t.focused = bits & 1;
+            if (bits & 32)
+                t.keyboard.onFocus(true, XCB_NOTIFY_DETAIL_NONLINEAR, XCB_NOTIFY_MODE_NORMAL);
             t.mapped = bits & 2;
             t.reparented = bits & 4;
             if (bits & 8)
@@ -92,8 +95,11 @@ public:
                 return &tracking_[i];
         return nullptr;
     }
-    bool windowManagerPresent() const override { return manager_; }
-    xcb_window_t windowManagerCheckWindow() const override { return manager_ ? kCheck : 0; }
+    Manager windowManager() const override { return manager_; }
+    bool isWindowManagerWindow(xcb_window_t window) const override
+    {
+        return manager_ != Manager::None && window == kCheck;
+    }
     platform::Instant now() const override { return std::chrono::milliseconds(1000); }
     platform::Instant inputTime(xcb_timestamp_t timestamp) override { return std::chrono::milliseconds(timestamp); }
 
@@ -154,7 +160,7 @@ private:
     std::uint8_t answer() { return answers_[next_++ % answers_.size()]; }
 
     platform::x11::Atoms atoms_;
-    bool manager_ = false;
+    Manager manager_ = Manager::None;
     std::array<SurfaceTracking, kOurs.size()> tracking_;
     std::array<std::uint8_t, 61> answers_{};
     std::size_t next_ = 0;

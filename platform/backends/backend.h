@@ -98,6 +98,19 @@ public:
     // Shows `damage` (surface coordinates) of `pixels`, which has the surface's size.
     virtual void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) = 0;
 
+    // True when a window manager carries out show states and decides where
+    // they put a surface: the core then asks for states and takes the
+    // rectangle the display reports, never computing one of its own. False
+    // when the core places maximised and restored windows itself.
+    virtual bool windowManagerPlacesWindows() const = 0;
+    // True when the display decides which surface has the keyboard and says
+    // so with FocusChanged: activation then follows those reports. False
+    // when the core's own activation is all there is.
+    virtual bool reportsFocus() const = 0;
+    // Asks for the keyboard focus on a shown surface; any answer comes as
+    // FocusChanged.
+    virtual void requestFocus(SurfaceId id) = 0;
+
     // Hands an interactive move or size to the window manager. False means no
     // manager takes it, and the core follows the pointer itself.
     virtual bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition,

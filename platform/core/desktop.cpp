@@ -62,6 +62,8 @@ void Desktop::remove(HWND handle)
 {
     if (active_ == handle)
         active_ = nullptr;
+    if (focused_ == handle)
+        focused_ = nullptr;
     windows_.erase(reinterpret_cast<std::uintptr_t>(handle));
 }
 
@@ -85,6 +87,33 @@ Window* Desktop::windowForSurface(SurfaceId surface)
 }
 
 void Desktop::activate(HWND handle)
+{
+    Window* window = find(handle);
+    if (!backend_->reportsFocus() || handle == focused_ || (window != nullptr && window->popupSurface())) {
+        markActive(handle);
+        return;
+    }
+    // Losing activation is the display's news too: the focus leaves a
+    // window when it goes, or when another window takes it.
+    // An iconic window cannot take the keyboard; asking would restore it.
+    if (window != nullptr && window->shown && !window->minimized() && window->surface != kNoSurface)
+        backend_->requestFocus(window->surface);
+}
+
+void Desktop::focusChanged(HWND handle, bool focused)
+{
+    if (focused) {
+        focused_ = handle;
+        markActive(handle);
+        return;
+    }
+    if (focused_ == handle)
+        focused_ = nullptr;
+    if (active_ == handle)
+        markActive(nullptr);
+}
+
+void Desktop::markActive(HWND handle)
 {
     if (handle == active_)
         return;

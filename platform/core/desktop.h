@@ -49,6 +49,9 @@ public:
 
     HWND activeWindow() const { return active_; }
     // Moves activation, sending WM_NCACTIVATE and WM_ACTIVATE to both windows.
+    // Where the display decides the keyboard focus, a window is activated
+    // only once the focus is on it: until then this asks for the focus. A
+    // popup takes the keyboard by its grab and is activated at once.
     void activate(HWND window);
 
     // Translates every waiting backend event into messages and window changes.
@@ -80,6 +83,8 @@ private:
     void handlePointer(Window& window, const BackendEvent& event);
     void handleKey(Window& window, const BackendEvent& event);
     void postInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void markActive(HWND window);
+    void focusChanged(HWND window, bool focused);
 
     static Desktop* current_;
 
@@ -95,6 +100,8 @@ private:
     TimerTable timers_;
     POINT lastMessagePosition_{};
     HWND active_ = nullptr;
+    // The window the display last said has the keyboard focus, where it says.
+    HWND focused_ = nullptr;
     POINT pointer_{};
     PointerButton lastButton_ = PointerButton::Left;
 

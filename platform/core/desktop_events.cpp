@@ -66,19 +66,24 @@ void Desktop::handle(const BackendEvent& event)
         if (!window->minimized())
             MoveWindowInternal(*window, event.rect, Origin::Backend);
         break;
-    case BackendEvent::Type::StateChanged:
-        if (event.state != SurfaceState::Hidden && event.state != window->placement)
-            SetPlacementInternal(*window, event.state, Origin::Backend);
+    case BackendEvent::Type::StateChanged: {
+        // A manager that only iconifies restores a window to "not iconic";
+        // where the core places windows, a window maximised before it was
+        // minimised comes back maximised.
+        SurfaceState state = event.state;
+        if (state == SurfaceState::Normal && window->minimized() && window->restoreToMaximized &&
+            !backend_->windowManagerPlacesWindows())
+            state = SurfaceState::Maximized;
+        if (state != SurfaceState::Hidden && state != window->placement)
+            SetPlacementInternal(*window, state, Origin::Backend);
         break;
+    }
     case BackendEvent::Type::Exposed:
         // The surface still holds the pixels: present them again, erase nothing.
         window->damage = Union(window->damage, Intersect(event.rect, window->pixels.bounds()));
         break;
     case BackendEvent::Type::FocusChanged:
-        if (event.focused)
-            activate(hwnd);
-        else if (active_ == hwnd)
-            activate(nullptr);
+        focusChanged(hwnd, event.focused);
         break;
     case BackendEvent::Type::PointerMoved:
     case BackendEvent::Type::ButtonPressed:
@@ -110,6 +115,15 @@ void Desktop::handlePointer(Window& window, const BackendEvent& raw)
         return;
 
     HWND hwnd = window.handle;
+    // A click activates its window, as it does on Windows; where a window
+    // manager already does so, asking again changes nothing. While a menu
+    // is open, the click is the menu's to handle.
+    const Window* active = find(active_);
+    if (press && active_ != hwnd && !window.popupSurface() && !(active != nullptr && active->popupSurface())) {
+        activate(hwnd);
+        if (find(hwnd) == nullptr)
+            return;
+    }
     const LRESULT hit = SendMessageA(hwnd, WM_NCHITTEST, 0, PackPoint(event.screenPosition));
     if (find(hwnd) == nullptr)
         return;

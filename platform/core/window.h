@@ -8,6 +8,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/api/messages.h"
 #include "platform/api/types.h"
+#include "platform/api/window_styles.h"
 #include "platform/core/window_class.h"
 
 namespace platform {
@@ -50,6 +51,9 @@ struct Window {
 
     bool minimized() const { return placement == SurfaceState::Minimized; }
     bool maximized() const { return placement == SurfaceState::Maximized; }
+    // A menu-like popup: no caption, shown above everything, taking input
+    // by grabs instead of the focus.
+    bool popupSurface() const { return (style & WS_POPUP) && !(style & WS_CAPTION); }
     // What the display shows of it.
     SurfaceState surfaceState() const { return shown ? placement : SurfaceState::Hidden; }
 };

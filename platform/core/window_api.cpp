@@ -78,7 +78,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     info.sizable = (style & WS_THICKFRAME) != 0;
     info.minimumSize = platform::MinimumTrackSize(style, exStyle);
     info.dialog = created->owner != nullptr && (style & WS_POPUP) && (style & WS_CAPTION);
-    info.popup = (style & WS_POPUP) && !(style & WS_CAPTION);
+    info.popup = created->popupSurface();
     if (Window* owner = Find(created->owner))
         info.owner = owner->surface;
     if (!info.dialog)

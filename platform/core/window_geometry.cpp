@@ -106,21 +106,28 @@ void SetPlacementInternal(Window& window, SurfaceState placement, Origin origin)
 
     window.placement = placement;
     HWND handle = window.handle;
+    Backend& backend = Desktop::get().backend();
     if (origin == Origin::Program && window.surface != kNoSurface && window.shown)
-        Desktop::get().backend().setState(window.surface, placement, false);
+        backend.setState(window.surface, placement, false);
 
+    // A window manager that carries out states also sizes the window for
+    // them, and says where it put it; asking for a rectangle on top would
+    // be a second request it may read differently (a screen-sized one as
+    // full screen). Without one the core places the window, and tells the
+    // display whoever changed the state.
     RECT target = window.rect;
-    if (placement == SurfaceState::Normal)
+    const bool corePlaces = !backend.windowManagerPlacesWindows();
+    if (corePlaces && placement == SurfaceState::Normal)
         target = window.normalRect;
-    else if (placement == SurfaceState::Maximized)
-        target = Desktop::get().backend().workArea();
+    else if (corePlaces && placement == SurfaceState::Maximized)
+        target = backend.workArea();
 
     // The client area comes and goes with minimising, so any change of
     // placement repaints the whole window, like a change of size.
     InvalidateWholeWindow(window);
     AddDamage(window, window.pixels.bounds());
     const bool sized = Width(target) != Width(window.rect) || Height(target) != Height(window.rect);
-    MoveWindowInternal(window, target, origin);
+    MoveWindowInternal(window, target, corePlaces ? Origin::Program : origin);
     Window* still = Desktop::get().find(handle);
     if (still != nullptr && !sized)
         SendSize(*still);

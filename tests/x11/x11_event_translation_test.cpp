@@ -44,8 +44,8 @@ public:
     const Atoms& atoms() const override { return atoms_; }
     xcb_window_t rootWindow() const override { return kRoot; }
     SurfaceTracking* tracking(xcb_window_t window) override { return window == kOurs ? &ours : nullptr; }
-    bool windowManagerPresent() const override { return manager; }
-    xcb_window_t windowManagerCheckWindow() const override { return manager ? kCheck : xcb_window_t{XCB_WINDOW_NONE}; }
+    Manager windowManager() const override { return manager ? Manager::Ewmh : Manager::None; }
+    bool isWindowManagerWindow(xcb_window_t window) const override { return manager && window == kCheck; }
     Instant now() const override { return std::chrono::milliseconds(1000); }
     Instant inputTime(xcb_timestamp_t timestamp) override { return std::chrono::milliseconds(timestamp); }
     WindowFacts readWindowFacts(xcb_window_t) override { return facts; }
@@ -235,25 +235,76 @@ xcb_focus_in_event_t Focus(bool in, std::uint8_t detail, std::uint8_t mode)
     return focus;
 }
 
-TEST(X11EventTranslation, FocusChangesWithoutGrabNoise)
+xcb_enter_notify_event_t Crossing(bool enter, std::uint8_t detail, bool focusFlag,
+                                  std::uint8_t mode = XCB_NOTIFY_MODE_NORMAL)
 {
-    FakeContext context;
-    // Grabs and the pointer's own focus are not the window gaining focus.
-    EXPECT_FALSE(Translate(Raw(Focus(true, XCB_NOTIFY_DETAIL_NONLINEAR, XCB_NOTIFY_MODE_GRAB)), context));
-    EXPECT_FALSE(Translate(Raw(Focus(true, XCB_NOTIFY_DETAIL_NONLINEAR, XCB_NOTIFY_MODE_UNGRAB)), context));
-    EXPECT_FALSE(Translate(Raw(Focus(true, XCB_NOTIFY_DETAIL_POINTER, XCB_NOTIFY_MODE_NORMAL)), context));
-    EXPECT_FALSE(Translate(Raw(Focus(true, XCB_NOTIFY_DETAIL_INFERIOR, XCB_NOTIFY_MODE_NORMAL)), context));
+    xcb_enter_notify_event_t crossing{};
+    crossing.response_type = enter ? XCB_ENTER_NOTIFY : XCB_LEAVE_NOTIFY;
+    crossing.event = kOurs;
+    crossing.root = kRoot;
+    crossing.detail = detail;
+    crossing.mode = mode;
+    crossing.same_screen_focus = static_cast<std::uint8_t>(2 | (focusFlag ? 1 : 0));
+    return crossing;
+}
 
-    const auto gained = Translate(Raw(Focus(true, XCB_NOTIFY_DETAIL_NONLINEAR, XCB_NOTIFY_MODE_NORMAL)), context);
-    ASSERT_TRUE(gained);
-    EXPECT_EQ(gained->type, BackendEvent::Type::FocusChanged);
-    EXPECT_TRUE(gained->focused);
-    // Focus gained during a grab still counts, but only once.
-    EXPECT_FALSE(Translate(Raw(Focus(true, XCB_NOTIFY_DETAIL_ANCESTOR, XCB_NOTIFY_MODE_WHILE_GRABBED)), context));
-
-    const auto lost = Translate(Raw(Focus(false, XCB_NOTIFY_DETAIL_NONLINEAR, XCB_NOTIFY_MODE_NORMAL)), context);
-    ASSERT_TRUE(lost);
-    EXPECT_FALSE(lost->focused);
+// The keyboard focus as the server reports it, step by step: each step's
+// event and the FocusChanged it must give (none: no event of that type).
+TEST(X11EventTranslation, FocusFollowsTheServersKeyboardFocus)
+{
+    struct Step {
+        xcb_generic_event_t event;
+        std::optional<bool> reported;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    constexpr auto kNormal = XCB_NOTIFY_MODE_NORMAL;
+    const Case cases[] = {
+        {"a manager focuses and unfocuses the window",
+         {{Raw(Focus(true, XCB_NOTIFY_DETAIL_NONLINEAR, kNormal)), true},
+          {Raw(Focus(true, XCB_NOTIFY_DETAIL_ANCESTOR, XCB_NOTIFY_MODE_WHILE_GRABBED)), std::nullopt},
+          {Raw(Focus(false, XCB_NOTIFY_DETAIL_NONLINEAR, kNormal)), false}}},
+        {"keyboard grabs move the focus only for their length",
+         {{Raw(Focus(true, XCB_NOTIFY_DETAIL_NONLINEAR, kNormal)), true},
+          {Raw(Focus(false, XCB_NOTIFY_DETAIL_NONLINEAR, XCB_NOTIFY_MODE_GRAB)), std::nullopt},
+          {Raw(Focus(true, XCB_NOTIFY_DETAIL_NONLINEAR, XCB_NOTIFY_MODE_UNGRAB)), std::nullopt}}},
+        {"the focus becomes PointerRoot with the pointer inside, then moves on",
+         {{Raw(Focus(true, XCB_NOTIFY_DETAIL_POINTER, kNormal)), true},
+          {Raw(Focus(false, XCB_NOTIFY_DETAIL_POINTER, kNormal)), false}}},
+        {"under PointerRoot the pointer brings the keys in and takes them out",
+         {{Raw(Crossing(true, XCB_NOTIFY_DETAIL_NONLINEAR, true)), true},
+          {Raw(Crossing(false, XCB_NOTIFY_DETAIL_NONLINEAR, true)), false},
+          {Raw(Crossing(true, XCB_NOTIFY_DETAIL_NONLINEAR, false)), std::nullopt}}},
+        {"focus set on the window while the pointer is in it, then back to the root",
+         {{Raw(Crossing(true, XCB_NOTIFY_DETAIL_NONLINEAR, true)), true},
+          {Raw(Focus(true, XCB_NOTIFY_DETAIL_ANCESTOR, kNormal)), std::nullopt},
+          {Raw(Focus(false, XCB_NOTIFY_DETAIL_ANCESTOR, kNormal)), std::nullopt},
+          {Raw(Crossing(false, XCB_NOTIFY_DETAIL_NONLINEAR, true)), false}}},
+        {"a directly focused window ignores the pointer",
+         {{Raw(Focus(true, XCB_NOTIFY_DETAIL_NONLINEAR, kNormal)), true},
+          {Raw(Crossing(false, XCB_NOTIFY_DETAIL_NONLINEAR, true)), std::nullopt},
+          {Raw(Crossing(true, XCB_NOTIFY_DETAIL_NONLINEAR, true)), std::nullopt}}},
+        {"details that describe other windows",
+         {{Raw(Focus(true, XCB_NOTIFY_DETAIL_POINTER_ROOT, kNormal)), std::nullopt},
+          {Raw(Focus(true, XCB_NOTIFY_DETAIL_NONE, kNormal)), std::nullopt},
+          {Raw(Focus(true, XCB_NOTIFY_DETAIL_INFERIOR, kNormal)), std::nullopt},
+          {Raw(Crossing(true, XCB_NOTIFY_DETAIL_INFERIOR, true)), std::nullopt}}},
+    };
+    for (const Case& c : cases) {
+        FakeContext context;
+        int index = 0;
+        for (const Step& step : c.steps) {
+            ++index;
+            const std::optional<BackendEvent> event = Translate(step.event, context);
+            const bool isFocus = event && event->type == BackendEvent::Type::FocusChanged;
+            ASSERT_EQ(isFocus, step.reported.has_value()) << c.name << ", step " << index;
+            if (isFocus) {
+                EXPECT_EQ(event->focused, *step.reported) << c.name << ", step " << index;
+            }
+        }
+    }
 }
 
 xcb_button_press_event_t Button(bool press, std::uint8_t button, std::uint16_t state = 0)
@@ -480,7 +531,7 @@ TEST(X11EventTranslation, DerivedStates)
         SurfaceState believed;
         bool mapped;
         WindowFacts facts;
-        bool manager;
+        Manager manager;
         std::optional<SurfaceState> expected;
     };
     const WindowFacts none{};
@@ -488,17 +539,25 @@ TEST(X11EventTranslation, DerivedStates)
     const WindowFacts hidden{false, true, false, false};
     const WindowFacts maximized{false, false, true, true};
     const WindowFacts halfMaximized{false, false, true, false};
+    constexpr Manager kEwmh = Manager::Ewmh;
+    constexpr Manager kIcccm = Manager::Icccm;
+    constexpr Manager kNone = Manager::None;
     const Case cases[] = {
-        {"iconic", SurfaceState::Normal, false, iconic, true, SurfaceState::Minimized},
-        {"hidden state", SurfaceState::Normal, true, hidden, true, SurfaceState::Minimized},
-        {"both maximised atoms", SurfaceState::Normal, true, maximized, true, SurfaceState::Maximized},
-        {"one maximised atom", SurfaceState::Maximized, true, halfMaximized, true, SurfaceState::Normal},
-        {"mapped, nothing set", SurfaceState::Minimized, true, none, true, SurfaceState::Normal},
-        {"unmapped between states", SurfaceState::Normal, false, none, true, std::nullopt},
-        {"kept hidden by the core", SurfaceState::Hidden, false, iconic, true, std::nullopt},
-        {"no manager: where the core put it", SurfaceState::Maximized, true, none, false, std::nullopt},
-        {"no manager: mapped from outside", SurfaceState::Minimized, true, none, false, SurfaceState::Normal},
-        {"no manager: unmapped", SurfaceState::Normal, false, none, false, std::nullopt},
+        {"iconic", SurfaceState::Normal, false, iconic, kEwmh, SurfaceState::Minimized},
+        {"hidden state", SurfaceState::Normal, true, hidden, kEwmh, SurfaceState::Minimized},
+        {"both maximised atoms", SurfaceState::Normal, true, maximized, kEwmh, SurfaceState::Maximized},
+        {"one maximised atom", SurfaceState::Maximized, true, halfMaximized, kEwmh, SurfaceState::Normal},
+        {"mapped, nothing set", SurfaceState::Minimized, true, none, kEwmh, SurfaceState::Normal},
+        {"unmapped between states", SurfaceState::Normal, false, none, kEwmh, std::nullopt},
+        {"kept hidden by the core", SurfaceState::Hidden, false, iconic, kEwmh, std::nullopt},
+        {"no manager: where the core put it", SurfaceState::Maximized, true, none, kNone, std::nullopt},
+        {"no manager: mapped from outside", SurfaceState::Minimized, true, none, kNone, SurfaceState::Normal},
+        {"no manager: unmapped", SurfaceState::Normal, false, none, kNone, std::nullopt},
+        // An ICCCM manager only iconifies and restores; maximised is the core's.
+        {"icccm: iconic", SurfaceState::Maximized, false, iconic, kIcccm, SurfaceState::Minimized},
+        {"icccm: maximised by the core", SurfaceState::Maximized, true, none, kIcccm, SurfaceState::Maximized},
+        {"icccm: restored", SurfaceState::Minimized, true, none, kIcccm, SurfaceState::Normal},
+        {"icccm: a stale hidden atom", SurfaceState::Normal, true, hidden, kIcccm, SurfaceState::Normal},
     };
     for (const Case& c : cases) {
         SurfaceTracking tracking;

@@ -167,6 +167,7 @@ void HeadlessBackend::setTitle(SurfaceId id, const std::string& title)
 
 void HeadlessBackend::setGeometry(SurfaceId id, const RECT& outer)
 {
+    geometryRequests_.push_back(outer);
     if (Surface* s = mutableSurface(id)) {
         s->outer = outer;
         s->screen.resize(Width(SaneRect(outer)), Height(SaneRect(outer)), 0);
@@ -197,6 +198,14 @@ void HeadlessBackend::setIcon(SurfaceId id, const std::vector<std::uint32_t>& ic
 {
     if (Surface* s = mutableSurface(id))
         s->info.icon = icon;
+}
+
+void HeadlessBackend::requestFocus(SurfaceId id)
+{
+    focusRequests_.push_back(id);
+    const Surface* s = surface(id);
+    if (!reportsFocus_ && s != nullptr && s->state != SurfaceState::Hidden)
+        active_ = id;
 }
 
 void HeadlessBackend::present(SurfaceId id, const Bitmap& pixels, const RECT& damage)

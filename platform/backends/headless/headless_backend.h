@@ -56,6 +56,15 @@ public:
     void setWindowManager(bool present) { windowManager_ = present; }
     // The scale the desktop's settings ask for; script a change with at().
     void setDesktopScale(int scale) { desktopScale_ = scale; }
+    // By default the core places windows and owns activation. These make the
+    // display act as an EWMH manager would: its states' rectangles and the
+    // focus come only as the script's events.
+    void setPlacesWindows(bool places) { placesWindows_ = places; }
+    void setReportsFocus(bool reports) { reportsFocus_ = reports; }
+    // The surfaces the core asked to focus, in order.
+    const std::vector<SurfaceId>& focusRequests() const { return focusRequests_; }
+    // The rectangles the core asked for, in order.
+    const std::vector<RECT>& geometryRequests() const { return geometryRequests_; }
 
     const Surface* surface(SurfaceId id) const;
     SurfaceId activeSurface() const { return active_; }
@@ -77,6 +86,9 @@ public:
     void setIcon(SurfaceId id, const std::vector<std::uint32_t>& icon) override;
     void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
+    bool windowManagerPlacesWindows() const override { return placesWindows_; }
+    bool reportsFocus() const override { return reportsFocus_; }
+    void requestFocus(SurfaceId id) override;
     bool pollEvent(BackendEvent& event) override;
     void waitUntil(std::optional<Instant> deadline) override;
 
@@ -101,6 +113,10 @@ private:
     bool failNextCreate_ = false;
     bool windowManager_ = false;
     int desktopScale_ = 1;
+    bool placesWindows_ = false;
+    bool reportsFocus_ = false;
+    std::vector<SurfaceId> focusRequests_;
+    std::vector<RECT> geometryRequests_;
     std::size_t sleeps_ = 0;
     std::size_t moveResizeRequests_ = 0;
 };

@@ -39,6 +39,9 @@ public:
     void setIcon(SurfaceId id, const std::vector<std::uint32_t>& icon) override;
     void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
+    bool windowManagerPlacesWindows() const override { return display_->windowManagerPlacesWindows(); }
+    bool reportsFocus() const override { return display_->reportsFocus(); }
+    void requestFocus(SurfaceId id) override { display_->requestFocus(id); }
     bool pollEvent(BackendEvent& event) override;
     void waitUntil(std::optional<Instant> deadline) override { display_->waitUntil(deadline); }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace platform::x11 {
 
@@ -18,17 +19,23 @@ constexpr std::array<AtomName, std::tuple_size_v<decltype(AtomRequests::cookies)
     {"WM_STATE", &Atoms::wmState},
     {"WM_CHANGE_STATE", &Atoms::wmChangeState},
     {"_MOTIF_WM_HINTS", &Atoms::motifWmHints},
+    {"_NET_STARTUP_ID", &Atoms::netStartupId},
+    {"_NET_STARTUP_INFO_BEGIN", &Atoms::netStartupInfoBegin},
+    {"_NET_STARTUP_INFO", &Atoms::netStartupInfo},
 }};
 
 } // namespace
 
-AtomRequests RequestAtoms(xcb_connection_t* connection)
+AtomRequests RequestAtoms(xcb_connection_t* connection, int screenNumber)
 {
     AtomRequests requests;
     for (std::size_t i = 0; i < kOwnAtoms.size(); ++i) {
         const char* name = kOwnAtoms[i].name;
         requests.cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
     }
+    const std::string selection = "WM_S" + std::to_string(screenNumber);
+    requests.screenSelection =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(selection.size()), selection.c_str());
     return requests;
 }
 
@@ -41,6 +48,10 @@ Atoms ReceiveAtoms(xcb_connection_t* connection, const AtomRequests& requests, c
             atoms.*kOwnAtoms[i].member = reply->atom;
             std::free(reply);
         }
+    }
+    if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, requests.screenSelection, nullptr)) {
+        atoms.wmScreenSelection = reply->atom;
+        std::free(reply);
     }
     atoms.wmProtocols = ewmh.WM_PROTOCOLS;
     atoms.utf8String = ewmh.UTF8_STRING;
@@ -55,6 +66,10 @@ Atoms ReceiveAtoms(xcb_connection_t* connection, const AtomRequests& requests, c
     atoms.netCurrentDesktop = ewmh._NET_CURRENT_DESKTOP;
     atoms.netWmMoveresize = ewmh._NET_WM_MOVERESIZE;
     atoms.netActiveWindow = ewmh._NET_ACTIVE_WINDOW;
+    atoms.netWmStateModal = ewmh._NET_WM_STATE_MODAL;
+    atoms.netWmSyncRequest = ewmh._NET_WM_SYNC_REQUEST;
+    atoms.netWmSyncRequestCounter = ewmh._NET_WM_SYNC_REQUEST_COUNTER;
+    atoms.manager = ewmh.MANAGER;
     return atoms;
 }
 

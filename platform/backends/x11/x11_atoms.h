@@ -29,14 +29,26 @@ struct Atoms {
     xcb_atom_t netCurrentDesktop = XCB_ATOM_NONE;
     xcb_atom_t netWmMoveresize = XCB_ATOM_NONE;
     xcb_atom_t netActiveWindow = XCB_ATOM_NONE;
+    xcb_atom_t netWmStateModal = XCB_ATOM_NONE;
+    xcb_atom_t netWmSyncRequest = XCB_ATOM_NONE;
+    xcb_atom_t netWmSyncRequestCounter = XCB_ATOM_NONE;
+    xcb_atom_t netStartupId = XCB_ATOM_NONE;
+    xcb_atom_t netStartupInfoBegin = XCB_ATOM_NONE;
+    xcb_atom_t netStartupInfo = XCB_ATOM_NONE;
+    xcb_atom_t manager = XCB_ATOM_NONE;
+    // WM_S<n> for the connection's screen: the selection an ICCCM window
+    // manager of that screen owns.
+    xcb_atom_t wmScreenSelection = XCB_ATOM_NONE;
 };
 
 // The intern requests for the atoms xcb-ewmh does not know, sent before any
 // reply is read so that they share the round trip of the EWMH ones.
 struct AtomRequests {
-    std::array<xcb_intern_atom_cookie_t, 4> cookies{};
+    std::array<xcb_intern_atom_cookie_t, 7> cookies{};
+    xcb_intern_atom_cookie_t screenSelection{};
 };
-AtomRequests RequestAtoms(xcb_connection_t* connection);
+// WM_S<n> is asked for `screenNumber`.
+AtomRequests RequestAtoms(xcb_connection_t* connection, int screenNumber);
 
 // Reads those replies and takes the rest from `ewmh`, whose atoms are
 // interned. An atom the server could not intern stays XCB_ATOM_NONE, which

@@ -167,7 +167,7 @@ bool X11Backend::initialise(std::string& error)
     xcb_prefetch_maximum_request_length(connection_);
 
     xcb_intern_atom_cookie_t* ewmhCookies = xcb_ewmh_init_atoms(connection_, &ewmh_);
-    const x11::AtomRequests atomRequests = x11::RequestAtoms(connection_);
+    const x11::AtomRequests atomRequests = x11::RequestAtoms(connection_, screenNumber_);
     if (!ewmhCookies || !xcb_ewmh_init_atoms_replies(&ewmh_, ewmhCookies, nullptr)) {
         error = "the server did not intern the window-manager atoms";
         return false;
@@ -417,6 +417,10 @@ void X11Backend::show(Surface& surface, SurfaceState state, bool wantActivate)
     const bool maximized = state == SurfaceState::Maximized;
     const xcb_window_t window = surface.window;
 
+    // A manager may have started since we last looked, without a word to
+    // us (twm announces nothing).
+    if (surface.withdrawn)
+        windowManagerMayHaveChanged();
     if (!windowManager_.present) {
         // Without a manager the core keeps a minimised window off the
         // screen, and sizes a maximised one to the work area itself.
@@ -429,7 +433,7 @@ void X11Backend::show(Surface& surface, SurfaceState state, bool wantActivate)
         }
         xcb_map_window(connection_, window);
         if (wantActivate)
-            activate(surface);
+            requestFocus(surface);
         return;
     }
 
@@ -449,32 +453,51 @@ void X11Backend::show(Surface& surface, SurfaceState state, bool wantActivate)
         xcb_map_window(connection_, window);
         surface.withdrawn = false;
         if (wantActivate && !minimized)
-            activate(surface);
+            requestFocus(surface);
         return;
     }
 
-    // A managed window changes state by asking its manager.
+    // A managed window changes state by asking its manager: ICCCM for
+    // iconic, EWMH for maximised. Without EWMH the core sizes a maximised
+    // window itself.
     if (minimized) {
         sendWmChangeState(surface, XCB_ICCCM_WM_STATE_ICONIC);
         return;
     }
-    xcb_ewmh_request_change_wm_state(&ewmh_, screenNumber_, window,
-                                     maximized ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
-                                     atoms_.netWmStateMaximizedVert, atoms_.netWmStateMaximizedHorz,
-                                     XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    if (windowManager_.ewmh)
+        xcb_ewmh_request_change_wm_state(&ewmh_, screenNumber_, window,
+                                         maximized ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
+                                         atoms_.netWmStateMaximizedVert, atoms_.netWmStateMaximizedHorz,
+                                         XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
     // Mapping an iconic window is how ICCCM has a client restore it.
     xcb_map_window(connection_, window);
     if (wantActivate)
-        activate(surface);
+        requestFocus(surface);
 }
 
-void X11Backend::activate(Surface& surface)
+void X11Backend::requestFocus(SurfaceId id)
 {
-    if (windowManager_.present) {
+    Surface* surface = find(id);
+    if (surface && !surface->withdrawn && !surface->popup && !connectionLost())
+        requestFocus(*surface);
+}
+
+void X11Backend::requestFocus(Surface& surface)
+{
+    if (windowManager_.ewmh) {
         xcb_ewmh_request_change_active_window(&ewmh_, screenNumber_, surface.window,
                                               XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL, lastInputTime_, XCB_WINDOW_NONE);
         return;
     }
+    if (windowManager_.present) {
+        // ICCCM lets a client with the input hint take the focus itself, in
+        // answer to the user's input: with that input's time, so the server
+        // drops the request if the focus has moved on since.
+        if (lastInputTime_ != XCB_CURRENT_TIME && surface.tracking.mapped)
+            xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, surface.window, lastInputTime_);
+        return;
+    }
+    // Without a manager the platform does what one would: raise and focus.
     const std::uint32_t above = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(connection_, surface.window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, surface.window, XCB_CURRENT_TIME);
@@ -507,7 +530,7 @@ void X11Backend::present(SurfaceId id, const Bitmap& pixels, const RECT& damage)
 bool X11Backend::startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button)
 {
     Surface* surface = find(id);
-    if (!surface || connectionLost() || !windowManager_.present || !windowManager_.supportsMoveResize ||
+    if (!surface || connectionLost() || !windowManager_.ewmh || !windowManager_.supportsMoveResize ||
         surface->withdrawn || !surface->tracking.mapped)
         return false;
     // The manager cannot grab the pointer while our implicit grab from the
@@ -599,8 +622,9 @@ std::optional<BackendEvent> X11Backend::reportOverdueState()
         if (!tracking.pendingState || time < tracking.pendingState->until)
             continue;
         tracking.pendingState.reset();
-        const bool manager = windowManager_.present;
-        const x11::WindowFacts facts = manager ? readWindowFacts(surface.window) : x11::WindowFacts{};
+        const x11::Manager manager = windowManager();
+        const x11::WindowFacts facts =
+            manager != x11::Manager::None ? readWindowFacts(surface.window) : x11::WindowFacts{};
         const std::optional<SurfaceState> state = x11::DeriveState(tracking, facts, manager);
         if (!state || *state == tracking.state)
             continue;
@@ -721,6 +745,13 @@ void X11Backend::answerPing(const xcb_client_message_event_t& event)
     reply.response_type = XCB_CLIENT_MESSAGE;
     reply.window = root_;
     sendToRoot(reply);
+}
+
+x11::Manager X11Backend::windowManager() const
+{
+    if (!windowManager_.present)
+        return x11::Manager::None;
+    return windowManager_.ewmh ? x11::Manager::Ewmh : x11::Manager::Icccm;
 }
 
 void X11Backend::windowManagerMayHaveChanged()

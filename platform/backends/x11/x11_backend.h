@@ -53,6 +53,9 @@ public:
     void setIcon(SurfaceId id, const std::vector<std::uint32_t>& icon) override;
     void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
+    bool windowManagerPlacesWindows() const override { return windowManager_.ewmh; }
+    bool reportsFocus() const override { return true; }
+    void requestFocus(SurfaceId id) override;
 
     bool pollEvent(BackendEvent& event) override;
     void waitUntil(std::optional<Instant> deadline) override;
@@ -91,7 +94,7 @@ private:
 
     void show(Surface& surface, SurfaceState state, bool activate);
     void withdraw(Surface& surface);
-    void activate(Surface& surface);
+    void requestFocus(Surface& surface);
     void sendToRoot(const xcb_client_message_event_t& message);
     void sendWmChangeState(Surface& surface, std::uint32_t state);
 
@@ -114,8 +117,8 @@ private:
     const x11::Atoms& atoms() const override { return atoms_; }
     xcb_window_t rootWindow() const override { return root_; }
     x11::SurfaceTracking* tracking(xcb_window_t window) override;
-    bool windowManagerPresent() const override { return windowManager_.present; }
-    xcb_window_t windowManagerCheckWindow() const override { return windowManager_.checkWindow; }
+    x11::Manager windowManager() const override;
+    bool isWindowManagerWindow(xcb_window_t window) const override { return windowManager_.watches(window); }
     Instant inputTime(xcb_timestamp_t timestamp) override;
     x11::WindowFacts readWindowFacts(xcb_window_t window) override;
     std::optional<POINT> rootPosition(xcb_window_t window) override;

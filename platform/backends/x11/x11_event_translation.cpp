@@ -40,8 +40,8 @@ std::optional<BackendEvent> StateEvent(SurfaceTracking& tracking, const xcb_gene
 {
     if (PredatesRequest(tracking.stateRequest, raw->full_sequence))
         return std::nullopt;
-    const bool manager = context.windowManagerPresent();
-    const WindowFacts facts = manager ? context.readWindowFacts(window) : WindowFacts{};
+    const Manager manager = context.windowManager();
+    const WindowFacts facts = manager != Manager::None ? context.readWindowFacts(window) : WindowFacts{};
     const std::optional<SurfaceState> state = DeriveState(tracking, facts, manager);
     if (!state)
         return std::nullopt;
@@ -176,6 +176,13 @@ std::optional<BackendEvent> TranslateClientMessage(const xcb_generic_event_t* ra
 {
     const auto message = As<xcb_client_message_event_t>(raw);
     const Atoms& atoms = context.atoms();
+    // ICCCM: a new manager announces on the root that it owns WM_S<n>.
+    if (message.window == context.rootWindow() && message.format == 32 && message.type == atoms.manager &&
+        message.type != XCB_ATOM_NONE) {
+        if (message.data.data32[1] == atoms.wmScreenSelection)
+            context.windowManagerMayHaveChanged();
+        return std::nullopt;
+    }
     if (message.format != 32 || message.type != atoms.wmProtocols || message.type == XCB_ATOM_NONE)
         return std::nullopt;
     SurfaceTracking* tracking = context.tracking(message.window);
@@ -191,32 +198,26 @@ std::optional<BackendEvent> TranslateClientMessage(const xcb_generic_event_t* ra
     return std::nullopt;
 }
 
+// A FocusChanged when the window's keyboard focus is not what was last reported.
+std::optional<BackendEvent> FocusEvent(SurfaceTracking& tracking, TranslationContext& context)
+{
+    const bool focused = tracking.keyboard.has();
+    if (tracking.focused == focused)
+        return std::nullopt;
+    tracking.focused = focused;
+    BackendEvent event = MakeEvent(BackendEvent::Type::FocusChanged, tracking, context.now());
+    event.focused = focused;
+    return event;
+}
+
 std::optional<BackendEvent> TranslateFocus(const xcb_generic_event_t* raw, bool focusIn, TranslationContext& context)
 {
     const auto focus = As<xcb_focus_in_event_t>(raw);
     SurfaceTracking* tracking = context.tracking(focus.event);
     if (!tracking)
         return std::nullopt;
-    // Keyboard grabs (a window manager's Alt+Tab, a menu) move focus for
-    // their duration only; pointer and inferior details describe windows
-    // other than ours.
-    if (focus.mode == XCB_NOTIFY_MODE_GRAB || focus.mode == XCB_NOTIFY_MODE_UNGRAB)
-        return std::nullopt;
-    switch (focus.detail) {
-    case XCB_NOTIFY_DETAIL_INFERIOR:
-    case XCB_NOTIFY_DETAIL_POINTER:
-    case XCB_NOTIFY_DETAIL_POINTER_ROOT:
-    case XCB_NOTIFY_DETAIL_NONE:
-        return std::nullopt;
-    default:
-        break;
-    }
-    if (tracking->focused == focusIn)
-        return std::nullopt;
-    tracking->focused = focusIn;
-    BackendEvent event = MakeEvent(BackendEvent::Type::FocusChanged, *tracking, context.now());
-    event.focused = focusIn;
-    return event;
+    tracking->keyboard.onFocus(focusIn, focus.detail, focus.mode);
+    return FocusEvent(*tracking, context);
 }
 
 // Button, motion, key and crossing events share these fields and their offsets.
@@ -253,15 +254,23 @@ std::optional<BackendEvent> TranslateMotion(const xcb_generic_event_t* raw, Tran
     return PointerEvent(BackendEvent::Type::PointerMoved, motion, *tracking, context);
 }
 
-std::optional<BackendEvent> TranslateEnter(const xcb_generic_event_t* raw, TranslationContext& context)
+std::optional<BackendEvent> TranslateCrossing(const xcb_generic_event_t* raw, bool enter, TranslationContext& context)
 {
+    // Both events share their layout.
+    const auto crossing = As<xcb_enter_notify_event_t>(raw);
+    SurfaceTracking* tracking = context.tracking(crossing.event);
+    if (!tracking)
+        return std::nullopt;
+    constexpr std::uint8_t kFocusFlag = 1;
+    tracking->keyboard.onCrossing(enter, crossing.detail, crossing.mode,
+                                  (crossing.same_screen_focus & kFocusFlag) != 0);
+    if (std::optional<BackendEvent> focus = FocusEvent(*tracking, context))
+        return focus;
     // Entering tells where the pointer now is, as a motion would; crossings
     // caused by grabs do not move it.
-    const auto enter = As<xcb_enter_notify_event_t>(raw);
-    SurfaceTracking* tracking = context.tracking(enter.event);
-    if (!tracking || enter.mode != XCB_NOTIFY_MODE_NORMAL)
+    if (!enter || crossing.mode != XCB_NOTIFY_MODE_NORMAL)
         return std::nullopt;
-    return PointerEvent(BackendEvent::Type::PointerMoved, enter, *tracking, context);
+    return PointerEvent(BackendEvent::Type::PointerMoved, crossing, *tracking, context);
 }
 
 std::optional<BackendEvent> TranslateKey(const xcb_generic_event_t* raw, bool press, TranslationContext& context)
@@ -320,7 +329,7 @@ std::optional<BackendEvent> TranslateEvent(const xcb_generic_event_t* event, Tra
         return TranslateProperty(event, context);
     case XCB_DESTROY_NOTIFY: {
         const auto destroy = As<xcb_destroy_notify_event_t>(event);
-        if (destroy.window != XCB_WINDOW_NONE && destroy.window == context.windowManagerCheckWindow())
+        if (context.isWindowManagerWindow(destroy.window))
             context.windowManagerMayHaveChanged();
         return std::nullopt;
     }
@@ -337,7 +346,9 @@ std::optional<BackendEvent> TranslateEvent(const xcb_generic_event_t* event, Tra
     case XCB_MOTION_NOTIFY:
         return TranslateMotion(event, context);
     case XCB_ENTER_NOTIFY:
-        return TranslateEnter(event, context);
+        return TranslateCrossing(event, true, context);
+    case XCB_LEAVE_NOTIFY:
+        return TranslateCrossing(event, false, context);
     case XCB_KEY_PRESS:
         return TranslateKey(event, true, context);
     case XCB_KEY_RELEASE:

@@ -21,8 +21,9 @@ public:
     virtual xcb_window_t rootWindow() const = 0;
     // Null for windows that are not one of our surfaces.
     virtual SurfaceTracking* tracking(xcb_window_t window) = 0;
-    virtual bool windowManagerPresent() const = 0;
-    virtual xcb_window_t windowManagerCheckWindow() const = 0;
+    virtual Manager windowManager() const = 0;
+    // A window of the manager's whose destruction may mean it has gone.
+    virtual bool isWindowManagerWindow(xcb_window_t window) const = 0;
 
     virtual Instant now() const = 0;
     // The Instant of a user input event's server timestamp; the context also

@@ -20,19 +20,21 @@ bool IsOnTheWay(const PendingState& pending, SurfaceState state)
 }
 
 std::optional<SurfaceState> DeriveState(const SurfaceTracking& tracking, const WindowFacts& facts,
-                                        bool windowManager)
+                                        Manager manager)
 {
     if (tracking.state == SurfaceState::Hidden)
         return std::nullopt;
-    if (!windowManager) {
+    if (manager == Manager::None) {
         if (tracking.mapped && tracking.state == SurfaceState::Minimized)
             return SurfaceState::Normal;
         return std::nullopt;
     }
-    if (facts.iconic || facts.hidden)
+    if (facts.iconic || (manager == Manager::Ewmh && facts.hidden))
         return SurfaceState::Minimized;
     if (!tracking.mapped)
         return std::nullopt;
+    if (manager == Manager::Icccm)
+        return tracking.state == SurfaceState::Minimized ? SurfaceState::Normal : tracking.state;
     if (facts.maximizedVert && facts.maximizedHorz)
         return SurfaceState::Maximized;
     return SurfaceState::Normal;

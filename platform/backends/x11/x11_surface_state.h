@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/backends/backend.h"
+#include "platform/backends/x11/x11_keyboard_focus.h"
 
 namespace platform::x11 {
 
@@ -22,13 +23,20 @@ struct PendingState {
 
 bool IsOnTheWay(const PendingState& pending, SurfaceState state);
 
+// Who carries out show states: nobody (the platform maps, unmaps and sizes
+// windows itself), an ICCCM manager (it iconifies and restores; the
+// platform sizes a maximised window itself), or an EWMH manager (it does
+// all of it, and says so in _NET_WM_STATE).
+enum class Manager { None, Icccm, Ewmh };
+
 struct SurfaceTracking {
     SurfaceId id = kNoSurface;
     // What the core believes, whether it asked for it or was told: events
     // that would only repeat it are not sent.
     SurfaceState state = SurfaceState::Hidden;
     RECT rect{};
-    bool focused = false;
+    KeyboardFocus keyboard;
+    bool focused = false;  // as last reported: keyboard.has() then
     bool mapped = false;
     // A window manager has put the window inside a frame of its own, so a
     // real ConfigureNotify's position is relative to that frame.
@@ -61,8 +69,9 @@ struct WindowFacts {
 // nothing the core can use: while the core keeps it hidden, while a manager
 // has it unmapped between states, or, without a manager, while it is where
 // the core put it. Without a manager only an outside map (a dying manager
-// restoring its windows) changes a minimised window to normal.
+// restoring its windows) changes a minimised window to normal; an ICCCM
+// manager decides only between iconic and not.
 std::optional<SurfaceState> DeriveState(const SurfaceTracking& tracking, const WindowFacts& facts,
-                                        bool windowManager);
+                                        Manager manager);
 
 } // namespace platform::x11

@@ -17,7 +17,26 @@ bool NamesItself(xcb_ewmh_connection_t* ewmh, xcb_window_t window)
     return named == window;
 }
 
+// A window another client may hand us as a manager's: it must be someone
+// else's, since changing its event mask replaces ours on it.
+bool IsForeign(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window)
+{
+    return window != XCB_WINDOW_NONE && window != root && !IsOwnWindow(connection, window);
+}
+
+void WatchForDestruction(xcb_connection_t* connection, xcb_window_t window)
+{
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+}
+
 } // namespace
+
+bool IsOwnWindow(xcb_connection_t* connection, xcb_window_t window)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    return (window & ~setup->resource_id_mask) == setup->resource_id_base;
+}
 
 WindowManagerInfo DetectWindowManager(xcb_ewmh_connection_t* ewmh, int screenNumber, const Atoms& atoms)
 {
@@ -25,22 +44,43 @@ WindowManagerInfo DetectWindowManager(xcb_ewmh_connection_t* ewmh, int screenNum
     const xcb_window_t root = ewmh->screens[screenNumber]->root;
     WindowManagerInfo info;
 
+    // All three questions in one round trip.
+    const auto ownerCookie = xcb_get_selection_owner(connection, atoms.wmScreenSelection);
+    const auto attributesCookie = xcb_get_window_attributes(connection, root);
+    const auto checkCookie = xcb_ewmh_get_supporting_wm_check(ewmh, root);
+
+    xcb_window_t owner = XCB_WINDOW_NONE;
+    if (xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(connection, ownerCookie, nullptr)) {
+        owner = atoms.wmScreenSelection == XCB_ATOM_NONE ? xcb_window_t{XCB_WINDOW_NONE} : reply->owner;
+        std::free(reply);
+    }
+    bool redirected = false;
+    if (xcb_get_window_attributes_reply_t* reply =
+            xcb_get_window_attributes_reply(connection, attributesCookie, nullptr)) {
+        redirected = (reply->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+        std::free(reply);
+    }
     xcb_window_t check = XCB_WINDOW_NONE;
-    if (!xcb_ewmh_get_supporting_wm_check_reply(ewmh, xcb_ewmh_get_supporting_wm_check(ewmh, root), &check,
-                                                nullptr) ||
-        check == XCB_WINDOW_NONE)
-        return info;
+    if (!xcb_ewmh_get_supporting_wm_check_reply(ewmh, checkCookie, &check, nullptr))
+        check = XCB_WINDOW_NONE;
 
     // Watch before verifying: a manager that dies in between either fails
     // the check or is reported by the DestroyNotify.
-    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection, check, XCB_CW_EVENT_MASK, &mask);
+    if (IsForeign(connection, root, owner)) {
+        WatchForDestruction(connection, owner);
+        info.selectionOwner = owner;
+    }
+    // Only a client holding the redirect manages windows, so a check window
+    // without one is a leftover or a forgery.
+    info.present = redirected || info.selectionOwner != XCB_WINDOW_NONE;
+    if (!info.present || !IsForeign(connection, root, check))
+        return info;
+    WatchForDestruction(connection, check);
     if (!NamesItself(ewmh, check))
         return info;
 
-    info.present = true;
+    info.ewmh = true;
     info.checkWindow = check;
-
     xcb_ewmh_get_atoms_reply_t supported{};
     if (xcb_ewmh_get_supported_reply(ewmh, xcb_ewmh_get_supported(ewmh, screenNumber), &supported, nullptr)) {
         for (std::uint32_t i = 0; i < supported.atoms_len; ++i)

@@ -1,5 +1,5 @@
-// Finding the EWMH window manager, if one runs, and reading what it says
-// about the screen and about our windows.
+// Finding the window manager, if one runs, and reading what it says about
+// the screen and about our windows.
 #pragma once
 
 #include <optional>
@@ -14,17 +14,34 @@
 namespace platform::x11 {
 
 struct WindowManagerInfo {
+    // Some client manages top-level windows: it holds SubstructureRedirect
+    // on the root or owns the WM_S<screen> selection. twm does the first
+    // only; it knows nothing of EWMH.
     bool present = false;
-    // The manager's _NET_SUPPORTING_WM_CHECK window; we watch it for
-    // destruction, which is how a manager's exit shows.
+    // It also speaks EWMH: it named a check window that names itself, so it
+    // takes _NET_WM_STATE, _NET_ACTIVE_WINDOW and the like.
+    bool ewmh = false;
+    // Windows whose destruction is how a manager's exit shows: its EWMH
+    // check window and its selection owner, each watched when it exists
+    // and is neither the root nor one of ours.
     xcb_window_t checkWindow = XCB_WINDOW_NONE;
+    xcb_window_t selectionOwner = XCB_WINDOW_NONE;
     bool supportsMoveResize = false;
     std::optional<RECT> workArea;
+
+    bool watches(xcb_window_t window) const
+    {
+        return window != XCB_WINDOW_NONE && (window == checkWindow || window == selectionOwner);
+    }
 };
 
-// A manager runs when the root's _NET_SUPPORTING_WM_CHECK names a window
-// whose own property names itself; a stale property left by a dead manager
-// fails that test.
+// True for a window this connection created: its id lies in the range the
+// server gave us. The platform never takes such a window, or the root, for
+// a window manager's, whatever another client writes into properties.
+bool IsOwnWindow(xcb_connection_t* connection, xcb_window_t window);
+
+// Asks the server who manages windows now. Watching a manager's windows
+// never changes the event mask of the root or of our own windows.
 WindowManagerInfo DetectWindowManager(xcb_ewmh_connection_t* ewmh, int screenNumber, const Atoms& atoms);
 
 // _NET_WORKAREA for the current desktop; null when absent or empty.
