@@ -34,12 +34,12 @@
 #include "framework/frame_wnd.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/core/desktop.h"
-#include "platform/core/fault_injection.h"
+#include "failing_device_contexts.h"
 #include "platform/core/device_context.h"
 #include "platform/api/gdi_api.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/api/message_api.h"
-#include "platform/chrome/message_box.h"
+#include "chrome_probe.h"
 #include "platform/api/messages.h"
 #include "platform/api/paint_api.h"
 #include "platform/api/rect.h"
@@ -265,9 +265,9 @@ private:
 
     void rememberOpenWindows()
     {
-        for (const platform::MessageBoxInfo& box : platform::OpenMessageBoxes())
+        for (const platform::MessageBoxInfo& box : seams::OpenMessageBoxes())
             remember(box.window);
-        remember(platform::OpenSystemMenu());
+        remember(seams::OpenSystemMenu());
     }
 
     // Any handle: live or destroyed windows, their neighbours, forged numbers.
@@ -821,14 +821,14 @@ private:
     // puts up its failure report, and later ticks must not add another.
     void failGetDC()
     {
-        platform::FaultInjection::failGetDCUntil(backend_->now() + milliseconds(in_.below(64) * 250));
+        seams::FailGetDCUntil(backend_->now() + milliseconds(in_.below(64) * 250));
         if (frame_ != nullptr)
             PostMessageA(frame_, WM_TIMER, in_.below(4), 0);
     }
 
     void dismissBox()
     {
-        const std::vector<platform::MessageBoxInfo> boxes = platform::OpenMessageBoxes();
+        const std::vector<platform::MessageBoxInfo> boxes = seams::OpenMessageBoxes();
         if (boxes.empty())
             return;
         HWND box = boxes[in_.below(static_cast<std::uint32_t>(boxes.size()))].window;
@@ -917,7 +917,7 @@ private:
     void checkPromises()
     {
         // A failure report that repeats is not stacked.
-        if (platform::OpenMessageBoxes().size() > 1)
+        if (seams::OpenMessageBoxes().size() > 1)
             Fail("more than one failure report is on screen");
         for (HWND handle : desktop_->windows()) {
             const platform::Window* w = desktop_->find(handle);
@@ -949,7 +949,7 @@ private:
             DeleteObject(brush);
         if (desktop_->deviceContexts().openCount() != 0)
             Fail("device contexts are left open after every window is gone");
-        if (!platform::OpenMessageBoxes().empty() || platform::OpenSystemMenu() != nullptr)
+        if (!seams::OpenMessageBoxes().empty() || seams::OpenSystemMenu() != nullptr)
             Fail("a message box or menu is still registered after its window is gone");
         if (theApp.m_pMainWnd != nullptr)
             Fail("the application still has a main window");

@@ -6,8 +6,9 @@
 #   2. the X server killed: the same;
 #   3. the process stopped for 3 s (SIGSTOP, then SIGCONT): the blink resumes
 #      with one tick, not a burst of the missed ones, then keeps its pace;
-#   4. KELVARO_FAIL_GETDC_MS=10000: one failure report, only one, while GetDC
-#      fails; Enter dismisses it and the blink goes on;
+#   4. KELVARO_FAIL_GETDC_MS=10000 on the fault demonstration's build: one
+#      failure report, only one, while GetDC fails; Enter dismisses it and
+#      the blink goes on;
 #   5. the window manager (openbox) replaced and then killed while the
 #      program runs: it keeps blinking and still closes with status 0.
 # Prints PASS or FAIL for each, then "N passed, M failed"; non-zero on failure.
@@ -169,7 +170,18 @@ fault_stalled() {
 
 fault_getdc_fails() {
   echo "== 4. GetDC failing for 10 s"
-  if ! launch env KELVARO_FAIL_GETDC_MS=10000; then
+  # The switch is only in the fault demonstration's build of the program.
+  if ! ninja -C "$BUILD_DIR" kelvaro-fault-demo > "$HARNESS_TMP/ninja.log" 2>&1; then
+    tail -n 40 "$HARNESS_TMP/ninja.log" >&2
+    check fail "KELVARO_FAIL_GETDC_MS: the fault demonstration did not build"
+    return
+  fi
+  local shipped=$KELVARO
+  KELVARO="$BUILD_DIR/fault-demo/kelvaro"
+  launch env KELVARO_FAIL_GETDC_MS=10000
+  local launched=$?
+  KELVARO=$shipped
+  if [ "$launched" -ne 0 ]; then
     check fail "KELVARO_FAIL_GETDC_MS: the program did not start"
     land
     return

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <map>
 #include <sstream>
+#include <utility>
 
+#include "platform/chrome/modal_loop.h"
 #include "platform/core/desktop.h"
+#include "platform/core/device_context.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/font.h"
 #include "platform/api/gdi_api.h"
@@ -31,38 +34,9 @@ constexpr int kButtonHeight = 23;
 constexpr DWORD kBoxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kBoxExStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
 
-struct BoxState {
-    MessageBoxInfo info;
-    std::vector<std::string> lines;
-    bool done = false;
-    bool buttonDown = false;      // the pointer pressed OK and has not let go
-    bool pointerOnButton = false;
-};
+using BoxState = MessageBoxState;
 
-std::map<HWND, BoxState*>& Boxes()
-{
-    static std::map<HWND, BoxState*> boxes;
-    return boxes;
-}
-
-// Creation happens before the handle is known; the box's first message
-// claims the state being created.
-BoxState* g_creating = nullptr;
-
-BoxState* StateOf(HWND window)
-{
-    auto it = Boxes().find(window);
-    if (it != Boxes().end())
-        return it->second;
-    if (g_creating != nullptr) {
-        Boxes()[window] = g_creating;
-        g_creating->info.window = window;
-        BoxState* state = g_creating;
-        g_creating = nullptr;
-        return state;
-    }
-    return nullptr;
-}
+MessageBoxRegistry& Boxes() { return Desktop::get().part<MessageBoxRegistry>(); }
 
 std::vector<std::string> SplitLines(const std::string& text)
 {
@@ -115,36 +89,35 @@ SIZE OuterSizeFor(SIZE client)
     return SIZE{client.cx + 400 - Width(probe.client), client.cy + 300 - Height(probe.client)};
 }
 
-void Paint(HWND handle, BoxState& state)
+void Paint(HWND handle, const BoxState& state)
 {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(handle, &paint);
-    Window* window = Desktop::get().find(handle);
-    if (window != nullptr) {
-        const BoxLayout layout = LayOut(state);
-        const RECT client = ClientRectInWindow(*window);
-        const int ox = client.left;
-        const int oy = client.top;
-        if (HasIcon(state.info.type))
-            DrawIcon(window->pixels, ox + layout.icon.left, oy + layout.icon.top, StopIcon(), client);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        int y = layout.text.y;
-        for (const std::string& line : state.lines) {
-            TextOutA(dc, layout.text.x, y, line.c_str(), static_cast<int>(line.size()));
-            y += SystemFont().height();
-        }
-        const bool pressed = state.buttonDown && state.pointerOnButton;
-        RECT face = DrawPushButton(window->pixels, Offset(layout.button, ox, oy),
-                                   pressed ? ButtonState::Pressed : ButtonState::Default, client);
-        const char* label = "OK";
-        const int labelWidth = SystemFont().textWidth(label);
-        const int shift = pressed ? 1 : 0;
-        SystemFont().drawText(window->pixels, face.left + (Width(face) - labelWidth) / 2 + shift,
-                              face.top + (Height(face) - SystemFont().height()) / 2 + shift, label,
-                              SysPixel(COLOR_BTNTEXT), std::nullopt, client);
-        AddDamage(*window, client);
+    const BoxLayout layout = LayOut(state);
+    const BitmapFont& font = SystemFont();
+    if (HasIcon(state.info.type)) {
+        DrawThrough(dc, [&](Bitmap& pixels, POINT origin, const RECT& clip) {
+            DrawIcon(pixels, origin.x + layout.icon.left, origin.y + layout.icon.top, StopIcon(), clip);
+        });
     }
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    int y = layout.text.y;
+    for (const std::string& line : state.lines) {
+        TextOutA(dc, layout.text.x, y, line.c_str(), static_cast<int>(line.size()));
+        y += font.height();
+    }
+    const bool pressed = state.buttonDown && state.pointerOnButton;
+    RECT face{};
+    DrawThrough(dc, [&](Bitmap& pixels, POINT origin, const RECT& clip) {
+        face = Offset(DrawPushButton(pixels, Offset(layout.button, origin.x, origin.y),
+                                     pressed ? ButtonState::Pressed : ButtonState::Default, clip),
+                      -origin.x, -origin.y);
+    });
+    const char* label = "OK";
+    const int shift = pressed ? 1 : 0;
+    TextOutA(dc, face.left + (Width(face) - font.textWidth(label)) / 2 + shift,
+             face.top + (Height(face) - font.height()) / 2 + shift, label, 2);
     EndPaint(handle, &paint);
 }
 
@@ -155,7 +128,7 @@ bool OnButton(const BoxState& state, LPARAM lParam)
 
 LRESULT CALLBACK_Proc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    BoxState* state = StateOf(handle);
+    BoxState* state = Boxes().claim(handle);
     if (state == nullptr)
         return DefWindowProcA(handle, message, wParam, lParam);
     switch (message) {
@@ -186,7 +159,7 @@ LRESULT CALLBACK_Proc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         state->done = true;
         return 0;
     case WM_NCDESTROY:
-        Boxes().erase(handle);
+        Boxes().forget(handle);
         return 0;
     default:
         return DefWindowProcA(handle, message, wParam, lParam);
@@ -208,17 +181,22 @@ void RegisterBoxClass()
 
 } // namespace
 
-std::vector<MessageBoxInfo> OpenMessageBoxes()
+MessageBoxState* MessageBoxRegistry::find(HWND window) const
 {
-    std::vector<MessageBoxInfo> open;
-    if (!Desktop::exists())
-        return open;
-    for (HWND handle : Desktop::get().windows()) {
-        auto it = Boxes().find(handle);
-        if (it != Boxes().end())
-            open.push_back(it->second->info);
+    auto it = boxes_.find(window);
+    return it != boxes_.end() ? it->second : nullptr;
+}
+
+MessageBoxState* MessageBoxRegistry::claim(HWND window)
+{
+    if (MessageBoxState* state = find(window))
+        return state;
+    MessageBoxState* state = std::exchange(creating_, nullptr);
+    if (state != nullptr) {
+        boxes_[window] = state;
+        state->info.window = window;
     }
-    return open;
+    return state;
 }
 
 } // namespace platform
@@ -249,10 +227,10 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     x = std::clamp(x, screen.left, std::max(screen.left, screen.right - outer.cx));
     y = std::clamp(y, screen.top, std::max(screen.top, screen.bottom - outer.cy));
 
-    g_creating = &state;
+    Boxes().expect(&state);
     HWND box = CreateWindowExA(kBoxExStyle, kMessageBoxClass, state.info.caption.c_str(), kBoxStyle, x, y, outer.cx,
                                outer.cy, IsWindow(owner) ? owner : nullptr, nullptr, nullptr, nullptr);
-    g_creating = nullptr;
+    Boxes().expect(nullptr);
     if (box == nullptr) {
         // No window to show it in: the user still gets the message.
         ReportError(state.info.text);
@@ -264,17 +242,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         EnableWindow(owner, FALSE);
     ShowWindow(box, SW_SHOWNORMAL);
 
-    MSG msg;
-    while (!state.done && IsWindow(box)) {
-        BOOL result = GetMessageA(&msg, nullptr, 0, 0);
-        if (result == 0) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (result == -1)
-            break;
-        DispatchMessageA(&msg);
-    }
+    RunModalLoop(box, [](const MSG&) { return ModalStep::Dispatch; }, [&] { return state.done; });
 
     if (ownerWasEnabled && IsWindow(owner))
         EnableWindow(owner, TRUE);

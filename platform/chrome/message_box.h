@@ -1,6 +1,7 @@
-// The message box's own window class and the boxes it has open.
+// The message box's window class and the boxes open on a desktop.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -8,14 +9,38 @@
 
 namespace platform {
 
-// The boxes on screen now, outermost first, for tests and tools.
+// What one box shows.
 struct MessageBoxInfo {
     HWND window = nullptr;
     std::string caption;
     std::string text;
     UINT type = 0;
 };
-std::vector<MessageBoxInfo> OpenMessageBoxes();
+
+// One box's state. It lives on the stack of the MessageBoxA call that shows
+// the box, for as long as the box is open.
+struct MessageBoxState {
+    MessageBoxInfo info;
+    std::vector<std::string> lines;
+    bool done = false;
+    bool buttonDown = false;  // the pointer pressed OK and has not let go
+    bool pointerOnButton = false;
+};
+
+// The boxes open on a desktop, by window; the desktop holds it as a part.
+class MessageBoxRegistry {
+public:
+    MessageBoxState* find(HWND window) const;
+    // The box being created: it claims its window at the window's first
+    // message, before CreateWindowEx has returned the handle.
+    void expect(MessageBoxState* state) { creating_ = state; }
+    MessageBoxState* claim(HWND window);
+    void forget(HWND window) { boxes_.erase(window); }
+
+private:
+    std::map<HWND, MessageBoxState*> boxes_;
+    MessageBoxState* creating_ = nullptr;
+};
 
 // The message box window class's name.
 constexpr const char* kMessageBoxClass = "KelvaroMessageBox";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/chrome/modal_loop.h"
 #include "platform/core/desktop.h"
 #include "platform/api/message_api.h"
 #include "platform/api/messages.h"
@@ -14,38 +15,21 @@
 namespace platform {
 namespace {
 
-bool IsMouseMessage(UINT message)
-{
-    return (message >= WM_MOUSEMOVE && message <= WM_RBUTTONDBLCLK) ||
-           (message >= WM_NCMOUSEMOVE && message <= WM_NCRBUTTONDBLCLK);
-}
-
-bool IsButtonUp(UINT message) { return message == WM_LBUTTONUP || message == WM_NCLBUTTONUP; }
-
 void RepaintFrame(HWND window) { SendMessageA(window, WM_NCPAINT, 1, 0); }
 
-// Runs until `onMouse` says the press is over. Returns false when the loop
-// ended for another reason (WM_QUIT, the window gone).
+// Takes the mouse messages until `onMouse` says the press is over, and
+// dispatches everything else, so timers keep running.
 template <typename OnMouse>
-bool RunTrackingLoop(HWND window, OnMouse onMouse)
+void RunTrackingLoop(HWND window, OnMouse onMouse)
 {
-    MSG msg;
-    while (IsWindow(window)) {
-        BOOL result = GetMessageA(&msg, nullptr, 0, 0);
-        if (result == 0) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            return false;
-        }
-        if (result == -1)
-            return false;
-        if (IsMouseMessage(msg.message)) {
-            if (onMouse(msg))
-                return true;
-            continue;
-        }
-        DispatchMessageA(&msg);
-    }
-    return false;
+    RunModalLoop(
+        window,
+        [&](const MSG& msg) {
+            if (!IsMouseMessage(msg.message))
+                return ModalStep::Dispatch;
+            return onMouse(msg) ? ModalStep::End : ModalStep::Consume;
+        },
+        [] { return false; });
 }
 
 } // namespace
@@ -70,7 +54,7 @@ void MoveSizeTracker::trackCaptionButton(HWND handle, LRESULT hit)
             w->tracking.pressedInside = inside;
             RepaintFrame(handle);
         }
-        released = IsButtonUp(msg.message);
+        released = IsLeftButtonUp(msg.message);
         return released;
     });
 
@@ -145,7 +129,7 @@ void MoveSizeTracker::trackMoveSize(HWND handle, MoveSizeEdge edge, bool withBut
                 return true;
             const POINT delta{msg.pt.x - anchor.x, msg.pt.y - anchor.y};
             if (!dragging) {
-                if (IsButtonUp(msg.message))
+                if (IsLeftButtonUp(msg.message))
                     return true;
                 if (std::abs(delta.x) <= kDragThreshold && std::abs(delta.y) <= kDragThreshold)
                     return false;
@@ -156,7 +140,7 @@ void MoveSizeTracker::trackMoveSize(HWND handle, MoveSizeEdge edge, bool withBut
             }
             MoveWindowInternal(*w, DraggedRect(start, edge, delta, minimum), Origin::Program);
             // A move begun from the keyboard ends with any click.
-            return withButton ? IsButtonUp(msg.message) : msg.message != WM_MOUSEMOVE && msg.message != WM_NCMOUSEMOVE;
+            return withButton ? IsLeftButtonUp(msg.message) : msg.message != WM_MOUSEMOVE && msg.message != WM_NCMOUSEMOVE;
         });
     }
     if (Window* w = desktop.find(handle)) {

@@ -11,7 +11,9 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/chrome/modal_loop.h"
 #include "platform/core/desktop.h"
+#include "platform/core/device_context.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/font.h"
 #include "platform/api/message_api.h"
@@ -27,25 +29,20 @@
 namespace platform {
 namespace {
 
-struct MenuItem {
-    std::string_view label;        // empty for the separator
-    char mnemonic = 0;             // the letter of the label that chooses the item
-    std::string_view accelerator;  // the shortcut shown at the right
-    UINT command = 0;              // 0 for the separator
-};
-
-constexpr std::array<MenuItem, 7> kItems{{
-    {"Restore", 'R', {}, SC_RESTORE},
-    {"Move", 'M', {}, SC_MOVE},
-    {"Size", 'S', {}, SC_SIZE},
-    {"Minimize", 'n', {}, SC_MINIMIZE},
-    {"Maximize", 'x', {}, SC_MAXIMIZE},
-    {{}, 0, {}, 0},
-    {"Close", 'C', "Alt+F4", SC_CLOSE},
-}};
+constexpr const auto& kItems = kSystemMenuItems;
 constexpr int kItemCount = static_cast<int>(kItems.size());
 
 constexpr bool IsSeparator(const MenuItem& item) { return item.command == 0; }
+
+MenuState*& OpenMenu() { return Desktop::get().part<SystemMenuSlot>().state; }
+
+// Marks the menu open however ShowSystemMenu is left, an exception included.
+struct OpenMenuScope {
+    explicit OpenMenuScope(MenuState& state) { OpenMenu() = &state; }
+    ~OpenMenuScope() { OpenMenu() = nullptr; }
+    OpenMenuScope(const OpenMenuScope&) = delete;
+    OpenMenuScope& operator=(const OpenMenuScope&) = delete;
+};
 
 // The classic proportions, fitted to the system font.
 constexpr int kBorder = 3;           // the raised edge and a 1 px gap inside it
@@ -54,13 +51,6 @@ constexpr int kSeparatorHeight = 9;  // an etched line across the middle
 constexpr int kLabelIndent = 16;     // the column classic menus keep for check marks
 constexpr int kRightMargin = 16;     // the column they keep for submenu arrows
 constexpr int kAcceleratorGap = 24;  // between the longest label and the longest shortcut
-
-constexpr UINT kLastKeyMessage = 0x0108;  // WM_KEYLAST
-
-struct MenuLayout {
-    SIZE size{};
-    std::array<RECT, kItems.size()> items{};  // window coordinates
-};
 
 MenuLayout LayOut()
 {
@@ -106,37 +96,6 @@ bool CommandEnabled(UINT command, const Window& owner)
         return false;
     }
 }
-
-struct MenuState {
-    HWND owner = nullptr;
-    HWND window = nullptr;
-    MenuLayout layout;
-    std::array<bool, kItems.size()> enabled{};
-    int selected = -1;
-    bool selectedByPointer = false;  // such a highlight goes when the pointer leaves the item
-    // The release of the press that opened the menu must not choose the item
-    // that happens to be under it: a release counts only once the pointer
-    // moved or pressed since the menu opened.
-    POINT pointerAtOpen{};
-    bool pointerEngaged = false;
-    bool looping = false;  // RunMenuLoop is running
-    bool dismissed = false;
-    int chosen = -1;
-    std::optional<POINT> chosenAt;  // where the pointer chose it; none for a key
-
-    bool finished() const { return dismissed || chosen >= 0; }
-};
-
-// The open menu. Menus are never nested, so one is all there is.
-MenuState* g_menu = nullptr;
-
-// Clears g_menu however ShowSystemMenu is left, an exception included.
-struct OpenMenuScope {
-    explicit OpenMenuScope(MenuState& state) { g_menu = &state; }
-    ~OpenMenuScope() { g_menu = nullptr; }
-    OpenMenuScope(const OpenMenuScope&) = delete;
-    OpenMenuScope& operator=(const OpenMenuScope&) = delete;
-};
 
 void Invalidate(const MenuState& state)
 {
@@ -204,37 +163,6 @@ int ItemAt(const MenuState& state, POINT p)
     }
     return -1;
 }
-
-bool IsMouseMessage(UINT message)
-{
-    return (message >= WM_MOUSEMOVE && message <= WM_RBUTTONDBLCLK) ||
-           (message >= WM_NCMOUSEMOVE && message <= WM_NCRBUTTONDBLCLK);
-}
-
-bool IsButtonDown(UINT message)
-{
-    switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-    case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK:
-    case WM_NCRBUTTONDOWN:
-    case WM_NCRBUTTONDBLCLK:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsButtonUp(UINT message)
-{
-    return message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_NCLBUTTONUP ||
-           message == WM_NCRBUTTONUP;
-}
-
-bool IsKeyMessage(UINT message) { return message >= WM_KEYDOWN && message <= kLastKeyMessage; }
 
 void OnKey(MenuState& state, UINT key)
 {
@@ -318,9 +246,10 @@ void OnMouse(MenuState& state, const MSG& msg)
         Select(state, -1, true);
 }
 
-// Runs until an item is chosen, the menu is dismissed or its window is gone.
-// Returns the exit code when WM_QUIT ended it.
-std::optional<int> RunMenuLoop(MenuState& state)
+// Runs until an item is chosen, the menu is dismissed or its window is
+// gone. The menu holds the pointer and the keyboard: no other window sees
+// them while it is open.
+ModalEnd RunMenuLoop(MenuState& state)
 {
     struct Looping {
         bool& flag;
@@ -328,29 +257,23 @@ std::optional<int> RunMenuLoop(MenuState& state)
         ~Looping() { flag = false; }
     } looping(state.looping);
 
-    MSG msg;
-    while (!state.finished() && IsWindow(state.window)) {
-        const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
-        if (result == 0)
-            return static_cast<int>(msg.wParam);
-        if (result == -1)
-            break;
-        if (msg.message == WM_NULL && msg.hwnd == nullptr)
-            continue;  // the wake-up Dismiss posted
-        // The menu holds the pointer: no other window sees it while it is open.
-        if (IsMouseMessage(msg.message)) {
-            if (!state.finished())
+    return RunModalLoop(
+        state.window,
+        [&](const MSG& msg) {
+            if (msg.message == WM_NULL && msg.hwnd == nullptr)
+                return ModalStep::Consume;  // the wake-up Dismiss posted
+            if (IsMouseMessage(msg.message)) {
                 OnMouse(state, msg);
-            continue;
-        }
-        if (IsKeyMessage(msg.message) && !state.finished()) {
-            if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
-                OnKey(state, static_cast<UINT>(msg.wParam));
-            continue;
-        }
-        DispatchMessageA(&msg);
-    }
-    return std::nullopt;
+                return ModalStep::Consume;
+            }
+            if (IsKeyMessage(msg.message)) {
+                if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
+                    OnKey(state, static_cast<UINT>(msg.wParam));
+                return ModalStep::Consume;
+            }
+            return ModalStep::Dispatch;
+        },
+        [&] { return state.finished(); });
 }
 
 // One item's text: the label with its mnemonic underlined, and the shortcut
@@ -378,41 +301,40 @@ void DrawItemText(Bitmap& target, const MenuItem& item, const RECT& itemRect, in
 void Paint(HWND handle, const MenuState& state)
 {
     PAINTSTRUCT paint;
-    BeginPaint(handle, &paint);
-    if (Window* window = Desktop::get().find(handle)) {
-        Bitmap& pixels = window->pixels;
+    HDC dc = BeginPaint(handle, &paint);
+    // The menu has no frame: its client area is the whole window, and the
+    // layout's window coordinates are the pixels' own.
+    DrawThrough(dc, [&](Bitmap& pixels, POINT, const RECT& clip) {
         const RECT bounds = pixels.bounds();
-        FillRectangle(pixels, bounds, SysPixel(COLOR_MENU), bounds);
-        DrawEdge(pixels, bounds, Edge::Raised, bounds);
+        FillRectangle(pixels, bounds, SysPixel(COLOR_MENU), clip);
+        DrawEdge(pixels, bounds, Edge::Raised, clip);
         for (int i = 0; i < kItemCount; ++i) {
             const MenuItem& item = kItems[i];
             const RECT& r = state.layout.items[i];
             if (IsSeparator(item)) {
                 const int y = r.top + Height(r) / 2 - 1;
-                DrawHorizontalLine(pixels, r.left + 1, r.right - 1, y, SysPixel(COLOR_BTNSHADOW), bounds);
-                DrawHorizontalLine(pixels, r.left + 1, r.right - 1, y + 1, SysPixel(COLOR_BTNHIGHLIGHT), bounds);
+                DrawHorizontalLine(pixels, r.left + 1, r.right - 1, y, SysPixel(COLOR_BTNSHADOW), clip);
+                DrawHorizontalLine(pixels, r.left + 1, r.right - 1, y + 1, SysPixel(COLOR_BTNHIGHLIGHT), clip);
                 continue;
             }
             if (!state.enabled[i]) {
                 // Embossed: a highlight copy 1 px down and right, grey on top.
-                DrawItemText(pixels, item, r, 1, 1, SysPixel(COLOR_BTNHIGHLIGHT), bounds);
-                DrawItemText(pixels, item, r, 0, 0, SysPixel(COLOR_GRAYTEXT), bounds);
+                DrawItemText(pixels, item, r, 1, 1, SysPixel(COLOR_BTNHIGHLIGHT), clip);
+                DrawItemText(pixels, item, r, 0, 0, SysPixel(COLOR_GRAYTEXT), clip);
                 continue;
             }
             const bool highlighted = i == state.selected;
             if (highlighted)
-                FillRectangle(pixels, r, SysPixel(COLOR_HIGHLIGHT), bounds);
-            DrawItemText(pixels, item, r, 0, 0, SysPixel(highlighted ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT),
-                         bounds);
+                FillRectangle(pixels, r, SysPixel(COLOR_HIGHLIGHT), clip);
+            DrawItemText(pixels, item, r, 0, 0, SysPixel(highlighted ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT), clip);
         }
-        AddDamage(*window, bounds);
-    }
+    });
     EndPaint(handle, &paint);
 }
 
 LRESULT MenuProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    MenuState* state = g_menu;
+    MenuState* state = OpenMenu();
     if (state == nullptr || (state->window != nullptr && state->window != handle))
         return DefWindowProcA(handle, message, wParam, lParam);
     switch (message) {
@@ -462,7 +384,7 @@ POINT KeptOnScreen(POINT at, SIZE size, const RECT& screen)
 
 void ShowSystemMenu(HWND owner, POINT screen, bool fromKeyboard)
 {
-    if (g_menu != nullptr || !Desktop::exists())
+    if (!Desktop::exists() || OpenMenu() != nullptr)
         return;
     Desktop& desktop = Desktop::get();
     const Window* ownerWindow = desktop.find(owner);
@@ -493,15 +415,13 @@ void ShowSystemMenu(HWND owner, POINT screen, bool fromKeyboard)
     if (IsWindow(owner))
         SendMessageA(owner, WM_NCACTIVATE, TRUE, 0);
 
-    const std::optional<int> quit = RunMenuLoop(state);
+    const ModalEnd end = RunMenuLoop(state);
 
     if (IsWindow(menu))
         DestroyWindow(menu);
     state.window = nullptr;
-    if (quit) {
-        PostQuitMessage(*quit);
+    if (end == ModalEnd::Quit)
         return;
-    }
     if (!IsWindow(owner))
         return;
     // Activation may have gone to another window while the menu was open.
@@ -511,21 +431,6 @@ void ShowSystemMenu(HWND owner, POINT screen, bool fromKeyboard)
         const LPARAM where = state.chosenAt ? MAKELPARAM(state.chosenAt->x, state.chosenAt->y) : 0;
         PostMessageA(owner, WM_SYSCOMMAND, kItems[state.chosen].command, where);
     }
-}
-
-HWND OpenSystemMenu() { return g_menu != nullptr ? g_menu->window : nullptr; }
-
-RECT SystemMenuItemRect(UINT command)
-{
-    const int item = command != 0 ? IndexOf(command) : -1;
-    if (g_menu == nullptr || g_menu->window == nullptr || item < 0)
-        return RECT{};
-    return g_menu->layout.items[item];
-}
-
-UINT SystemMenuSelection()
-{
-    return g_menu != nullptr && g_menu->selected >= 0 ? kItems[g_menu->selected].command : 0;
 }
 
 } // namespace platform

@@ -2,6 +2,11 @@
 // Maximize and Close, as a popup of the platform's own.
 #pragma once
 
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "platform/api/messages.h"
 #include "platform/api/types.h"
 
 namespace platform {
@@ -9,16 +14,57 @@ namespace platform {
 // Opens the menu of `window` with its top-left at `screen` and tracks it until
 // an item is chosen or the menu is dismissed. A chosen item is posted to the
 // window as WM_SYSCOMMAND, so the program can intercept it like any other.
+// There is never more than one: opening another while one is open does nothing.
 void ShowSystemMenu(HWND window, POINT screen, bool fromKeyboard);
 
-// The menu on screen now, or null; for tests and tools. There is never more
-// than one: opening another while one is open does nothing.
-HWND OpenSystemMenu();
-// Where the item that posts `command` lies in the open menu, in the menu
-// window's coordinates; empty when no menu is open or it has no such item.
-RECT SystemMenuItemRect(UINT command);
-// The command of the highlighted item of the open menu, or 0 for none.
-UINT SystemMenuSelection();
+struct MenuItem {
+    std::string_view label;        // empty for the separator
+    char mnemonic = 0;             // the letter of the label that chooses the item
+    std::string_view accelerator;  // the shortcut shown at the right
+    UINT command = 0;              // 0 for the separator
+};
+
+constexpr std::array<MenuItem, 7> kSystemMenuItems{{
+    {"Restore", 'R', {}, SC_RESTORE},
+    {"Move", 'M', {}, SC_MOVE},
+    {"Size", 'S', {}, SC_SIZE},
+    {"Minimize", 'n', {}, SC_MINIMIZE},
+    {"Maximize", 'x', {}, SC_MAXIMIZE},
+    {{}, 0, {}, 0},
+    {"Close", 'C', "Alt+F4", SC_CLOSE},
+}};
+
+struct MenuLayout {
+    SIZE size{};
+    std::array<RECT, kSystemMenuItems.size()> items{};  // window coordinates
+};
+
+// The open menu's state, on the stack of the ShowSystemMenu call.
+struct MenuState {
+    HWND owner = nullptr;
+    HWND window = nullptr;
+    MenuLayout layout;
+    std::array<bool, kSystemMenuItems.size()> enabled{};
+    int selected = -1;
+    bool selectedByPointer = false;  // such a highlight goes when the pointer leaves the item
+    // The release of the press that opened the menu must not choose the item
+    // that happens to be under it: a release counts only once the pointer
+    // moved or pressed since the menu opened.
+    POINT pointerAtOpen{};
+    bool pointerEngaged = false;
+    bool looping = false;  // the menu's loop is running
+    bool dismissed = false;
+    int chosen = -1;
+    std::optional<POINT> chosenAt;  // where the pointer chose it; none for a key
+
+    bool finished() const { return dismissed || chosen >= 0; }
+};
+
+// The menu open on a desktop, which holds this as a part. Menus are never
+// nested, so one is all there is.
+struct SystemMenuSlot {
+    MenuState* state = nullptr;
+};
 
 // The menu window class's name.
 constexpr const char* kSystemMenuClass = "KelvaroSystemMenu";

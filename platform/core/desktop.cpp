@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/core/fault_injection.h"
 #include "platform/api/message_api.h"
 #include "platform/api/messages.h"
 #include "platform/api/process_api.h"
@@ -21,7 +20,6 @@ Desktop::Desktop(std::unique_ptr<Backend> backend)
     if (current_ != nullptr)
         throw std::logic_error("a desktop is already running on this thread");
     current_ = this;
-    FaultInjection::readEnvironment();
 }
 
 Desktop::~Desktop()
@@ -33,7 +31,6 @@ Desktop::~Desktop()
             backend_->destroySurface(window->surface);
     }
     windows_.clear();
-    FaultInjection::reset();
     current_ = nullptr;
 }
 

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/api/process_api.h"
@@ -27,6 +29,9 @@ public:
 
     static bool exists() { return current_ != nullptr; }
     static Desktop& get() { return *current_; }
+    // The live window behind a handle on the running desktop; null without
+    // a desktop or for any handle that is not a live window.
+    static Window* windowOf(HWND handle) { return current_ != nullptr ? current_->find(handle) : nullptr; }
 
     Backend& backend() { return *backend_; }
     Instant now() const { return backend_->now(); }
@@ -45,6 +50,10 @@ public:
     TimerTable& timers() { return timers_; }
     WindowClassTable& classes() { return classes_; }
     DeviceContextTable& deviceContexts() { return deviceContexts_; }
+    // What GetDC and GetWindowDC ask: the table, unless a test put another
+    // source in front of it.
+    DeviceContextSource& deviceContextSource() { return dcSource_ ? *dcSource_ : deviceContexts_; }
+    void setDeviceContextSource(std::unique_ptr<DeviceContextSource> source) { dcSource_ = std::move(source); }
     BrushTable& brushes() { return brushes_; }
 
     HWND activeWindow() const { return active_; }
@@ -74,6 +83,17 @@ public:
     const STARTUPINFOA& startupInfo() const { return startupInfo_; }
     void setStartupInfo(const STARTUPINFOA& info) { startupInfo_ = info; }
 
+    // State that a layer above the core keeps for this desktop (the open
+    // message boxes, the open menu): made on first use, gone with the desktop.
+    template <typename Part>
+    Part& part()
+    {
+        std::unique_ptr<PartHolder>& slot = parts_[std::type_index(typeid(Part))];
+        if (!slot)
+            slot = std::make_unique<Holder<Part>>();
+        return static_cast<Holder<Part>&>(*slot).value;
+    }
+
     // Why a window could not be created, for the process's error message.
     const std::string& lastError() const { return lastError_; }
     void setLastError(std::string error) { lastError_ = std::move(error); }
@@ -86,6 +106,14 @@ private:
     void markActive(HWND window);
     void focusChanged(HWND window, bool focused);
 
+    struct PartHolder {
+        virtual ~PartHolder() = default;
+    };
+    template <typename Part>
+    struct Holder final : PartHolder {
+        Part value;
+    };
+
     static Desktop* current_;
 
     std::unique_ptr<Backend> backend_;
@@ -95,6 +123,7 @@ private:
     std::uintptr_t nextHandle_ = 0x10010;
     WindowClassTable classes_;
     DeviceContextTable deviceContexts_;
+    std::unique_ptr<DeviceContextSource> dcSource_;
     BrushTable brushes_;
     MessageQueue queue_;
     TimerTable timers_;
@@ -116,6 +145,7 @@ private:
 
     std::string lastError_;
     STARTUPINFOA startupInfo_{};
+    std::map<std::type_index, std::unique_ptr<PartHolder>> parts_;
 };
 
 } // namespace platform

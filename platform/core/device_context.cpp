@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/core/desktop.h"
-#include "platform/core/fault_injection.h"
 #include "platform/api/gdi_api.h"
 #include "platform/api/rect.h"
 #include "platform/gfx/system_colors.h"
@@ -64,6 +63,20 @@ DeviceContext* FindDC(HDC handle)
 }
 
 } // namespace
+
+bool DrawThrough(HDC dc, const std::function<void(Bitmap& pixels, POINT origin, const RECT& clip)>& draw)
+{
+    const DeviceContext* context = FindDC(dc);
+    const std::optional<DrawTarget> target = context ? TargetOf(*context) : std::nullopt;
+    if (!target)
+        return false;
+    if (!IsEmpty(target->clip)) {
+        draw(target->window->pixels, target->origin, target->clip);
+        AddDamage(*target->window, target->clip);
+    }
+    return true;
+}
+
 } // namespace platform
 
 using platform::DeviceContext;
@@ -74,16 +87,16 @@ HDC GetDC(HWND window)
     if (!platform::Desktop::exists())
         return nullptr;
     platform::Desktop& desktop = platform::Desktop::get();
-    if (desktop.find(window) == nullptr || platform::FaultInjection::getDCFails(desktop.now()))
+    if (desktop.find(window) == nullptr)
         return nullptr;
-    return desktop.deviceContexts().open(window, platform::DCKind::Client, std::nullopt);
+    return desktop.deviceContextSource().acquire(window, platform::DCKind::Client);
 }
 
 HDC GetWindowDC(HWND window)
 {
     if (!platform::Desktop::exists() || platform::Desktop::get().find(window) == nullptr)
         return nullptr;
-    return platform::Desktop::get().deviceContexts().open(window, platform::DCKind::Window, std::nullopt);
+    return platform::Desktop::get().deviceContextSource().acquire(window, platform::DCKind::Window);
 }
 
 int ReleaseDC(HWND window, HDC dc)

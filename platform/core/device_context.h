@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -38,10 +39,30 @@ struct DrawTarget {
     RECT clip{};     // window coordinates; empty draws nothing
 };
 
+std::optional<DrawTarget> TargetOf(const DeviceContext& dc);
+
+// Draws with the gfx primitives through a DC, as the platform's own windows
+// paint what GDI has no call for (icons, push buttons, edges): `draw` gets
+// the window's pixels, the DC's origin (its logical (0, 0) in window
+// coordinates) and its clip, and the clip becomes damage. False for a DC
+// that draws nowhere.
+bool DrawThrough(HDC dc, const std::function<void(Bitmap& pixels, POINT origin, const RECT& clip)>& draw);
+
+// Where GetDC and GetWindowDC get their DCs. In a program the desktop's
+// table is the one source; a test can put another in front of it to make
+// the paths that cope with a refused DC run.
+class DeviceContextSource {
+public:
+    virtual ~DeviceContextSource() = default;
+    // A DC on the live window `window`, or null when none can be had.
+    virtual HDC acquire(HWND window, DCKind kind) = 0;
+};
+
 // The DCs handed out and not yet released, by handle. Handles count up and
 // are never reused while the desktop lives.
-class DeviceContextTable {
+class DeviceContextTable final : public DeviceContextSource {
 public:
+    HDC acquire(HWND window, DCKind kind) override { return open(window, kind, std::nullopt); }
     DeviceContext* find(HDC handle);
     HDC open(HWND window, DCKind kind, std::optional<RECT> paintClip);
     bool close(HDC handle);

@@ -15,8 +15,6 @@ using platform::Window;
 
 namespace {
 
-Window* Find(HWND handle) { return Desktop::exists() ? Desktop::get().find(handle) : nullptr; }
-
 RECT ClientBounds(const Window& window)
 {
     RECT client = platform::ClientRectInWindow(window);
@@ -27,7 +25,7 @@ RECT ClientBounds(const Window& window)
 
 BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     if (window == nullptr)
         return FALSE;
     RECT area = platform::Intersect(rect ? *rect : ClientBounds(*window), ClientBounds(*window));
@@ -39,7 +37,7 @@ BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase)
 
 BOOL ValidateRect(HWND handle, const RECT* rect)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     if (window == nullptr)
         return FALSE;
     // One rectangle cannot have a hole: validating part of it keeps it all.
@@ -52,7 +50,7 @@ BOOL ValidateRect(HWND handle, const RECT* rect)
 
 BOOL GetUpdateRect(HWND handle, RECT* rect, BOOL)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     if (window == nullptr)
         return FALSE;
     if (rect != nullptr)
@@ -62,7 +60,7 @@ BOOL GetUpdateRect(HWND handle, RECT* rect, BOOL)
 
 BOOL UpdateWindow(HWND handle)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     if (window == nullptr)
         return FALSE;
     if (window->shown && !window->minimized() && (!platform::IsEmpty(window->updateRect) || window->eraseNeeded))
@@ -72,13 +70,13 @@ BOOL UpdateWindow(HWND handle)
 
 HDC BeginPaint(HWND handle, PAINTSTRUCT* paint)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     if (window == nullptr || paint == nullptr)
         return nullptr;
     if (window->frameNeeded) {
         window->frameNeeded = false;
         SendMessageA(handle, WM_NCPAINT, 1, 0);
-        if ((window = Find(handle)) == nullptr)
+        if ((window = Desktop::windowOf(handle)) == nullptr)
             return nullptr;
     }
     const RECT area = window->updateRect;

@@ -19,8 +19,6 @@ using platform::Window;
 
 namespace {
 
-Window* Find(HWND handle) { return Desktop::exists() ? Desktop::get().find(handle) : nullptr; }
-
 // Where CW_USEDEFAULT puts a window and how large it makes it.
 constexpr int kDefaultX = 40;
 constexpr int kDefaultY = 40;
@@ -67,7 +65,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     created->title = windowName ? windowName : "";
     created->style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
     created->exStyle = exStyle;
-    created->owner = Find(parent) ? parent : nullptr;
+    created->owner = Desktop::windowOf(parent) ? parent : nullptr;
     created->rect = placed;
     created->normalRect = created->rect;
     created->pixels = platform::Bitmap(width, height, platform::SysPixel(COLOR_BTNFACE));
@@ -79,7 +77,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     info.minimumSize = platform::MinimumTrackSize(style, exStyle);
     info.dialog = created->owner != nullptr && (style & WS_POPUP) && (style & WS_CAPTION);
     info.popup = created->popupSurface();
-    if (Window* owner = Find(created->owner))
+    if (Window* owner = Desktop::windowOf(created->owner))
         info.owner = owner->surface;
     if (!info.dialog)
         info.icon = platform::ApplicationNetWmIcon();
@@ -107,12 +105,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     cs.lpszClass = className;
     cs.dwExStyle = exStyle;
     LPARAM csParam = reinterpret_cast<LPARAM>(&cs);
-    if (!SendMessageA(handle, WM_NCCREATE, 0, csParam) || !Find(handle)) {
+    if (!SendMessageA(handle, WM_NCCREATE, 0, csParam) || !Desktop::windowOf(handle)) {
         DestroyWindow(handle);
         desktop.setLastError("the window refused WM_NCCREATE");
         return nullptr;
     }
-    if (SendMessageA(handle, WM_CREATE, 0, csParam) == -1 || !Find(handle)) {
+    if (SendMessageA(handle, WM_CREATE, 0, csParam) == -1 || !Desktop::windowOf(handle)) {
         DestroyWindow(handle);
         desktop.setLastError("the window refused WM_CREATE");
         return nullptr;
@@ -123,12 +121,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         ShowWindow(handle, (style & WS_VISIBLE) ? SW_SHOWMINIMIZED : SW_HIDE);
     else if (style & WS_VISIBLE)
         ShowWindow(handle, SW_SHOW);
-    return Find(handle) ? handle : nullptr;
+    return Desktop::windowOf(handle) ? handle : nullptr;
 }
 
 BOOL DestroyWindow(HWND handle)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     if (window == nullptr || window->destroying)
         return FALSE;
     Desktop& desktop = Desktop::get();
@@ -162,29 +160,29 @@ BOOL DestroyWindow(HWND handle)
     return TRUE;
 }
 
-BOOL IsWindow(HWND handle) { return Find(handle) != nullptr; }
+BOOL IsWindow(HWND handle) { return Desktop::windowOf(handle) != nullptr; }
 
 BOOL IsWindowVisible(HWND handle)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     return window != nullptr && window->shown;
 }
 
 BOOL IsIconic(HWND handle)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     return window != nullptr && window->minimized();
 }
 
 BOOL IsZoomed(HWND handle)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     return window != nullptr && window->maximized();
 }
 
 BOOL GetWindowRect(HWND handle, RECT* rect)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     if (window == nullptr || rect == nullptr)
         return FALSE;
     *rect = window->rect;
@@ -193,7 +191,7 @@ BOOL GetWindowRect(HWND handle, RECT* rect)
 
 BOOL GetClientRect(HWND handle, RECT* rect)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     if (window == nullptr || rect == nullptr)
         return FALSE;
     RECT client = platform::ClientRectInWindow(*window);
@@ -203,7 +201,7 @@ BOOL GetClientRect(HWND handle, RECT* rect)
 
 BOOL ClientToScreen(HWND handle, POINT* point)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     if (window == nullptr || point == nullptr)
         return FALSE;
     RECT client = platform::ClientRectInWindow(*window);
@@ -214,7 +212,7 @@ BOOL ClientToScreen(HWND handle, POINT* point)
 
 BOOL ScreenToClient(HWND handle, POINT* point)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     if (window == nullptr || point == nullptr)
         return FALSE;
     RECT client = platform::ClientRectInWindow(*window);
@@ -225,7 +223,7 @@ BOOL ScreenToClient(HWND handle, POINT* point)
 
 BOOL SetWindowPos(HWND handle, HWND, int x, int y, int width, int height, UINT flags)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     if (window == nullptr)
         return FALSE;
     const RECT current = window->rect;
@@ -239,7 +237,7 @@ BOOL SetWindowPos(HWND handle, HWND, int x, int y, int width, int height, UINT f
         platform::MoveWindowInternal(*window, rect, platform::Origin::Program);
     }
     if (flags & SWP_FRAMECHANGED) {
-        if (Window* still = Find(handle))
+        if (Window* still = Desktop::windowOf(handle))
             platform::InvalidateWholeWindow(*still);
     }
     if (flags & SWP_SHOWWINDOW)
@@ -256,7 +254,7 @@ BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL)
 
 BOOL SetWindowTextA(HWND handle, LPCSTR text)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     if (window == nullptr)
         return FALSE;
     window->title = text ? text : "";
@@ -267,7 +265,7 @@ BOOL SetWindowTextA(HWND handle, LPCSTR text)
 
 int GetWindowTextA(HWND handle, LPSTR buffer, int size)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     if (window == nullptr || buffer == nullptr || size <= 0)
         return 0;
     std::size_t n = std::min(window->title.size(), static_cast<std::size_t>(size - 1));
@@ -278,13 +276,13 @@ int GetWindowTextA(HWND handle, LPSTR buffer, int size)
 
 int GetWindowTextLengthA(HWND handle)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     return window ? static_cast<int>(window->title.size()) : 0;
 }
 
 LONG_PTR GetWindowLongPtrA(HWND handle, int index)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     if (window == nullptr)
         return 0;
     switch (index) {
@@ -313,7 +311,7 @@ LONG_PTR GetWindowLongPtrA(HWND handle, int index)
 
 LONG_PTR SetWindowLongPtrA(HWND handle, int index, LONG_PTR value)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     if (window == nullptr)
         return 0;
     LONG_PTR previous = GetWindowLongPtrA(handle, index);
@@ -339,7 +337,7 @@ LONG_PTR SetWindowLongPtrA(HWND handle, int index, LONG_PTR value)
 
 HWND GetWindowOwner(HWND handle)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     return window ? window->owner : nullptr;
 }
 
@@ -348,7 +346,7 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName)
     if (!Desktop::exists())
         return nullptr;
     for (HWND handle : Desktop::get().windows()) {
-        Window* window = Find(handle);
+        Window* window = Desktop::windowOf(handle);
         if (window->destroying)
             continue;
         if (className && strcasecmp(window->windowClass.name.c_str(), className) != 0)
@@ -362,7 +360,7 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName)
 
 BOOL EnableWindow(HWND handle, BOOL enable)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     if (window == nullptr)
         return FALSE;
     BOOL wasDisabled = !window->enabled;
@@ -372,7 +370,7 @@ BOOL EnableWindow(HWND handle, BOOL enable)
 
 BOOL IsWindowEnabled(HWND handle)
 {
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     return window != nullptr && window->enabled;
 }
 
@@ -381,7 +379,7 @@ HWND GetActiveWindow() { return Desktop::exists() ? Desktop::get().activeWindow(
 HWND SetActiveWindow(HWND handle)
 {
     HWND previous = GetActiveWindow();
-    Window* window = Find(handle);
+    Window* window = Desktop::windowOf(handle);
     if (window == nullptr || !window->shown)
         return nullptr;
     Desktop::get().activate(handle);

@@ -1,5 +1,6 @@
 #include "kelvaro_instance.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -9,6 +10,9 @@
 
 #ifndef KELVARO_BINARY
 #error "KELVARO_BINARY must name the kelvaro program under test"
+#endif
+#ifndef KELVARO_FAULT_DEMO_BINARY
+#error "KELVARO_FAULT_DEMO_BINARY must name the program built with the failing DC source"
 #endif
 
 namespace kelvaro::e2e {
@@ -75,8 +79,13 @@ std::unique_ptr<KelvaroInstance> KelvaroInstance::Spawn(XObserver* observer, con
 {
     EnvironmentChanges environment = kCleanStart;
     environment.insert(environment.end(), changes.begin(), changes.end());
+    // The GetDC fault switch is only in the fault demonstration's build of
+    // the program, so a run that sets it runs that one.
+    const bool failingDCs = std::any_of(changes.begin(), changes.end(), [](const auto& change) {
+        return change.first == "KELVARO_FAIL_GETDC_MS" && change.second.has_value();
+    });
     ChildProcess::Options options;
-    options.argv = {KELVARO_BINARY};
+    options.argv = {failingDCs ? KELVARO_FAULT_DEMO_BINARY : KELVARO_BINARY};
     options.stderrMode = stderrMode;
     options.environment = environment;
     std::optional<ChildProcess> child = ChildProcess::Spawn(options, error);

@@ -7,9 +7,9 @@
 #include "allocation_tracker.h"
 #include "app/blink_app.h"
 #include "headless_session.h"
-#include "platform/core/fault_injection.h"
+#include "failing_device_contexts.h"
 #include "platform/api/message_api.h"
-#include "platform/chrome/message_box.h"
+#include "chrome_probe.h"
 
 using namespace testing_support;
 
@@ -140,9 +140,9 @@ TEST(ClosePath, ClosingWhileTheFailureReportIsOpenStillEndsWithStatusZero)
     // The box is modal: the window manager's close of the main window waits
     // until the box is dismissed, then takes the usual road.
     HeadlessSession session;
-    platform::FaultInjection::failGetDCUntil(ms(10'000));
+    seams::FailGetDCUntil(ms(10'000));
     session.backend().at(ms(800), [] {
-        auto boxes = platform::OpenMessageBoxes();
+        auto boxes = seams::OpenMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         PostMessageA(boxes[0].window, WM_CLOSE, 0, 0);
     });

@@ -8,11 +8,11 @@
 #include "frame/blink_frame.h"
 #include "headless_session.h"
 #include "same_pixels.h"
-#include "platform/core/fault_injection.h"
+#include "failing_device_contexts.h"
 #include "platform/core/device_context.h"
 #include "platform/gfx/font.h"
 #include "platform/api/message_api.h"
-#include "platform/chrome/message_box.h"
+#include "chrome_probe.h"
 #include "platform/api/rect.h"
 
 using namespace testing_support;
@@ -168,12 +168,12 @@ TEST_F(BlinkTest, ATimerMessageWithAnotherIdFlipsToo)
 TEST_F(BlinkTest, WithoutADeviceContextOneReportAppearsAndDrawingResumesAfter)
 {
     // GetDC fails for the ticks at 500 .. 2500, then works again.
-    platform::FaultInjection::failGetDCUntil(ms(2600));
+    seams::FailGetDCUntil(ms(2600));
     std::map<long long, std::size_t> boxes;
     std::map<long long, const void*> frames;
     for (long long t : {501, 1001, 1501, 2001, 2501}) {
         session.backend().at(ms(t), [&, t] {
-            boxes[t] = platform::OpenMessageBoxes().size();
+            boxes[t] = seams::OpenMessageBoxes().size();
             frames[t] = __builtin_frame_address(0);
         });
         snapshotAt(t);
@@ -181,7 +181,7 @@ TEST_F(BlinkTest, WithoutADeviceContextOneReportAppearsAndDrawingResumesAfter)
     std::string caption, text;
     UINT type = 0;
     session.backend().at(ms(2700), [&] {
-        auto open = platform::OpenMessageBoxes();
+        auto open = seams::OpenMessageBoxes();
         ASSERT_EQ(open.size(), 1u);
         caption = open[0].caption;
         text = open[0].text;
@@ -204,7 +204,7 @@ TEST_F(BlinkTest, WithoutADeviceContextOneReportAppearsAndDrawingResumesAfter)
     EXPECT_FALSE(caption.empty());
     // Dismissed, and the first tick that draws draws the greeting: no failed
     // tick flipped the text.
-    EXPECT_TRUE(platform::OpenMessageBoxes().empty());
+    EXPECT_TRUE(seams::OpenMessageBoxes().empty());
     EXPECT_TRUE(SamePixels(ClientOf(shots[3001]), kGreeting));
     EXPECT_TRUE(SamePixels(ClientOf(shots[3501]), kBlank));
 }

@@ -2,10 +2,14 @@
 // where they draw, and that each one handed out can be given back once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "headless_session.h"
 #include "test_window.h"
 #include "platform/core/desktop.h"
-#include "platform/core/fault_injection.h"
+#include "failing_device_contexts.h"
 #include "platform/core/device_context.h"
 #include "platform/gfx/font.h"
 #include "platform/api/gdi_api.h"
@@ -141,7 +145,7 @@ TEST_F(DeviceContextTest, ADCOfAMinimisedOrDestroyedWindowDrawsNothing)
 
 TEST_F(DeviceContextTest, TheFailureSeamRefusesDCsUntilItsTime)
 {
-    platform::FaultInjection::failGetDCUntil(ms(300));
+    seams::FailGetDCUntil(ms(300));
     EXPECT_EQ(GetDC(hwnd), nullptr);
     session.backend().advanceTo(ms(299));
     EXPECT_EQ(GetDC(hwnd), nullptr);
@@ -149,6 +153,53 @@ TEST_F(DeviceContextTest, TheFailureSeamRefusesDCsUntilItsTime)
     HDC dc = GetDC(hwnd);
     EXPECT_NE(dc, nullptr);
     ReleaseDC(hwnd, dc);
+}
+
+TEST(FaultDemonstrationTest, TheFailureLengthIsWholeMillisecondsUpToADay)
+{
+    struct Case {
+        const char* text;
+        std::optional<long long> ms;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"5000", 5000},
+        {"86400000", 86'400'000},
+        {"86400001", std::nullopt},              // past the longest failure
+        {"9223372036855", std::nullopt},         // would overflow the clock's nanoseconds
+        {"99999999999999999999", std::nullopt},  // past any integer
+        {"-1", std::nullopt},
+        {"+5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"12ab", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = seams::ParseFailureMilliseconds(c.text);
+        ASSERT_EQ(parsed.has_value(), c.ms.has_value());
+        if (parsed)
+            EXPECT_EQ(parsed->count(), *c.ms);
+    }
+}
+
+TEST(FaultDemonstrationTest, AValueOutOfRangeIsWarnedAboutOnceAndIgnored)
+{
+    HeadlessSession session;
+    HWND hwnd = CreateTestWindow();
+    for (const char* value : {"99999999999999999999", "soon"}) {
+        ScopedEnv env("KELVARO_FAIL_GETDC_MS", value);
+        ::testing::internal::CaptureStderr();
+        seams::FailGetDCFromEnvironment();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("ignoring KELVARO_FAIL_GETDC_MS=\""), std::string::npos) << err;
+        HDC dc = GetDC(hwnd);
+        EXPECT_NE(dc, nullptr);
+        ReleaseDC(hwnd, dc);
+    }
+    DestroyWindow(hwnd);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "test_window.h"
 #include "platform/core/desktop.h"
 #include "platform/api/message_api.h"
-#include "platform/chrome/message_box.h"
+#include "chrome_probe.h"
 #include "platform/core/frame_layout.h"
 #include "platform/api/rect.h"
 #include "platform/api/window_api.h"
@@ -43,7 +43,7 @@ protected:
     {
         int result = -1;
         session.backend().at(ms(100), [&] {
-            auto open = platform::OpenMessageBoxes();
+            auto open = seams::OpenMessageBoxes();
             ASSERT_EQ(open.size(), 1u);
             whileOpen(open[0]);
         });
@@ -101,7 +101,7 @@ TEST_P(MessageBoxDismissal, EachWayEndsTheBoxAtOnce)
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(closedAt, ms(200));
-    EXPECT_TRUE(platform::OpenMessageBoxes().empty());
+    EXPECT_TRUE(seams::OpenMessageBoxes().empty());
     EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
@@ -119,7 +119,7 @@ TEST_F(MessageBoxTest, AClickBesideTheButtonAndOtherKeysDoNothing)
         POINT ok = okButton(box.window);
         session.backend().click(ms(200), 2, POINT{ok.x - 60, ok.y});
         session.backend().key(ms(250), 2, 'A');
-        session.backend().at(ms(300), [&] { EXPECT_EQ(platform::OpenMessageBoxes().size(), 1u); });
+        session.backend().at(ms(300), [&] { EXPECT_EQ(seams::OpenMessageBoxes().size(), 1u); });
         session.backend().key(ms(400), 2, VK_RETURN);
     });
     EXPECT_EQ(closedAt, ms(400));
@@ -167,7 +167,7 @@ TEST_F(MessageBoxTest, AQuitWhileOpenEndsTheBoxAndReachesTheOuterLoop)
     quitCode = static_cast<int>(msg.wParam);
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(quitCode, 5);
-    EXPECT_TRUE(platform::OpenMessageBoxes().empty());
+    EXPECT_TRUE(seams::OpenMessageBoxes().empty());
     EXPECT_EQ(session.backend().now(), ms(100));
 }
 

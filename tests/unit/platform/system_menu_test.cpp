@@ -16,6 +16,7 @@
 #include "platform/api/messages.h"
 #include "platform/api/rect.h"
 #include "platform/gfx/system_colors.h"
+#include "chrome_probe.h"
 #include "platform/chrome/system_menu.h"
 #include "platform/api/window_api.h"
 #include "platform/core/window_class.h"
@@ -69,7 +70,7 @@ LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             ++g_log->clientPresses;
             break;
         case WM_TIMER:
-            if (platform::OpenSystemMenu() != nullptr)
+            if (seams::OpenSystemMenu() != nullptr)
                 ++g_log->ticksWhileMenuOpen;
             break;
         default:
@@ -135,19 +136,19 @@ public:
     void ClickItem(Instant when, UINT command, PointerButton button = PointerButton::Left)
     {
         At(when, [this, when, command, button] {
-            HWND menu = platform::OpenSystemMenu();
+            HWND menu = seams::OpenSystemMenu();
             if (menu == nullptr) {
                 ADD_FAILURE() << "no menu is open to click";
                 return;
             }
-            backend().click(when, SurfaceOf(menu), Center(platform::SystemMenuItemRect(command)), button);
+            backend().click(when, SurfaceOf(menu), Center(seams::SystemMenuItemRect(command)), button);
         });
     }
     // The pointer moves over the item that posts `command`.
     void PointAtItem(Instant when, UINT command)
     {
         At(when, [this, when, command] {
-            HWND menu = platform::OpenSystemMenu();
+            HWND menu = seams::OpenSystemMenu();
             if (menu == nullptr) {
                 ADD_FAILURE() << "no menu is open to point at";
                 return;
@@ -155,7 +156,7 @@ public:
             BackendEvent move;
             move.type = BackendEvent::Type::PointerMoved;
             move.surface = SurfaceOf(menu);
-            move.position = Center(platform::SystemMenuItemRect(command));
+            move.position = Center(seams::SystemMenuItemRect(command));
             backend().post(when, move);
         });
     }
@@ -163,7 +164,7 @@ public:
     MenuSnapshot Snapshot()
     {
         MenuSnapshot s;
-        s.window = platform::OpenSystemMenu();
+        s.window = seams::OpenSystemMenu();
         for (HWND w : session.desktop().windows()) {
             if (session.desktop().find(w)->windowClass.name == platform::kSystemMenuClass)
                 ++s.menuWindows;
@@ -175,8 +176,8 @@ public:
         GetWindowRect(s.window, &s.rect);
         s.screen = backend().surface(SurfaceOf(s.window))->screen;
         for (UINT command : {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE})
-            s.items[command] = platform::SystemMenuItemRect(command);
-        s.selection = platform::SystemMenuSelection();
+            s.items[command] = seams::SystemMenuItemRect(command);
+        s.selection = seams::SystemMenuSelection();
         return s;
     }
     void SnapshotAt(Instant when, MenuSnapshot& into)
@@ -495,8 +496,8 @@ TEST(SystemMenuPointer, PressOnTheIconDragOntoAnItemAndReleaseChoosesIt)
     // window under the menu, at the screen position of the Minimize item.
     run.At(ms(10), [&run, pointerEvent] {
         RECT menu{};
-        GetWindowRect(platform::OpenSystemMenu(), &menu);
-        const POINT item = Center(platform::SystemMenuItemRect(SC_MINIMIZE));
+        GetWindowRect(seams::OpenSystemMenu(), &menu);
+        const POINT item = Center(seams::SystemMenuItemRect(SC_MINIMIZE));
         const POINT at{menu.left + item.x - 100, menu.top + item.y - 100};
         run.backend().post(ms(10), pointerEvent(BackendEvent::Type::PointerMoved, at));
         run.backend().post(ms(10), pointerEvent(BackendEvent::Type::ButtonReleased, at));
@@ -543,7 +544,7 @@ const DismissCase kDismissCases[] = {
          run.At(t, [&run, t] {
              BackendEvent focus;
              focus.type = BackendEvent::Type::FocusChanged;
-             focus.surface = run.SurfaceOf(platform::OpenSystemMenu());
+             focus.surface = run.SurfaceOf(seams::OpenSystemMenu());
              focus.focused = false;
              run.backend().post(t, focus);
          });
@@ -796,7 +797,7 @@ TEST(SystemMenuLoop, QuitEndsTheMenuAndIsPostedAgain)
 
     ASSERT_NE(open.window, nullptr);
     EXPECT_EQ(exitCode, 7);
-    EXPECT_EQ(platform::OpenSystemMenu(), nullptr);
+    EXPECT_EQ(seams::OpenSystemMenu(), nullptr);
     EXPECT_EQ(FindWindowA(platform::kSystemMenuClass, nullptr), nullptr);
     EXPECT_TRUE(run.Commands().empty());
 }
@@ -821,7 +822,7 @@ TEST(SystemMenuLoop, ASecondOpeningWhileOneIsOpenReturnsAtOnce)
     platform::Instant before{}, after{};
     HWND first = nullptr;
     run.At(ms(10), [&] {
-        first = platform::OpenSystemMenu();
+        first = seams::OpenSystemMenu();
         before = run.backend().now();
         platform::ShowSystemMenu(run.owner, POINT{0, 0}, true);
         after = run.backend().now();
