@@ -11,6 +11,7 @@
 #include "platform/api/messages.h"
 #include "platform/chrome/move_size_tracker.h"
 #include "platform/chrome/frame_painter.h"
+#include "platform/gfx/icons.h"
 #include "platform/api/paint_api.h"
 #include "platform/api/rect.h"
 #include "platform/chrome/system_menu.h"
@@ -33,6 +34,7 @@ void PaintNonClient(Window& window)
     look.title = window.title;
     look.active = window.captionActive;
     look.pressed = PressedButton(window);
+    look.smallIcon = StockIcon(window.windowClass.attributes.hIcon, IconSize::Small);
     PaintFrame(window.pixels, LayoutOf(window), look);
     AddDamage(window, window.pixels.bounds());
 }

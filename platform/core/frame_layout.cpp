@@ -165,13 +165,12 @@ FrameLayout ComputeFrameLayout(SIZE window, DWORD style, DWORD exStyle, FrameSta
         }
         titleRight = leftmost - kTitleMargin;
 
-        // The icon, in a square as tall as the caption at its left end, goes
-        // when it would crowd the buttons. Dialog boxes have none.
-        if (!(exStyle & WS_EX_DLGMODALFRAME)) {
-            const RECT icon{cap.left, cap.top, cap.left + CaptionBandHeight(), cap.bottom};
-            if (icon.right <= titleRight)
-                layout.sysMenu = icon;
-        }
+        // The class's small icon, in a square as tall as the caption at its
+        // left end, as the classic frame has it at every width; where the
+        // caption is short the buttons lie over it, and over the title.
+        // Dialog boxes have none.
+        if (!(exStyle & WS_EX_DLGMODALFRAME))
+            layout.sysMenu = Clamped(RECT{cap.left, cap.top, cap.left + CaptionBandHeight(), cap.bottom}, cap);
     }
     if (HasCaption(style)) {
         const LONG titleLeft = IsEmpty(layout.sysMenu) ? cap.left + kTitleMargin : layout.sysMenu.right + 1;

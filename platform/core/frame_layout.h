@@ -30,7 +30,7 @@ struct FrameLayout {
     // Rectangles below are empty when the part is absent.
     RECT caption;      // the coloured band, SM_CYCAPTION - 1 tall
     RECT captionLine;  // the 1 px line under it
-    RECT sysMenu;      // where the system-menu icon sits; dropped when the title bar is too short
+    RECT sysMenu;      // where the system-menu icon sits, at the caption's left end; buttons lie over it
     RECT minButton;
     RECT maxButton;
     RECT closeButton;
@@ -49,8 +49,9 @@ struct FrameLayout {
 
 // The layout of a window of outer size `window`. Windows too small for their
 // parts get empty or clipped rectangles, never inverted ones. Caption buttons
-// are placed from the right and keep their full size; the title shrinks and
-// the icon goes before any button would leave the caption.
+// are placed from the right and keep their full size; the icon keeps the
+// caption's left end, and the title takes what is left between them. In a
+// short caption the buttons overlap the icon and are hit first.
 FrameLayout ComputeFrameLayout(SIZE window, DWORD style, DWORD exStyle, FrameState state);
 
 // WM_NCHITTEST for a point in window coordinates: HTNOWHERE outside the

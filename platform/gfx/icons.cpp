@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/api/rect.h"
+#include "platform/api/window_styles.h"
 
 namespace platform {
 
@@ -187,6 +188,19 @@ const Icon& StopIcon()
 {
     static const Icon stop = MakeStop();
     return stop;
+}
+
+const Icon* StockIcon(HICON handle, IconSize size)
+{
+    // Stock icons are their resource numbers; see LoadIconA.
+    switch (reinterpret_cast<UINT_PTR>(handle)) {
+    case IDI_APPLICATION:
+        return &ApplicationIcon(size);
+    case IDI_HAND:
+        return size == IconSize::Large ? &StopIcon() : nullptr;
+    default:
+        return nullptr;
+    }
 }
 
 void DrawIcon(Bitmap& target, int x, int y, const Icon& icon, const RECT& clip)

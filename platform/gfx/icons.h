@@ -36,6 +36,10 @@ Icon ApplicationIconAt(int pixels);
 // exists; message boxes are its one user.
 const Icon& StopIcon();
 
+// The stock icon a handle from LoadIconA names (IDI_APPLICATION, IDI_HAND)
+// in `size`; null for any other handle and for a size the icon lacks.
+const Icon* StockIcon(HICON handle, IconSize size);
+
 // Draws the opaque pixels of `icon` with its top-left at (x, y).
 void DrawIcon(Bitmap& target, int x, int y, const Icon& icon, const RECT& clip);
 

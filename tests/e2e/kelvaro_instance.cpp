@@ -6,6 +6,7 @@
 
 #include "platform/gfx/font.h"
 #include "platform/api/rect.h"
+#include "platform/api/messages.h"
 #include "platform/api/window_styles.h"
 
 #ifndef KELVARO_BINARY
@@ -144,10 +145,23 @@ POINT KelvaroInstance::rootPoint(POINT windowPoint)
 POINT KelvaroInstance::captionGrabPoint()
 {
     const platform::FrameLayout parts = layout();
-    // Between the icon (or the caption's start) and the first button.
-    const LONG left = platform::IsEmpty(parts.sysMenu) ? parts.caption.left : parts.sysMenu.right;
-    const LONG right = parts.minButton.left;
-    return rootPoint(POINT{(left + right) / 2, (parts.caption.top + parts.caption.bottom) / 2});
+    // The middle of the longest stretch of bare caption: the icon and the
+    // buttons lie over most of a narrow one.
+    POINT best{};
+    LONG bestLength = 0;
+    for (LONG y = parts.caption.top; y < parts.caption.bottom; ++y) {
+        LONG start = parts.caption.left;
+        for (LONG x = parts.caption.left; x <= parts.caption.right; ++x) {
+            if (x < parts.caption.right && platform::HitTest(parts, POINT{x, y}) == HTCAPTION)
+                continue;
+            if (x - start > bestLength) {
+                bestLength = x - start;
+                best = POINT{(start + x) / 2, y};
+            }
+            start = x + 1;
+        }
+    }
+    return rootPoint(best);
 }
 
 std::optional<ScreenImage> KelvaroInstance::shot()

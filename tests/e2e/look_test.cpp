@@ -60,10 +60,13 @@ TEST_P(LookTest, FrameIsDrawnInTheClassicColours)
     const FrameLayout parts = app->layout();
     ASSERT_EQ(parts.client, (RECT{6, 25, 69, 69}));
 
-    // The caption band is navy apart from its title and buttons.
-    const RECT band{parts.caption.left, parts.caption.top, parts.minButton.left, parts.caption.bottom};
-    EXPECT_GT(CountIn(*shot, band, kNavy), AreaOf(band) / 2);
-    EXPECT_GT(CountIn(*shot, parts.title, kWhite), 0) << "the title's white text";
+    // The caption band is navy above the buttons, right of the icon; the
+    // icon, the default application icon's white window, is at its left
+    // end, and at this width no room is left for the title.
+    const RECT band{parts.sysMenu.right, parts.caption.top, parts.caption.right, parts.minButton.top};
+    EXPECT_EQ(CountIn(*shot, band, kNavy), AreaOf(band));
+    EXPECT_GT(CountIn(*shot, parts.sysMenu, kWhite), 20) << "the icon's white body";
+    EXPECT_TRUE(platform::IsEmpty(parts.title));
     for (const RECT& button : {parts.minButton, parts.maxButton, parts.closeButton}) {
         EXPECT_EQ(shot->crop(button).mostCommon(), kFaceGrey) << "a grey caption button";
         EXPECT_EQ(CountIn(*shot, button, kNavy), 0);

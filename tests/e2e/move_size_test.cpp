@@ -30,7 +30,7 @@ bool DrawnWhole(KelvaroInstance& app)
     const platform::FrameLayout parts = app.layout();
     const ScreenImage client = shot->crop(parts.client);
     return shot->crop(parts.closeButton).mostCommon() == kFaceGrey &&
-           shot->crop(RECT{parts.caption.left, parts.caption.top, parts.minButton.left, parts.caption.bottom})
+           shot->crop(RECT{parts.sysMenu.right, parts.caption.top, parts.caption.right, parts.minButton.top})
                    .mostCommon() == kNavy &&
            client.count([](Rgb p) { return p == kWhite || IsDark(p); }) == client.width() * client.height();
 }

@@ -7,6 +7,7 @@
 #include "headless_session.h"
 #include "platform/core/desktop.h"
 #include "platform/api/rect.h"
+#include "platform/gfx/icons.h"
 
 using namespace testing_support;
 
@@ -65,6 +66,25 @@ TEST_F(StartupTest, InitInstanceCreatesShowsAndStartsTheMainWindow)
     EXPECT_EQ(surface->outer, (RECT{25, 25, 100, 100}));
     EXPECT_EQ(surface->title, "Kelvaro");
     EXPECT_EQ(surface->state, platform::SurfaceState::Normal);
+}
+
+TEST_F(StartupTest, TheCaptionShowsTheFrameClasssSmallIcon)
+{
+    theApp.m_nCmdShow = SW_SHOWNORMAL;
+    ASSERT_TRUE(theApp.InitInstance());
+    session.desktop().presentDamage();
+    const platform::Bitmap& shown = session.backend().surface(kMainSurface)->screen;
+    // The default application icon at the caption's left end, up to where
+    // the minimise button lies over it.
+    const platform::Icon& icon = platform::ApplicationIcon(platform::IconSize::Small);
+    int opaque = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < 14; ++x)
+            if (icon.mask.at(x, y)) {
+                ++opaque;
+                EXPECT_EQ(shown.at(5 + x, 5 + y), icon.color.at(x, y)) << x << "," << y;
+            }
+    EXPECT_GT(opaque, 100);
 }
 
 TEST_F(StartupTest, TheDefaultFrameClassHasTheFrameworksAttributes)

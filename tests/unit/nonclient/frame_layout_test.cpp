@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, LayoutTable,
     testing::Values(
         LayoutCase{"Overlapped75", {75, 75}, WS_OVERLAPPEDWINDOW, WS_EX_CLIENTEDGE, FrameState::Normal,
-                   FrameKind::Sizing, {6, 25, 69, 69}, {4, 4, 71, 22}, false, true, true},
+                   FrameKind::Sizing, {6, 25, 69, 69}, {4, 4, 71, 22}, true, true, true},
         LayoutCase{"Overlapped200", {200, 120}, WS_OVERLAPPEDWINDOW, WS_EX_CLIENTEDGE, FrameState::Normal,
                    FrameKind::Sizing, {6, 25, 194, 114}, {4, 4, 196, 22}, true, true, true},
         LayoutCase{"NoClientEdge", {200, 120}, WS_OVERLAPPEDWINDOW, 0, FrameState::Normal, FrameKind::Sizing,
@@ -98,9 +98,10 @@ TEST(FrameLayout, CaptionButtonsOf75PxWindowSitAtTheirClassicPlaces)
     EXPECT_EQ(l.closeButton, (RECT{53, 6, 69, 20}));
     EXPECT_EQ(l.maxButton, (RECT{35, 6, 51, 20}));
     EXPECT_EQ(l.minButton, (RECT{19, 6, 35, 20}));
-    // The icon gave way; the title keeps what is left of the caption.
-    EXPECT_TRUE(IsEmpty(l.sysMenu));
-    EXPECT_EQ(l.title, (RECT{6, 4, 17, 22}));
+    // The icon keeps the caption's left end, the minimise button lying over
+    // its last pixels; no room is left for the title.
+    EXPECT_EQ(l.sysMenu, (RECT{4, 4, 22, 22}));
+    EXPECT_TRUE(IsEmpty(l.title));
     EXPECT_EQ(l.clientEdge, (RECT{4, 23, 71, 71}));
 }
 
@@ -115,23 +116,24 @@ TEST(FrameLayout, TitleStartsAfterTheIconAndStopsBeforeTheButtons)
     EXPECT_EQ(l.title.bottom, l.caption.bottom);
 }
 
-// Growing a window from narrow to wide: the icon appears once, at a width
-// above 75 px, and from then on always clears the buttons and the title.
-TEST(FrameLayout, IconAppearsOnlyWhenItClearsTheButtons)
+// From the minimum track size to wide: the icon is always at the caption's
+// left end and answers there; the buttons win where they lie over it, and
+// the title, when there is room for it, lies between the two.
+TEST(FrameLayout, IconKeepsTheCaptionsLeftEndAtEveryWidth)
 {
-    int firstWithIcon = 0;
-    for (int w = 40; w <= 300; ++w) {
+    const SIZE minimum = MinimumTrackSize(WS_OVERLAPPEDWINDOW, 0);
+    for (int w = minimum.cx; w <= 300; ++w) {
+        SCOPED_TRACE(w);
         const FrameLayout l = ComputeFrameLayout({w, 75}, WS_OVERLAPPEDWINDOW, 0, FrameState::Normal);
-        if (IsEmpty(l.sysMenu)) {
-            EXPECT_EQ(firstWithIcon, 0) << "icon vanished again at " << w;
-            continue;
+        EXPECT_EQ(l.sysMenu, (RECT{4, 4, 22, 22}));
+        EXPECT_EQ(HitTest(l, POINT{8, 13}), HTSYSMENU);
+        EXPECT_EQ(HitTest(l, POINT{l.minButton.left, 13}), HTMINBUTTON);
+        if (!IsEmpty(l.title)) {
+            EXPECT_GT(l.title.left, l.sysMenu.right);
+            EXPECT_LT(l.title.right, l.minButton.left);
         }
-        if (firstWithIcon == 0)
-            firstWithIcon = w;
-        EXPECT_LT(l.sysMenu.right, l.minButton.left) << w;
-        EXPECT_FALSE(Overlap(l.sysMenu, l.title)) << w;
+        EXPECT_EQ(IsEmpty(l.title), l.minButton.left - l.sysMenu.right < 4);
     }
-    EXPECT_GT(firstWithIcon, 75);
 }
 
 // At 75 px and at the minimum track size the three buttons are whole,
@@ -225,8 +227,12 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{{74, 40}, HTRIGHT}, HitCase{{71, 40}, HTRIGHT}, HitCase{{37, 74}, HTBOTTOM},
         HitCase{{37, 71}, HTBOTTOM},
         // Caption, its line, the gap beside close, and the buttons' centres.
-        HitCase{{10, 12}, HTCAPTION}, HitCase{{10, 22}, HTCAPTION}, HitCase{{52, 13}, HTCAPTION},
-        HitCase{{27, 13}, HTMINBUTTON}, HitCase{{43, 13}, HTMAXBUTTON}, HitCase{{61, 13}, HTCLOSE},
+        HitCase{{30, 5}, HTCAPTION}, HitCase{{30, 21}, HTCAPTION}, HitCase{{10, 22}, HTCAPTION},
+        HitCase{{52, 13}, HTCAPTION}, HitCase{{27, 13}, HTMINBUTTON}, HitCase{{43, 13}, HTMAXBUTTON},
+        HitCase{{61, 13}, HTCLOSE},
+        // The icon, and the minimise button where it lies over the icon.
+        HitCase{{10, 12}, HTSYSMENU}, HitCase{{4, 21}, HTSYSMENU}, HitCase{{18, 13}, HTSYSMENU},
+        HitCase{{19, 13}, HTMINBUTTON}, HitCase{{21, 6}, HTMINBUTTON}, HitCase{{21, 5}, HTSYSMENU},
         // Client edge and client.
         HitCase{{37, 47}, HTCLIENT}, HitCase{{6, 25}, HTCLIENT}, HitCase{{68, 68}, HTCLIENT},
         HitCase{{5, 40}, HTBORDER}, HitCase{{37, 23}, HTBORDER}, HitCase{{69, 68}, HTBORDER}));
@@ -251,9 +257,12 @@ TEST(HitTest, SystemMenuIconAnswersWhereItIsShown)
     const FrameLayout wide = ComputeFrameLayout({200, 120}, WS_OVERLAPPEDWINDOW, 0, FrameState::Normal);
     EXPECT_EQ(HitTest(wide, POINT{12, 12}), HTSYSMENU);
     EXPECT_EQ(HitTest(wide, POINT{40, 12}), HTCAPTION);
-    // Where the icon gave way, its place is plain caption.
     const FrameLayout narrow = ComputeFrameLayout({75, 75}, WS_OVERLAPPEDWINDOW, 0, FrameState::Normal);
-    EXPECT_EQ(HitTest(narrow, POINT{12, 12}), HTCAPTION);
+    EXPECT_EQ(HitTest(narrow, POINT{12, 12}), HTSYSMENU);
+    // A dialog box has no icon: its corner is caption.
+    const FrameLayout dialog =
+        ComputeFrameLayout({200, 120}, WS_POPUP | kNoCaptionButtons, WS_EX_DLGMODALFRAME, FrameState::Normal);
+    EXPECT_EQ(HitTest(dialog, POINT{12, 12}), HTCAPTION);
 }
 
 TEST(HitTest, MinimisedWindowIsAllTitleBar)

@@ -107,11 +107,13 @@ TEST(PaintFrame, CaptionColourFollowsActivation)
         const Painted p = Paint75(Look("Kelvaro", active));
         const Pixel caption = SysPixel(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
         const Pixel other = SysPixel(active ? COLOR_INACTIVECAPTION : COLOR_ACTIVECAPTION);
-        // The strip left of the title, and below the buttons, is bare caption.
-        EXPECT_EQ(Count(p.pixels, RECT{4, 4, 6, 22}, caption), 2 * 18) << active;
-        EXPECT_EQ(Count(p.pixels, RECT{19, 20, 69, 22}, caption), 2 * 50) << active;
-        // Left of the buttons (whose shadows are grey too) no other caption colour shows.
-        EXPECT_EQ(Count(p.pixels, RECT{4, 4, p.layout.minButton.left, 22}, other), 0) << active;
+        // The strips above and below the buttons are bare caption.
+        EXPECT_EQ(Count(p.pixels, RECT{22, 4, 69, 6}, caption), 2 * 47) << active;
+        EXPECT_EQ(Count(p.pixels, RECT{22, 20, 69, 22}, caption), 2 * 47) << active;
+        // Between the icon and the buttons (whose shadows, like the icon's,
+        // are grey too) no other caption colour shows.
+        const Painted wide = Paint({200, 120}, WS_OVERLAPPEDWINDOW, 0, FrameState::Normal, Look("Kelvaro", active));
+        EXPECT_EQ(Count(wide.pixels, RECT{22, 4, wide.layout.minButton.left, 22}, other), 0) << active;
         // The line under the caption is face-coloured.
         EXPECT_EQ(Count(p.pixels, p.layout.captionLine, SysPixel(COLOR_BTNFACE)), Width(p.layout.captionLine));
     }
@@ -126,15 +128,16 @@ TEST(PaintFrame, TitleIsDrawnInTheCaptionTextColourAndClippedToItsRoom)
         EXPECT_GT(Count(p.pixels, p.layout.title, ink), 10) << active;
 
         // A title far too long for the bar stays out of the buttons and the icon.
-        const Painted longTitle = Paint75(Look(std::string(200, 'W'), active));
+        const Painted longTitle =
+            Paint({120, 75}, WS_OVERLAPPEDWINDOW, WS_EX_CLIENTEDGE, FrameState::Normal, Look(std::string(200, 'W'), active));
         const FrameLayout& l = longTitle.layout;
         EXPECT_GT(Count(longTitle.pixels, l.title, ink), 0) << active;
         const Pixel bar = SysPixel(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
         for (LONG y = l.caption.top; y < l.caption.bottom; ++y) {
             for (LONG x = l.caption.left; x < l.caption.right; ++x) {
                 const POINT pt{x, y};
-                if (Contains(l.title, pt) || Contains(l.minButton, pt) || Contains(l.maxButton, pt) ||
-                    Contains(l.closeButton, pt))
+                if (Contains(l.title, pt) || Contains(l.sysMenu, pt) || Contains(l.minButton, pt) ||
+                    Contains(l.maxButton, pt) || Contains(l.closeButton, pt))
                     continue;
                 ASSERT_EQ(longTitle.pixels.at(x, y), bar) << x << "," << y;
             }
@@ -240,6 +243,50 @@ TEST(PaintFrame, SystemMenuShowsTheGivenIconOrTheDefault)
     // Outside its mask the icon leaves the caption colour.
     EXPECT_EQ(Count(custom.pixels, custom.layout.sysMenu, SysPixel(COLOR_ACTIVECAPTION)),
               Width(custom.layout.sysMenu) * Height(custom.layout.sysMenu) - 64);
+}
+
+// Where `icon` is drawn with its top-left at `origin`, left of `right`: its
+// opaque pixels, and the caption colour where it is clear.
+int IconMismatches(const Bitmap& b, const Icon& icon, POINT origin, LONG right, Pixel caption)
+{
+    int mismatches = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width() && origin.x + x < right; ++x)
+            mismatches += b.at(origin.x + x, origin.y + y) != (icon.mask.at(x, y) ? icon.color.at(x, y) : caption);
+    return mismatches;
+}
+
+TEST(PaintFrame, CaptionIconAt75PxLiesUnderTheButtonsAndWideBesideTheTitle)
+{
+    const Icon& icon = ApplicationIcon(IconSize::Small);
+    const Pixel caption = SysPixel(COLOR_ACTIVECAPTION);
+    FrameLook look = Look("Kelvaro", true);
+    look.smallIcon = &icon;
+
+    // 75 px: the icon centred in the caption's left square, as far as the
+    // minimise button, which is drawn whole over the rest of it.
+    const Painted narrow = Paint75(look);
+    ASSERT_EQ(narrow.layout.minButton.left, 19);
+    EXPECT_EQ(IconMismatches(narrow.pixels, icon, POINT{5, 5}, narrow.layout.minButton.left, caption), 0);
+    const Painted wide = Paint({200, 120}, WS_OVERLAPPEDWINDOW, WS_EX_CLIENTEDGE, FrameState::Normal, look);
+    const RECT& button = narrow.layout.minButton;
+    const RECT& wideButton = wide.layout.minButton;
+    for (LONG y = 0; y < Height(button); ++y)
+        for (LONG x = 0; x < Width(button); ++x)
+            ASSERT_EQ(narrow.pixels.at(button.left + x, button.top + y),
+                      wide.pixels.at(wideButton.left + x, wideButton.top + y))
+                << x << "," << y;
+
+    // Wide: the whole icon, and the title from the first pixel after it.
+    EXPECT_EQ(IconMismatches(wide.pixels, icon, POINT{5, 5}, wide.layout.sysMenu.right, caption), 0);
+    const RECT& title = wide.layout.title;
+    EXPECT_EQ(title.left, wide.layout.sysMenu.right + 1);
+    const Pixel white = SysPixel(COLOR_CAPTIONTEXT);
+    Bitmap expected(Width(title), Height(title), caption);
+    const BitmapFont& font = SystemFont();
+    font.drawText(expected, 0, (Height(wide.layout.caption) - font.height()) / 2, "Kelvaro", white, std::nullopt,
+                  expected.bounds());
+    EXPECT_EQ(InkIn(wide.pixels, title, white), InkIn(expected, expected.bounds(), white));
 }
 
 TEST(PaintFrame, SmallerBitmapIsClippedNotOverrun)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/api/rect.h"
+#include "platform/api/window_styles.h"
 
 namespace platform {
 namespace {
@@ -194,4 +195,15 @@ TEST(ApplicationIconAt, DrawsInBetweenSizesFromTheArtBelow)
 }
 
 } // namespace
+TEST(StockIcon, NamesTheIconALoadIconHandleStandsFor)
+{
+    EXPECT_EQ(StockIcon(reinterpret_cast<HICON>(IDI_APPLICATION), IconSize::Small), &ApplicationIcon(IconSize::Small));
+    EXPECT_EQ(StockIcon(reinterpret_cast<HICON>(IDI_APPLICATION), IconSize::Large), &ApplicationIcon(IconSize::Large));
+    EXPECT_EQ(StockIcon(reinterpret_cast<HICON>(IDI_HAND), IconSize::Large), &StopIcon());
+    // The stop sign comes in one size; unknown handles name nothing.
+    EXPECT_EQ(StockIcon(reinterpret_cast<HICON>(IDI_HAND), IconSize::Small), nullptr);
+    EXPECT_EQ(StockIcon(nullptr, IconSize::Small), nullptr);
+    EXPECT_EQ(StockIcon(reinterpret_cast<HICON>(std::uintptr_t{12345}), IconSize::Small), nullptr);
+}
+
 } // namespace platform

@@ -17,6 +17,10 @@ using namespace testing_support;
 
 namespace {
 
+// Caption of the 75 px window that nothing lies over: the gap between the
+// maximise and close buttons. The icon takes the caption's left end.
+constexpr POINT kCaption{52, 13};
+
 std::vector<WPARAM> g_commands;
 std::vector<POINT> g_sizes;
 
@@ -78,7 +82,7 @@ protected:
 
 TEST_F(WindowInputTest, DraggingTheCaptionMovesTheWindowWithoutAManager)
 {
-    session.backend().drag(ms(100), 1, POINT{12, 12}, POINT{112, 62});
+    session.backend().drag(ms(100), 1, kCaption, POINT{152, 63});
     runUntil(200);
     EXPECT_EQ(rect(), (RECT{125, 75, 200, 150}));
     EXPECT_EQ(session.backend().surface(1)->outer, (RECT{125, 75, 200, 150}));
@@ -142,14 +146,14 @@ TEST_F(WindowInputTest, ReleasingOffTheButtonDoesNothing)
 
 TEST_F(WindowInputTest, DoubleClickOnTheCaptionMaximisesThenRestores)
 {
-    session.backend().click(ms(100), 1, POINT{12, 12});
-    session.backend().click(ms(200), 1, POINT{12, 12});
+    session.backend().click(ms(100), 1, kCaption);
+    session.backend().click(ms(200), 1, kCaption);
     session.backend().at(ms(300), [&] { EXPECT_TRUE(IsZoomed(hwnd)); });
     session.backend().click(ms(400), 1, POINT{200, 12});
     session.backend().click(ms(500), 1, POINT{200, 12});
     // Two clicks further apart than the double-click time are two clicks.
-    session.backend().click(ms(1000), 1, POINT{12, 12});
-    session.backend().click(ms(1600), 1, POINT{12, 12});
+    session.backend().click(ms(1000), 1, kCaption);
+    session.backend().click(ms(1600), 1, kCaption);
     runUntil(2000);
     EXPECT_FALSE(IsZoomed(hwnd));
     EXPECT_EQ(rect(), (RECT{25, 25, 100, 100}));
@@ -180,7 +184,7 @@ TEST_F(WindowInputTest, TheWindowFollowsWhatTheWindowManagerDid)
 TEST_F(WindowInputTest, AMoveHandedToAWindowManagerIsNotTrackedHere)
 {
     session.backend().setWindowManager(true);
-    session.backend().drag(ms(100), 1, POINT{12, 12}, POINT{112, 62});
+    session.backend().drag(ms(100), 1, kCaption, POINT{152, 63});
     runUntil(200);
     // The manager moves it and says so with a configure; until then it stays.
     EXPECT_EQ(rect(), (RECT{25, 25, 100, 100}));
@@ -192,10 +196,10 @@ TEST_F(WindowInputTest, ClicksOnTheCaptionAreNotHandedToTheManagerAsMoves)
     // A manager told to move on a press may get the release too late and
     // go on moving; so only a drag past the threshold is handed over.
     session.backend().setWindowManager(true);
-    session.backend().click(ms(100), 1, POINT{12, 12});
-    session.backend().drag(ms(700), 1, POINT{12, 12}, POINT{14, 15});  // a wobble within the threshold
-    session.backend().click(ms(1400), 1, POINT{12, 12});
-    session.backend().click(ms(1500), 1, POINT{12, 12});
+    session.backend().click(ms(100), 1, kCaption);
+    session.backend().drag(ms(700), 1, kCaption, POINT{54, 16});  // a wobble within the threshold
+    session.backend().click(ms(1400), 1, kCaption);
+    session.backend().click(ms(1500), 1, kCaption);
     runUntil(1600);
     EXPECT_EQ(session.backend().moveResizeRequests(), 0u);
     EXPECT_TRUE(IsZoomed(hwnd));  // the double-click still maximises
