@@ -5,13 +5,15 @@
 # Xvfb, and prints one table: metric | kelvaro | baseline | ratio | target | met?
 #
 #   scripts/bench.sh [--long | --seconds S] [--runs N] [--start-runs N] [--parallel]
-#                    [--build-dir DIR] [--no-micro]
+#                    [--build-dir DIR] [--static] [--no-micro]
 #
 #   --long         1000 ticks (500 s) per run instead of 60 s; one run each unless --runs says more
 #   --seconds S    ticks followed per run, in seconds (default 60)
 #   --runs N       full runs per program; the table shows medians (default 3)
 #   --parallel     run kelvaro's and the baseline's full runs at the same time
 #   --build-dir    where to build (default build-bench in the repository)
+#   --static       measure kelvaro built with KELVARO_STATIC_RUNTIME=ON (default: as shipped,
+#                  with the shared runtime; build-bench-static unless --build-dir says)
 #   --no-micro     skip the microbenchmarks
 #
 # The exit status is 0 when kelvaro met every target, 1 when it missed one,
@@ -19,7 +21,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build_dir=build-bench
+build_dir=
+static=OFF
 micro=1
 harness_args=()
 while [ $# -gt 0 ]; do
@@ -27,13 +30,19 @@ while [ $# -gt 0 ]; do
     --long|--parallel) harness_args+=("$1") ;;
     --seconds|--runs|--start-runs) harness_args+=("$1" "${2:?$1 needs a value}"); shift ;;
     --build-dir) build_dir="${2:?--build-dir needs a value}"; shift ;;
+    --static) static=ON ;;
     --no-micro) micro=0 ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
   shift
 done
 
+if [ -z "$build_dir" ]; then
+  build_dir=build-bench
+  [ "$static" = ON ] && build_dir=build-bench-static
+fi
+scripts/deps.sh test || exit 2
 for tool in cmake ninja Xvfb pkg-config; do
   if ! command -v "$tool" > /dev/null; then
     echo "bench.sh: $tool is missing; scripts/deps.sh test installs what the benchmarks need" >&2
@@ -45,8 +54,9 @@ if ! pkg-config --exists xcb-damage; then
   exit 2
 fi
 
-echo "== building (Release) in $build_dir"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVARO_BENCH=ON > /dev/null
+echo "== building (Release, KELVARO_STATIC_RUNTIME=$static) in $build_dir"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVARO_BENCH=ON \
+  -DKELVARO_STATIC_RUNTIME="$static" > /dev/null
 cmake --build "$build_dir" --target xcb_blink kelvaro-bench-harness
 [ "$micro" = 1 ] && cmake --build "$build_dir" --target kelvaro-microbench
 programs=("kelvaro=$build_dir/kelvaro" "baseline=$build_dir/bench/xcb_blink")

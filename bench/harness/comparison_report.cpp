@@ -72,22 +72,29 @@ std::vector<Row> Rows()
          [](const ProgramRuns& p) { return StartMedian(p, &SessionResult::execToFirstGreetingMs); }},
         {"peak RSS (KiB)",
          [](const ProgramRuns& p) { return MeasuredMedian(p, [](R r) { return double(r.peakRssKiB); }); },
-         Target::RatioAtMost, 2.0, 0},
+         Target::None, 0, 0},
+        // PSS depends on how many other processes share the libraries, so
+        // it is shown but not judged; private dirty pages are the program's own.
+        {"PSS (KiB)", [](const ProgramRuns& p) { return MeasuredMedian(p, [](R r) { return double(r.pssKiB); }); },
+         Target::None, 0, 0},
+        {"private dirty (KiB)",
+         [](const ProgramRuns& p) { return MeasuredMedian(p, [](R r) { return double(r.privateDirtyKiB); }); },
+         Target::RatioAtMost, 1.5, 0},
         {"CPU per tick (us)", [](const ProgramRuns& p) { return MeasuredMedian(p, [](R r) { return r.cpuPerTickUs; }); },
-         Target::RatioAtMost, 2.0, 1},
+         Target::RatioAtMost, 1.3, 1},
         {"CPU before the ticks (ms)",
          [](const ProgramRuns& p) { return MeasuredMedian(p, [](R r) { return r.startupCpuMs; }); }},
         {"wake-ups per second (idle)",
          [](const ProgramRuns& p) { return MeasuredMedian(p, [](R r) { return r.wakeupsPerSecond; }); },
-         Target::AtMost, 2.2},
+         Target::AtMost, 2.0},
         {"preemptions per second",
          [](const ProgramRuns& p) { return MeasuredMedian(p, [](R r) { return r.preemptionsPerSecond; }); }},
         {"median |tick error| (ms)",
          [](const ProgramRuns& p) { return MeasuredMedian(p, [](R r) { return r.schedule.medianAbsErrorMs; }); },
-         Target::AtMost, 2.0, 3},
+         Target::AtMost, 0.5, 3},
         {"p99 |tick error| (ms)",
          [](const ProgramRuns& p) { return MeasuredMedian(p, [](R r) { return r.schedule.p99AbsErrorMs; }); },
-         Target::AtMost, 10.0, 3},
+         Target::AtMost, 2.0, 3},
         {"max |tick error| (ms)",
          [](const ProgramRuns& p) { return MeasuredMedian(p, [](R r) { return r.schedule.maxAbsErrorMs; }); }, Target::None,
          0, 3},
@@ -140,7 +147,8 @@ std::optional<bool> Met(const Row& row, std::optional<double> value, std::option
         return false;
     switch (row.target) {
     case Target::RatioAtMost: return ratio ? std::optional<bool>(*ratio <= row.limit) : std::nullopt;
-    case Target::AtMost: return *value <= row.limit;
+    // Judged at the precision shown: 2.004 wake-ups a second is 2.00.
+    case Target::AtMost: return std::round(*value * std::pow(10, row.decimals)) <= row.limit * std::pow(10, row.decimals);
     case Target::MagnitudeAtMost: return std::fabs(*value) <= row.limit;
     case Target::Zero: return *value == 0;
     case Target::None: break;

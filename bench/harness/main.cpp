@@ -178,6 +178,7 @@ int main(int argc, char** argv)
         const std::string stem = options.logDir + "/" + std::to_string(++logNumber) + "-" + program.name;
         s.logPath = stem + ".log";
         s.changesPath = stem + ".changes";
+        s.mappingsPath = stem + ".smaps";
         return s;
     };
     auto record = [&](std::size_t i, const std::string& label, SessionResult r, bool measured) {

@@ -1,6 +1,7 @@
 #include "process_sample.h"
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,24 @@ ProcessSample SampleProcess(pid_t pid)
     closedir(tasks);
     sample.valid = true;
     return sample;
+}
+
+MemorySample SampleMemory(pid_t pid)
+{
+    ::sync();
+    MemorySample sample;
+    const std::string rollup = "/proc/" + std::to_string(pid) + "/smaps_rollup";
+    sample.pssKiB = StatusField(rollup, "Pss");
+    sample.privateDirtyKiB = StatusField(rollup, "Private_Dirty");
+    sample.valid = sample.pssKiB >= 0 && sample.privateDirtyKiB >= 0;
+    return sample;
+}
+
+void SaveMappings(pid_t pid, const std::string& path)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+    std::ofstream out(path);
+    out << in.rdbuf();
 }
 
 } // namespace bench

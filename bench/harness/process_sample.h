@@ -9,6 +9,8 @@
 
 #include <sys/types.h>
 
+#include <string>
+
 #include "monotonic_clock.h"
 
 namespace bench {
@@ -23,6 +25,20 @@ struct ProcessSample {
     long long rssKiB = 0;                  // VmRSS
 };
 
+// What the process's memory costs the machine, from /proc/PID/smaps_rollup.
+// Taken after sync(): the pages of a freshly built binary are dirty in the
+// page cache until they are written back, and would count as the process's
+// own until then.
+struct MemorySample {
+    bool valid = false;
+    long long pssKiB = 0;           // resident pages, each shared one divided among its users
+    long long privateDirtyKiB = 0;  // pages only this process has written: its real cost
+};
+
 ProcessSample SampleProcess(pid_t pid);
+MemorySample SampleMemory(pid_t pid);
+
+// Copies /proc/PID/smaps, the same figures mapping by mapping, to `path`.
+void SaveMappings(pid_t pid, const std::string& path);
 
 } // namespace bench

@@ -179,7 +179,11 @@ SessionResult RunSession(const std::vector<std::string>& argv, const kelvaro::xt
             result.failure = tracker.follow(windowStart + options.measure, false);
         const ProcessSample after = SampleProcess(child.pid());
         const ProcessSample serverAfter = SampleProcess(server.serverPid());
-        if (!result.ok() || !before.valid || !after.valid) {
+        // After the CPU figures, since sync() may take a while.
+        const MemorySample memory = SampleMemory(child.pid());
+        if (!options.mappingsPath.empty())
+            SaveMappings(child.pid(), options.mappingsPath);
+        if (!result.ok() || !before.valid || !after.valid || !memory.valid) {
             if (result.ok())
                 result.failure = "the program's /proc entries could not be read";
             result.failure += LogTail(options.logPath);
@@ -195,6 +199,8 @@ SessionResult RunSession(const std::vector<std::string>& argv, const kelvaro::xt
         result.preemptionsPerSecond =
             static_cast<double>(after.involuntarySwitches - before.involuntarySwitches) / result.seconds;
         result.peakRssKiB = after.peakRssKiB;
+        result.pssKiB = memory.pssKiB;
+        result.privateDirtyKiB = memory.privateDirtyKiB;
         result.serverCpuPerTickUs = static_cast<double>(serverAfter.cpu - serverBefore.cpu) / 1e3 / result.ticks;
         result.schedule = AnalyseSchedule(tracker.changes(), options.period);
         if (!options.changesPath.empty()) {

@@ -28,6 +28,8 @@ struct SessionOptions {
     // Where to write the time of every visible change, in ms after the
     // first, one a line; empty writes nothing.
     std::string changesPath;
+    // Where to copy /proc/PID/smaps at the end of the window; empty copies nothing.
+    std::string mappingsPath;
 };
 
 struct SessionResult {
@@ -47,6 +49,8 @@ struct SessionResult {
     double wakeupsPerSecond = 0;   // voluntary context switches
     double preemptionsPerSecond = 0;
     long long peakRssKiB = 0;
+    long long pssKiB = 0;          // at the end of the window, after sync()
+    long long privateDirtyKiB = 0;
     double serverCpuPerTickUs = 0; // what the X server spent, the harness's reads included
     TickSchedule schedule;
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,9 @@ struct SurfaceInfo {
     bool popup = false;
     SIZE minimumSize{};             // the smallest outer size a user may size it to
     // The icon in each size it comes in, as ARGB rows: width, height, then
-    // width * height pixels, and again for the next size.
-    std::vector<std::uint32_t> icon;
+    // width * height pixels, and again for the next size. The data stays
+    // valid while the surface exists: the platform's icon is constant data.
+    std::span<const std::uint32_t> icon;
 };
 
 struct BackendEvent {
@@ -94,7 +96,7 @@ public:
     virtual void setState(SurfaceId id, SurfaceState state, bool activate) = 0;
     // Replace what createSurface was given as `minimumSize` and `icon`.
     virtual void setMinimumSize(SurfaceId id, SIZE minimum) = 0;
-    virtual void setIcon(SurfaceId id, const std::vector<std::uint32_t>& icon) = 0;
+    virtual void setIcon(SurfaceId id, std::span<const std::uint32_t> icon) = 0;
     // Shows `damage` (surface coordinates) of `pixels`, which has the surface's size.
     virtual void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) = 0;
 

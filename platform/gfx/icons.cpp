@@ -1,6 +1,8 @@
 #include "platform/gfx/icons.h"
 
-#include <initializer_list>
+#include <array>
+#include <iterator>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,7 +16,7 @@ namespace {
 
 // Icon pixel art: one character a pixel, '.' transparent.
 //   K black   G dark grey   S silver   W white   N navy   B blue   R red
-Pixel PaletteColor(char c)
+constexpr Pixel PaletteColor(char c)
 {
     switch (c) {
     case 'K':
@@ -36,157 +38,177 @@ Pixel PaletteColor(char c)
     }
 }
 
-Icon IconFromArt(std::initializer_list<std::string_view> rows)
+// A window: black outline, navy title bar with one button, white body, and a
+// grey drop shadow to the right and below.
+constexpr std::string_view kApplicationLargeArt[] = {
+    "................................",
+    "................................",
+    "................................",
+    ".KKKKKKKKKKKKKKKKKKKKKKKKKKKKK..",
+    ".KNNNNNNNNNNNNNNNNNNNNNNNNNNNKG.",
+    ".KNNNNNNNNNNNNNNNNNNNNNNSSSNNKG.",
+    ".KNNNNNNNNNNNNNNNNNNNNNNSSSNNKG.",
+    ".KNNNNNNNNNNNNNNNNNNNNNNSSSNNKG.",
+    ".KNNNNNNNNNNNNNNNNNNNNNNNNNNNKG.",
+    ".KKKKKKKKKKKKKKKKKKKKKKKKKKKKKG.",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
+    ".KKKKKKKKKKKKKKKKKKKKKKKKKKKKKG.",
+    "..GGGGGGGGGGGGGGGGGGGGGGGGGGGGG.",
+    "................................",
+    "................................",
+    "................................",
+};
+
+// The same window in 16 x 16. It sits on a navy caption, so its title bar is
+// bright blue to stand apart.
+constexpr std::string_view kApplicationSmallArt[] = {
+    "................",
+    "KKKKKKKKKKKKKKK.",
+    "KBBBBBBBBBBBBBKG",
+    "KBBBBBBBBBBBBBKG",
+    "KBBBBBBBBBBBBBKG",
+    "KWWWWWWWWWWWWWKG",
+    "KWWWWWWWWWWWWWKG",
+    "KWWWWWWWWWWWWWKG",
+    "KWWWWWWWWWWWWWKG",
+    "KWWWWWWWWWWWWWKG",
+    "KWWWWWWWWWWWWWKG",
+    "KWWWWWWWWWWWWWKG",
+    "KWWWWWWWWWWWWWKG",
+    "KKKKKKKKKKKKKKKG",
+    ".GGGGGGGGGGGGGGG",
+    "................",
+};
+
+// A red disc with a black rim, a white diagonal cross and a grey shadow.
+constexpr std::string_view kStopArt[] = {
+    "................................",
+    "...........KKKKKKKK.............",
+    "........KKKRRRRRRRRKKK..........",
+    ".......KRRRRRRRRRRRRRRK.........",
+    ".....KKRRRRRRRRRRRRRRRRKK.......",
+    "....KRRRRRRRRRRRRRRRRRRRRK......",
+    "....KRRRRRRRRRRRRRRRRRRRRKG.....",
+    "...KRRRRRRRRRRRRRRRRRRRRRRKG....",
+    "..KRRRRRWWRRRRRRRRRRWWRRRRRK....",
+    "..KRRRRRWWWRRRRRRRRWWWRRRRRKG...",
+    "..KRRRRRRWWWRRRRRRWWWRRRRRRKGG..",
+    ".KRRRRRRRRWWWRRRRWWWRRRRRRRRKG..",
+    ".KRRRRRRRRRWWWRRWWWRRRRRRRRRKG..",
+    ".KRRRRRRRRRRWWWWWWRRRRRRRRRRKGG.",
+    ".KRRRRRRRRRRRWWWWRRRRRRRRRRRKGG.",
+    ".KRRRRRRRRRRRWWWWRRRRRRRRRRRKGG.",
+    ".KRRRRRRRRRRWWWWWWRRRRRRRRRRKGG.",
+    ".KRRRRRRRRRWWWRRWWWRRRRRRRRRKGG.",
+    ".KRRRRRRRRWWWRRRRWWWRRRRRRRRKGG.",
+    "..KRRRRRRWWWRRRRRRWWWRRRRRRKGGG.",
+    "..KRRRRRWWWRRRRRRRRWWWRRRRRKGGG.",
+    "..KRRRRRWWRRRRRRRRRRWWRRRRRKGG..",
+    "...KRRRRRRRRRRRRRRRRRRRRRRKGGG..",
+    "....KRRRRRRRRRRRRRRRRRRRRKGGGG..",
+    "....KRRRRRRRRRRRRRRRRRRRRKGGG...",
+    ".....KKRRRRRRRRRRRRRRRRKKGGG....",
+    "......GKRRRRRRRRRRRRRRKGGGGG....",
+    ".......GKKKRRRRRRRRKKKGGGGG.....",
+    ".........GGKKKKKKKKGGGGGG.......",
+    "..........GGGGGGGGGGGGGG........",
+    ".............GGGGGGGG...........",
+    "................................",
+};
+
+using Art = std::span<const std::string_view>;
+
+// The pixel of square `art` under the centre of pixel (x, y) of the art
+// drawn `pixels` square, as 0xAARRGGBB: transparent is 0.
+constexpr std::uint32_t SampleArt(Art art, int pixels, int x, int y)
 {
-    Icon icon;
-    icon.mask = MonoImage::FromRows(rows);
-    icon.color = Bitmap(icon.mask.width(), icon.mask.height());
-    int y = 0;
-    for (std::string_view row : rows) {
-        for (std::size_t x = 0; x < row.size(); ++x)
-            icon.color.at(static_cast<int>(x), y) = icon.mask.at(static_cast<int>(x), y) ? PaletteColor(row[x]) : 0;
-        ++y;
+    const int size = static_cast<int>(art.size());
+    const std::string_view row = art[static_cast<std::size_t>((2 * y + 1) * size / (2 * pixels))];
+    const std::size_t column = static_cast<std::size_t>((2 * x + 1) * size / (2 * pixels));
+    const char c = column < row.size() ? row[column] : '.';
+    return c == '.' || c == ' ' ? 0u : 0xFF000000u | PaletteColor(c);
+}
+
+Icon IconFromArt(Art art, int pixels)
+{
+    Icon icon{Bitmap(pixels, pixels), MonoImage(pixels, pixels)};
+    for (int y = 0; y < pixels; ++y) {
+        for (int x = 0; x < pixels; ++x) {
+            const std::uint32_t argb = SampleArt(art, pixels, x, y);
+            icon.color.at(x, y) = argb & 0xFFFFFFu;
+            icon.mask.set(x, y, argb != 0);
+        }
     }
     return icon;
 }
 
-// The art is built on first use, so code running during static
-// initialisation elsewhere can already ask for an icon.
-
-// A window: black outline, navy title bar with one button, white body, and a
-// grey drop shadow to the right and below.
-Icon MakeApplicationLarge()
+// The application icon's art for a size: the large art from its own size
+// up, the small one below that.
+constexpr Art ApplicationArtFor(int pixels)
 {
-    return IconFromArt({
-        "................................",
-        "................................",
-        "................................",
-        ".KKKKKKKKKKKKKKKKKKKKKKKKKKKKK..",
-        ".KNNNNNNNNNNNNNNNNNNNNNNNNNNNKG.",
-        ".KNNNNNNNNNNNNNNNNNNNNNNSSSNNKG.",
-        ".KNNNNNNNNNNNNNNNNNNNNNNSSSNNKG.",
-        ".KNNNNNNNNNNNNNNNNNNNNNNSSSNNKG.",
-        ".KNNNNNNNNNNNNNNNNNNNNNNNNNNNKG.",
-        ".KKKKKKKKKKKKKKKKKKKKKKKKKKKKKG.",
-        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
-        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
-        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
-        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
-        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
-        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
-        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
-        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
-        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
-        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
-        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
-        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
-        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
-        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
-        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
-        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
-        ".KWWWWWWWWWWWWWWWWWWWWWWWWWWWKG.",
-        ".KKKKKKKKKKKKKKKKKKKKKKKKKKKKKG.",
-        "..GGGGGGGGGGGGGGGGGGGGGGGGGGGGG.",
-        "................................",
-        "................................",
-        "................................",
-    });
+    return pixels >= static_cast<int>(std::size(kApplicationLargeArt)) ? Art(kApplicationLargeArt)
+                                                                       : Art(kApplicationSmallArt);
 }
 
-// The same window in 16 x 16. It sits on a navy caption, so its title bar is
-// bright blue to stand apart.
-Icon MakeApplicationSmall()
+// _NET_WM_ICON for the sizes given, worked out by the compiler: the
+// property's 30 KB are read-only data of the program, not heap.
+template <int... Sizes>
+constexpr auto NetWmIconOf()
 {
-    return IconFromArt({
-        "................",
-        "KKKKKKKKKKKKKKK.",
-        "KBBBBBBBBBBBBBKG",
-        "KBBBBBBBBBBBBBKG",
-        "KBBBBBBBBBBBBBKG",
-        "KWWWWWWWWWWWWWKG",
-        "KWWWWWWWWWWWWWKG",
-        "KWWWWWWWWWWWWWKG",
-        "KWWWWWWWWWWWWWKG",
-        "KWWWWWWWWWWWWWKG",
-        "KWWWWWWWWWWWWWKG",
-        "KWWWWWWWWWWWWWKG",
-        "KWWWWWWWWWWWWWKG",
-        "KKKKKKKKKKKKKKKG",
-        ".GGGGGGGGGGGGGGG",
-        "................",
-    });
+    std::array<std::uint32_t, ((2 + static_cast<std::size_t>(Sizes) * Sizes) + ...)> data{};
+    std::size_t at = 0;
+    for (int pixels : {Sizes...}) {
+        data[at++] = static_cast<std::uint32_t>(pixels);
+        data[at++] = static_cast<std::uint32_t>(pixels);
+        for (int y = 0; y < pixels; ++y)
+            for (int x = 0; x < pixels; ++x)
+                data[at++] = SampleArt(ApplicationArtFor(pixels), pixels, x, y);
+    }
+    return data;
 }
 
-// A red disc with a black rim, a white diagonal cross and a grey shadow.
-Icon MakeStop()
-{
-    return IconFromArt({
-        "................................",
-        "...........KKKKKKKK.............",
-        "........KKKRRRRRRRRKKK..........",
-        ".......KRRRRRRRRRRRRRRK.........",
-        ".....KKRRRRRRRRRRRRRRRRKK.......",
-        "....KRRRRRRRRRRRRRRRRRRRRK......",
-        "....KRRRRRRRRRRRRRRRRRRRRKG.....",
-        "...KRRRRRRRRRRRRRRRRRRRRRRKG....",
-        "..KRRRRRWWRRRRRRRRRRWWRRRRRK....",
-        "..KRRRRRWWWRRRRRRRRWWWRRRRRKG...",
-        "..KRRRRRRWWWRRRRRRWWWRRRRRRKGG..",
-        ".KRRRRRRRRWWWRRRRWWWRRRRRRRRKG..",
-        ".KRRRRRRRRRWWWRRWWWRRRRRRRRRKG..",
-        ".KRRRRRRRRRRWWWWWWRRRRRRRRRRKGG.",
-        ".KRRRRRRRRRRRWWWWRRRRRRRRRRRKGG.",
-        ".KRRRRRRRRRRRWWWWRRRRRRRRRRRKGG.",
-        ".KRRRRRRRRRRWWWWWWRRRRRRRRRRKGG.",
-        ".KRRRRRRRRRWWWRRWWWRRRRRRRRRKGG.",
-        ".KRRRRRRRRWWWRRRRWWWRRRRRRRRKGG.",
-        "..KRRRRRRWWWRRRRRRWWWRRRRRRKGGG.",
-        "..KRRRRRWWWRRRRRRRRWWWRRRRRKGGG.",
-        "..KRRRRRWWRRRRRRRRRRWWRRRRRKGG..",
-        "...KRRRRRRRRRRRRRRRRRRRRRRKGGG..",
-        "....KRRRRRRRRRRRRRRRRRRRRKGGGG..",
-        "....KRRRRRRRRRRRRRRRRRRRRKGGG...",
-        ".....KKRRRRRRRRRRRRRRRRKKGGG....",
-        "......GKRRRRRRRRRRRRRRKGGGGG....",
-        ".......GKKKRRRRRRRRKKKGGGGG.....",
-        ".........GGKKKKKKKKGGGGGG.......",
-        "..........GGGGGGGGGGGGGG........",
-        ".............GGGGGGGG...........",
-        "................................",
-    });
-}
+constexpr auto kApplicationNetWmIcon = NetWmIconOf<16, 32, 48, 64>();
 
 } // namespace
 
+// Each is drawn on first use: a program without message boxes never builds
+// the stop sign, nor one that only shows its caption the large icon.
 const Icon& ApplicationIcon(IconSize size)
 {
-    static const Icon large = MakeApplicationLarge();
-    static const Icon small = MakeApplicationSmall();
-    return size == IconSize::Large ? large : small;
+    if (size == IconSize::Large) {
+        static const Icon large = IconFromArt(kApplicationLargeArt, static_cast<int>(std::size(kApplicationLargeArt)));
+        return large;
+    }
+    static const Icon small = IconFromArt(kApplicationSmallArt, static_cast<int>(std::size(kApplicationSmallArt)));
+    return small;
 }
 
 Icon ApplicationIconAt(int pixels)
 {
     if (pixels < 1 || pixels > 1024)
         throw std::invalid_argument("no application icon of " + std::to_string(pixels) + " pixels");
-    const Icon& large = ApplicationIcon(IconSize::Large);
-    const Icon& art = pixels >= large.width() ? large : ApplicationIcon(IconSize::Small);
-    Icon icon{Bitmap(pixels, pixels), MonoImage(pixels, pixels)};
-    // Each pixel takes the art's pixel under its centre.
-    for (int y = 0; y < pixels; ++y) {
-        const int sy = (2 * y + 1) * art.height() / (2 * pixels);
-        for (int x = 0; x < pixels; ++x) {
-            const int sx = (2 * x + 1) * art.width() / (2 * pixels);
-            icon.color.at(x, y) = art.color.at(sx, sy);
-            icon.mask.set(x, y, art.mask.at(sx, sy));
-        }
-    }
-    return icon;
+    return IconFromArt(ApplicationArtFor(pixels), pixels);
 }
 
 const Icon& StopIcon()
 {
-    static const Icon stop = MakeStop();
+    static const Icon stop = IconFromArt(kStopArt, static_cast<int>(std::size(kStopArt)));
     return stop;
 }
 
@@ -221,14 +243,9 @@ std::vector<std::uint32_t> NetWmIconData(const Icon& icon)
     return data;
 }
 
-std::vector<std::uint32_t> ApplicationNetWmIcon()
+std::span<const std::uint32_t> ApplicationNetWmIcon()
 {
-    std::vector<std::uint32_t> data;
-    for (int pixels : {16, 32, 48, 64}) {
-        const std::vector<std::uint32_t> one = NetWmIconData(ApplicationIconAt(pixels));
-        data.insert(data.end(), one.begin(), one.end());
-    }
-    return data;
+    return kApplicationNetWmIcon;
 }
 
 } // namespace platform

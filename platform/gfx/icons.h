@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/gfx/bitmap.h"
@@ -48,7 +49,7 @@ void DrawIcon(Bitmap& target, int x, int y, const Icon& icon, const RECT& clip);
 std::vector<std::uint32_t> NetWmIconData(const Icon& icon);
 // The application icon for _NET_WM_ICON at 16, 32, 48 and 64 pixels, in
 // that order, so the window manager and the taskbar each pick the size they
-// show rather than scale one.
-std::vector<std::uint32_t> ApplicationNetWmIcon();
+// show rather than scale one. Constant data, made when the program is built.
+std::span<const std::uint32_t> ApplicationNetWmIcon();
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/backends/x11/x11_surface_properties.h"
 #include "x11_backend_fixture.h"
@@ -31,7 +32,8 @@ TEST_F(X11SurfaceTest, NewWindowCarriesEveryPropertyTheManagerReads)
     info.outer = RECT{25, 25, 100, 100};
     info.title = "Kelvaro \xE9t\xE9";
     info.minimumSize = SIZE{70, 31};
-    info.icon = {2, 1, 0xFF123456, 0x00ABCDEF};
+    const std::uint32_t icon[] = {2, 1, 0xFF123456, 0x00ABCDEF};
+    info.icon = icon;
     const SurfaceId id = backend_->createSurface(info);
     ASSERT_NE(id, kNoSurface);
     syncBackend();
@@ -55,7 +57,7 @@ TEST_F(X11SurfaceTest, NewWindowCarriesEveryPropertyTheManagerReads)
     EXPECT_EQ(observer_.property(w, "_NET_WM_PID").cardinals(), std::vector<std::uint32_t>{std::uint32_t(getpid())});
 
     const std::vector<std::uint32_t> iconData = observer_.property(w, "_NET_WM_ICON").cardinals();
-    EXPECT_EQ(iconData, info.icon);
+    EXPECT_EQ(iconData, std::vector<std::uint32_t>(std::begin(icon), std::end(icon)));
 
     const std::vector<std::uint32_t> protocols = observer_.property(w, "WM_PROTOCOLS").cardinals();
     EXPECT_TRUE(Contains(protocols, observer_.atom("WM_DELETE_WINDOW")));

@@ -194,7 +194,7 @@ void HeadlessBackend::setMinimumSize(SurfaceId id, SIZE minimum)
         s->info.minimumSize = minimum;
 }
 
-void HeadlessBackend::setIcon(SurfaceId id, const std::vector<std::uint32_t>& icon)
+void HeadlessBackend::setIcon(SurfaceId id, std::span<const std::uint32_t> icon)
 {
     if (Surface* s = mutableSurface(id))
         s->info.icon = icon;

@@ -83,7 +83,7 @@ public:
     void setGeometry(SurfaceId id, const RECT& outer) override;
     void setState(SurfaceId id, SurfaceState state, bool activate) override;
     void setMinimumSize(SurfaceId id, SIZE minimum) override;
-    void setIcon(SurfaceId id, const std::vector<std::uint32_t>& icon) override;
+    void setIcon(SurfaceId id, std::span<const std::uint32_t> icon) override;
     void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
     bool windowManagerPlacesWindows() const override { return placesWindows_; }

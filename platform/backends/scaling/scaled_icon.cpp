@@ -4,10 +4,10 @@
 
 namespace platform::scaling {
 
-std::vector<std::uint32_t> ScaleIcon(const std::vector<std::uint32_t>& icon, int factor)
+std::vector<std::uint32_t> ScaleIcon(std::span<const std::uint32_t> icon, int factor)
 {
     if (factor <= 1)
-        return icon;
+        return {icon.begin(), icon.end()};
     std::vector<std::uint32_t> scaled;
     std::size_t at = 0;
     while (icon.size() - at >= 2) {

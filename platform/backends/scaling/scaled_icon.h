@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace platform::scaling {
@@ -14,6 +15,6 @@ constexpr int kMaxIconSide = 128;
 // Each size of `icon` enlarged by `factor` with nearest neighbour, or by the
 // largest factor that keeps it within kMaxIconSide. A truncated or
 // malformed size ends the list there.
-std::vector<std::uint32_t> ScaleIcon(const std::vector<std::uint32_t>& icon, int factor);
+std::vector<std::uint32_t> ScaleIcon(std::span<const std::uint32_t> icon, int factor);
 
 } // namespace platform::scaling

@@ -71,13 +71,19 @@ SurfaceId ScalingBackend::createSurface(const SurfaceInfo& info)
     SurfaceInfo physical = info;
     physical.outer = ToPhysical(info.outer, scale_);
     physical.minimumSize = ToPhysical(info.minimumSize, scale_);
-    physical.icon = ScaleIcon(info.icon, scale_);
+    // Unscaled, the icon goes through as it is, without a copy. Enlarged, it
+    // is kept with the surface, since the display may read it while the
+    // surface lives.
+    std::vector<std::uint32_t> enlargedIcon = scale_ > 1 ? ScaleIcon(info.icon, scale_) : std::vector<std::uint32_t>();
+    if (scale_ > 1)
+        physical.icon = enlargedIcon;
     const SurfaceId id = display_->createSurface(physical);
     if (id == kNoSurface)
         return id;
     Surface& surface = surfaces_[id];
     surface.minimumSize = info.minimumSize;
     surface.icon = info.icon;
+    surface.enlargedIcon = std::move(enlargedIcon);
     surface.logical = info.outer;
     surface.physical = physical.outer;
     return id;
@@ -115,11 +121,21 @@ void ScalingBackend::setMinimumSize(SurfaceId id, SIZE minimum)
     display_->setMinimumSize(id, ToPhysical(minimum, scale_));
 }
 
-void ScalingBackend::setIcon(SurfaceId id, const std::vector<std::uint32_t>& icon)
+void ScalingBackend::setIcon(SurfaceId id, std::span<const std::uint32_t> icon)
 {
-    if (const auto it = surfaces_.find(id); it != surfaces_.end())
-        it->second.icon = icon;
-    display_->setIcon(id, ScaleIcon(icon, scale_));
+    const auto it = surfaces_.find(id);
+    if (it == surfaces_.end()) {
+        display_->setIcon(id, icon);
+        return;
+    }
+    it->second.icon = icon;
+    showIcon(id, it->second);
+}
+
+void ScalingBackend::showIcon(SurfaceId id, Surface& surface)
+{
+    surface.enlargedIcon = scale_ > 1 ? ScaleIcon(surface.icon, scale_) : std::vector<std::uint32_t>();
+    display_->setIcon(id, scale_ > 1 ? std::span<const std::uint32_t>(surface.enlargedIcon) : surface.icon);
 }
 
 void ScalingBackend::present(SurfaceId id, const Bitmap& pixels, const RECT& damage)
@@ -215,7 +231,7 @@ void ScalingBackend::followScale()
     pointer_.reset();
     for (auto& [id, surface] : surfaces_) {
         display_->setMinimumSize(id, ToPhysical(surface.minimumSize, scale_));
-        display_->setIcon(id, ScaleIcon(surface.icon, scale_));
+        showIcon(id, surface);
         surface.enlarged = Bitmap();
         surface.stale = true;
         if (surface.state == SurfaceState::Maximized) {

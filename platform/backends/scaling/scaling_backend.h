@@ -36,7 +36,7 @@ public:
     void setGeometry(SurfaceId id, const RECT& outer) override;
     void setState(SurfaceId id, SurfaceState state, bool activate) override;
     void setMinimumSize(SurfaceId id, SIZE minimum) override;
-    void setIcon(SurfaceId id, const std::vector<std::uint32_t>& icon) override;
+    void setIcon(SurfaceId id, std::span<const std::uint32_t> icon) override;
     void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
     bool windowManagerPlacesWindows() const override { return display_->windowManagerPlacesWindows(); }
@@ -48,7 +48,8 @@ public:
 private:
     struct Surface {
         SIZE minimumSize{};                // logical
-        std::vector<std::uint32_t> icon;  // as given, before enlarging
+        std::span<const std::uint32_t> icon;  // as given, before enlarging
+        std::vector<std::uint32_t> enlargedIcon;  // what the display shows, at a scale above 1
         RECT logical{};                    // where the layer above has it
         RECT physical{};                   // what was asked for or reported for it
         SurfaceState state = SurfaceState::Hidden;
@@ -64,6 +65,8 @@ private:
     BackendEvent toLogical(const BackendEvent& event);
     // Takes up a scale the display now reports.
     void followScale();
+    // Hands the surface's icon to the display, enlarged for the scale.
+    void showIcon(SurfaceId id, Surface& surface);
 
     std::unique_ptr<Backend> display_;
     int scale_ = 1;

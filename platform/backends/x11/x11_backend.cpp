@@ -330,7 +330,7 @@ void X11Backend::setMinimumSize(SurfaceId id, SIZE minimum)
         x11::WriteNormalHints(connection_, surface->window, surface->tracking.rect, minimum);
 }
 
-void X11Backend::setIcon(SurfaceId id, const std::vector<std::uint32_t>& icon)
+void X11Backend::setIcon(SurfaceId id, std::span<const std::uint32_t> icon)
 {
     Surface* surface = find(id);
     if (!surface || connectionLost())
@@ -340,9 +340,8 @@ void X11Backend::setIcon(SurfaceId id, const std::vector<std::uint32_t>& icon)
         return;
     }
     // xcb-ewmh takes the data as mutable, though it only sends it.
-    std::vector<std::uint32_t> data = icon;
-    xcb_ewmh_set_wm_icon(&ewmh_, XCB_PROP_MODE_REPLACE, surface->window, static_cast<std::uint32_t>(data.size()),
-                         data.data());
+    xcb_ewmh_set_wm_icon(&ewmh_, XCB_PROP_MODE_REPLACE, surface->window, static_cast<std::uint32_t>(icon.size()),
+                         const_cast<std::uint32_t*>(icon.data()));
 }
 
 void X11Backend::setState(SurfaceId id, SurfaceState state, bool activate)

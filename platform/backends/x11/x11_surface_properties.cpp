@@ -120,9 +120,8 @@ void WriteCreationProperties(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xc
 
     if (!info.icon.empty()) {
         // xcb-ewmh takes the data as mutable, though it only sends it.
-        std::vector<std::uint32_t> icon = info.icon;
-        xcb_ewmh_set_wm_icon(ewmh, XCB_PROP_MODE_REPLACE, window, static_cast<std::uint32_t>(icon.size()),
-                             icon.data());
+        xcb_ewmh_set_wm_icon(ewmh, XCB_PROP_MODE_REPLACE, window, static_cast<std::uint32_t>(info.icon.size()),
+                             const_cast<std::uint32_t*>(info.icon.data()));
     }
 
     WriteWmHints(connection, window, false);

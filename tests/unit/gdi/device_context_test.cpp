@@ -179,8 +179,9 @@ TEST(FaultDemonstrationTest, TheFailureLengthIsWholeMillisecondsUpToADay)
         SCOPED_TRACE(c.text);
         const auto parsed = seams::ParseFailureMilliseconds(c.text);
         ASSERT_EQ(parsed.has_value(), c.ms.has_value());
-        if (parsed)
+        if (parsed) {
             EXPECT_EQ(parsed->count(), *c.ms);
+        }
     }
 }
 

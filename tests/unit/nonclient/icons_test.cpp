@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -133,7 +134,7 @@ TEST(NetWmIcon, IsSizeThenOpaqueArgbRows)
 
 TEST(NetWmIcon, CarriesTheApplicationIconAt16_32_48And64Pixels)
 {
-    const std::vector<std::uint32_t> all = ApplicationNetWmIcon();
+    const std::span<const std::uint32_t> all = ApplicationNetWmIcon();
     std::size_t at = 0;
     for (int pixels : {16, 32, 48, 64}) {
         SCOPED_TRACE(pixels);

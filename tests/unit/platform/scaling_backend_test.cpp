@@ -72,8 +72,12 @@ TEST(ScaledIcon, EachSizeGrowsByNearestNeighbourWithinTheLargestSide)
     EXPECT_EQ(ScaleIcon(truncated, 2).size(), 2u + 8u);
 }
 
+std::vector<std::uint32_t> Copy(std::span<const std::uint32_t> icon) { return {icon.begin(), icon.end()}; }
+
 class ScalingOverHeadless : public testing::Test {
 protected:
+    static constexpr std::uint32_t kIcon[] = {1, 1, 0xFFABCDEFu};
+
     explicit ScalingOverHeadless(RECT screen = RECT{0, 0, 2048, 1536}, int scale = 2)
     {
         auto owned = std::make_unique<HeadlessBackend>(screen);
@@ -87,7 +91,7 @@ protected:
         SurfaceInfo info;
         info.outer = outer;
         info.minimumSize = SIZE{60, 30};
-        info.icon = {1, 1, 0xFFABCDEFu};
+        info.icon = kIcon;
         return scaling->createSurface(info);
     }
 
@@ -107,7 +111,7 @@ TEST_F(ScalingOverHeadless, WhatTheDisplayReportedGoesBackUnchanged)
     const SurfaceId id = create(RECT{25, 25, 100, 100});
     EXPECT_EQ(display->surface(id)->outer, (RECT{50, 50, 200, 200}));
     EXPECT_EQ(display->surface(id)->info.minimumSize, (SIZE{120, 60}));
-    EXPECT_EQ(display->surface(id)->info.icon, (std::vector<std::uint32_t>{2, 2, 0xFFABCDEFu, 0xFFABCDEFu,
+    EXPECT_EQ(Copy(display->surface(id)->info.icon), (std::vector<std::uint32_t>{2, 2, 0xFFABCDEFu, 0xFFABCDEFu,
                                                                           0xFFABCDEFu, 0xFFABCDEFu}));
 
     // A manager put it at an odd pixel with an odd size.
