@@ -10,7 +10,9 @@
 #      failure report, only one, while GetDC fails; Enter dismisses it and
 #      the blink goes on;
 #   5. the window manager (openbox) replaced and then killed while the
-#      program runs: it keeps blinking and still closes with status 0.
+#      program runs: it keeps blinking and still closes with status 0;
+#   6. its window destroyed by another client (xdotool windowclose): one
+#      line on standard error and a non-zero exit within 1 s.
 # Prints PASS or FAIL for each, then "N passed, M failed"; non-zero on failure.
 #   scripts/faults.sh [CHECK...]         (check numbers, default all;
 #                                         BUILD_DIR=... to build elsewhere)
@@ -23,7 +25,7 @@ source "$ROOT/tests/soak/x11_harness.sh"
 "$ROOT/scripts/deps.sh" test || exit 1
 harness_build || exit 1
 
-selected=" ${*:-1 2 3 4 5} "
+selected=" ${*:-1 2 3 4 5 6} "
 wanted() { [[ "$selected" == *" $1 "* ]]; }
 
 
@@ -52,10 +54,10 @@ land() {
   stop_xvfb
 }
 
-# The program has gone within 1 s of the fault at $1 (ms): non-zero status
-# and exactly one line about the display on standard error.
-expect_lost_display() {
-  local what=$1 fault_ms=$2
+# The program has gone within 1 s of the fault at $2 (ms): non-zero status
+# and exactly one line on standard error, matching $3.
+expect_one_line_exit() {
+  local what=$1 fault_ms=$2 pattern=$3
   wait_exit_ms "$APP_PID" 2000
   local elapsed=$(($(now_ms) - fault_ms))
   local lines
@@ -66,13 +68,15 @@ expect_lost_display() {
     check fail "$what: exit status 0"
   elif [ "$elapsed" -gt 1000 ]; then
     check fail "$what: exit after $elapsed ms (more than 1 s)"
-  elif [ "$lines" -ne 1 ] || ! grep -qi "display" "$HARNESS_TMP/stderr"; then
-    check fail "$what: standard error was not one line about the display:"
+  elif [ "$lines" -ne 1 ] || ! grep -qi "$pattern" "$HARNESS_TMP/stderr"; then
+    check fail "$what: standard error was not one line matching \"$pattern\":"
     sed 's/^/    /' "$HARNESS_TMP/stderr"
   else
     check pass "$what: status $EXIT_STATUS after ~$elapsed ms, \"$(cat "$HARNESS_TMP/stderr")\""
   fi
 }
+
+expect_lost_display() { expect_one_line_exit "$1" "$2" "display"; }
 
 # What X says about the program's windows, for a failed check.
 describe_windows() {
@@ -283,11 +287,26 @@ fault_window_manager() {
   land
 }
 
+fault_window_destroyed() {
+  echo "== 6. the window destroyed by another client"
+  if launch; then
+    sleep 1
+    local fault
+    fault=$(now_ms)
+    xdotool windowclose "$WINDOW" > /dev/null 2>&1
+    expect_one_line_exit "xdotool windowclose" "$fault" "destroyed by another program"
+  else
+    check fail "xdotool windowclose: the program did not start"
+  fi
+  land
+}
+
 wanted 1 && fault_window_killed
 wanted 2 && fault_server_killed
 wanted 3 && fault_stalled
 wanted 4 && fault_getdc_fails
 wanted 5 && fault_window_manager
+wanted 6 && fault_window_destroyed
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

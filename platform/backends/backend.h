@@ -60,6 +60,10 @@ struct BackendEvent {
         KeyPressed,
         KeyReleased,
         DisplayLost,     // the connection is gone; nothing more will come
+        // The surface's window is gone from the display (another client
+        // destroyed it). The backend has forgotten the surface: requests for
+        // it do nothing, and destroySurface is all it still takes.
+        SurfaceLost,
     };
 
     Type type = Type::Exposed;

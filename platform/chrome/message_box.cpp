@@ -158,6 +158,15 @@ LRESULT CALLBACK_Proc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         state->done = true;
         return 0;
+    case WM_DESTROY:
+        // Destroyed while its loop runs (its window taken by another
+        // program, or its owner destroyed): the loop may be asleep in
+        // GetMessage, so a thread message wakes it to see the box gone.
+        if (!state->done) {
+            state->done = true;
+            PostMessageA(nullptr, WM_NULL, 0, 0);
+        }
+        return 0;
     case WM_NCDESTROY:
         Boxes().forget(handle);
         return 0;

@@ -57,6 +57,9 @@ public:
     BrushTable& brushes() { return brushes_; }
 
     HWND activeWindow() const { return active_; }
+    // The process's main window: its first application window (on the
+    // display, owned by none, not a popup) that is still alive.
+    HWND mainWindow();
     // Moves activation, sending WM_NCACTIVATE and WM_ACTIVATE to both windows.
     // Where the display decides the keyboard focus, a window is activated
     // only once the focus is on it: until then this asks for the focus. A
@@ -102,6 +105,8 @@ private:
     void handle(const BackendEvent& event);
     void handlePointer(Window& window, const BackendEvent& event);
     void handleKey(Window& window, const BackendEvent& event);
+    // Another program destroyed the window's surface.
+    void surfaceLost(Window& window);
     void postInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void markActive(HWND window);
     void focusChanged(HWND window, bool focused);

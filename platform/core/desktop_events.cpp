@@ -10,6 +10,7 @@
 #include "platform/api/window_api.h"
 #include "platform/core/window_geometry.h"
 #include "platform/api/window_styles.h"
+#include "platform/text/quoted_value.h"
 
 namespace platform {
 namespace {
@@ -17,6 +18,13 @@ namespace {
 constexpr Instant kDoubleClickTime = std::chrono::milliseconds(500);
 
 LPARAM PackPoint(POINT p) { return MAKELPARAM(p.x, p.y); }
+
+// An application window: on the display, owned by no other window and not
+// a popup (a message box or menu).
+bool IsApplicationWindow(const Window& window)
+{
+    return window.surface != kNoSurface && window.owner == nullptr && (window.style & WS_POPUP) == 0;
+}
 
 WPARAM KeyStateFlags(unsigned modifiers, PointerButton held, bool pressed)
 {
@@ -94,9 +102,33 @@ void Desktop::handle(const BackendEvent& event)
     case BackendEvent::Type::KeyReleased:
         handleKey(*window, event);
         break;
+    case BackendEvent::Type::SurfaceLost:
+        surfaceLost(*window);
+        break;
     case BackendEvent::Type::DisplayLost:
         break;
     }
+}
+
+HWND Desktop::mainWindow()
+{
+    for (HWND handle : windows()) {
+        if (const Window* window = find(handle); window != nullptr && IsApplicationWindow(*window))
+            return handle;
+    }
+    return nullptr;
+}
+
+void Desktop::surfaceLost(Window& window)
+{
+    // The window goes as if destroyed, so the program hears of it and any
+    // loop that runs for it (a message box's, a menu's) ends. Without its
+    // main window the program has nothing left to show or be closed by.
+    const bool main = window.handle == mainWindow();
+    const std::string title = window.title;
+    DestroyWindow(window.handle);
+    if (main)
+        Fatal("the window " + QuotedValue(title) + " was destroyed by another program");
 }
 
 void Desktop::handlePointer(Window& window, const BackendEvent& raw)

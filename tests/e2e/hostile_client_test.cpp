@@ -114,5 +114,108 @@ INSTANTIATE_TEST_SUITE_P(Forgeries, ForgedEventTest,
                                     NameOf(std::get<1>(info.param));
                          });
 
+enum class Destruction { Direct, WithNewParent };
+
+using DestructionCase = std::tuple<WindowManager, Destruction>;
+
+std::string DestructionCaseName(const ::testing::TestParamInfo<DestructionCase>& info)
+{
+    return std::string(NameOf(std::get<0>(info.param))) +
+           (std::get<1>(info.param) == Destruction::Direct ? "_direct" : "_with_new_parent");
+}
+
+class DestroyedWindowTest : public E2eTest, public ::testing::WithParamInterface<DestructionCase> {
+protected:
+    void SetUp() override { startDisplay(std::get<0>(GetParam())); }
+
+    void destroy(xcb_window_t window)
+    {
+        if (std::get<1>(GetParam()) == Destruction::Direct)
+            observer().destroyWindow(window);
+        else
+            observer().destroyWithNewParent(window);
+    }
+};
+
+TEST_P(DestroyedWindowTest, TheMainWindowsLossEndsTheProgramWithOneLine)
+{
+    KelvaroInstance* app = launchShown();
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
+    const Clock::time_point destroyed = Clock::now();
+    destroy(app->window());
+
+    const std::optional<ExitStatus> status = app->process().waitForExit(Deadline(kPatience));
+    ASSERT_TRUE(status) << "still running without its window";
+    figure("exit after the window was destroyed", MillisecondsBetween(destroyed, *app->process().endedAt()));
+    EXPECT_TRUE(status->exited && status->code != 0) << status->describe();
+    const std::vector<std::string> lines = app->process().stderrLines();
+    ASSERT_EQ(lines.size(), 1u) << app->process().stderrText();
+    EXPECT_NE(lines[0].find("the window \"Kelvaro\" was destroyed by another program"), std::string::npos)
+        << lines[0];
+}
+
+enum class CloseBy { DeleteWindow, CloseButton, AltF4 };
+
+using LostBoxCase = std::tuple<DestructionCase, CloseBy>;
+
+class DestroyedReportTest : public E2eTest, public ::testing::WithParamInterface<LostBoxCase> {
+protected:
+    void SetUp() override { startDisplay(std::get<0>(std::get<0>(GetParam()))); }
+};
+
+TEST_P(DestroyedReportTest, ALostReportLeavesTheMainWindowWorking)
+{
+    // The first tick fails and reports it; the ticks after it succeed.
+    KelvaroInstance* app = launchShown({{"KELVARO_FAIL_GETDC_MS", std::string("600")}});
+    ASSERT_TRUE(app);
+    std::vector<xcb_window_t> boxes;
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return (boxes = app->messageBoxes()).size() == 1; }));
+    if (std::get<1>(std::get<0>(GetParam())) == Destruction::Direct)
+        observer().destroyWindow(boxes[0]);
+    else
+        observer().destroyWithNewParent(boxes[0]);
+
+    const std::vector<KelvaroInstance::Change> changes = app->watchGreeting(Deadline(milliseconds(1600)), 2);
+    EXPECT_GE(changes.size(), 3u) << "the greeting does not blink after the report went";
+    ASSERT_FALSE(app->process().exitStatus()) << "ended; stderr: " << app->process().stderrText();
+    EXPECT_TRUE(app->messageBoxes().empty());
+
+    const Clock::time_point asked = Clock::now();
+    switch (std::get<1>(GetParam())) {
+    case CloseBy::DeleteWindow:
+        observer().sendDeleteWindow(app->window());
+        break;
+    case CloseBy::CloseButton:
+        observer().click(app->rootPoint(app->layout().closeButton));
+        break;
+    case CloseBy::AltF4:
+        observer().setInputFocus(app->window());
+        ASSERT_TRUE(observer().chord({XK_Alt_L, XK_F4}));
+        break;
+    }
+    expectCleanExit(*app, asked, "exit after a close once the report was destroyed");
+}
+
+std::string LostBoxName(const ::testing::TestParamInfo<LostBoxCase>& info)
+{
+    static const char* const kCloses[] = {"delete_window", "close_button", "alt_f4"};
+    const DestructionCase& destruction = std::get<0>(info.param);
+    return std::string(NameOf(std::get<0>(destruction))) +
+           (std::get<1>(destruction) == Destruction::Direct ? "_direct_" : "_with_new_parent_") +
+           kCloses[static_cast<int>(std::get<1>(info.param))];
+}
+
+const auto kDestructions = ::testing::Values(DestructionCase{WindowManager::None, Destruction::Direct},
+                                             DestructionCase{WindowManager::None, Destruction::WithNewParent},
+                                             DestructionCase{WindowManager::Openbox, Destruction::Direct},
+                                             DestructionCase{WindowManager::Openbox, Destruction::WithNewParent});
+
+INSTANTIATE_TEST_SUITE_P(Ways, DestroyedWindowTest, kDestructions, DestructionCaseName);
+INSTANTIATE_TEST_SUITE_P(Ways, DestroyedReportTest,
+                         ::testing::Combine(kDestructions, ::testing::Values(CloseBy::DeleteWindow,
+                                                                             CloseBy::CloseButton, CloseBy::AltF4)),
+                         LostBoxName);
+
 } // namespace
 } // namespace kelvaro::e2e

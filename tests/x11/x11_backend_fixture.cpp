@@ -21,7 +21,8 @@ std::string Describe(const std::vector<BackendEvent>& events)
 {
     static const char* const kTypes[] = {"CloseRequested", "Configured",     "StateChanged",  "Exposed",
                                          "FocusChanged",   "PointerMoved",   "ButtonPressed", "ButtonReleased",
-                                         "KeyPressed",     "KeyReleased",    "DisplayLost"};
+                                         "KeyPressed",     "KeyReleased",    "DisplayLost",
+                                         "SurfaceLost"};
     static const char* const kStates[] = {"Hidden", "Normal", "Minimized", "Maximized"};
     std::string text;
     for (const BackendEvent& event : events) {

@@ -115,5 +115,85 @@ TEST_F(X11HostileClientTest, ForgedInputIsIgnoredAndClientMessagesAreNot)
         EXPECT_TRUE(received(type, from).empty()) << Describe(events_);
 }
 
+enum class Destruction {
+    Direct,              // xcb_destroy_window on it, as xdotool windowclose does
+    ParentDestroyed,     // reparented into a window of the other client, which then goes
+    ParentOwnerKilled,   // the same, with the other client's connection killed
+    ForgedNotice,        // only a DestroyNotify sent with SendEvent: nothing happened
+};
+
+class X11SurfaceDestroyedTest : public X11HostileClientTest, public ::testing::WithParamInterface<Destruction> {};
+
+TEST_P(X11SurfaceDestroyedTest, IsReportedOnceAndTheSurfaceForgotten)
+{
+    const SurfaceId id = showNew(kRect);
+    const xcb_window_t w = window(id);
+    const std::size_t from = settle();
+    xcb_connection_t* other = observer_.connection();
+    std::unique_ptr<XObserver> killed;
+
+    switch (GetParam()) {
+    case Destruction::Direct:
+        xcb_destroy_window(other, w);
+        break;
+    case Destruction::ParentDestroyed:
+    case Destruction::ParentOwnerKilled: {
+        if (GetParam() == Destruction::ParentOwnerKilled) {
+            killed = std::make_unique<XObserver>();
+            other = killed->connection();
+        }
+        const xcb_window_t trap = xcb_generate_id(other);
+        xcb_create_window(other, XCB_COPY_FROM_PARENT, trap, observer_.root(), 0, 0, 400, 400, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_reparent_window(other, w, trap, 0, 0);
+        if (killed)
+            killed->killClientOf(trap);
+        else
+            xcb_destroy_window(other, trap);
+        break;
+    }
+    case Destruction::ForgedNotice: {
+        xcb_destroy_notify_event_t notice{};
+        notice.response_type = XCB_DESTROY_NOTIFY;
+        notice.event = w;
+        notice.window = w;
+        observer_.forge(w, XCB_EVENT_MASK_STRUCTURE_NOTIFY, notice);
+        break;
+    }
+    }
+    observer_.sync();
+
+    if (GetParam() == Destruction::ForgedNotice) {
+        drain();
+        EXPECT_TRUE(received(BackendEvent::Type::SurfaceLost, from).empty()) << Describe(events_);
+        EXPECT_EQ(window(id), w);
+        EXPECT_TRUE(observer_.exists(w));
+        return;
+    }
+    const std::optional<BackendEvent> lost = waitFor(BackendEvent::Type::SurfaceLost);
+    ASSERT_TRUE(lost) << Describe(events_);
+    EXPECT_EQ(lost->surface, id);
+    EXPECT_FALSE(observer_.exists(w));
+    // Forgotten: nothing more is sent for it, and destroying it is harmless.
+    EXPECT_EQ(window(id), XCB_WINDOW_NONE);
+    backend_->present(id, Pattern(Width(kRect), Height(kRect), 1), RECT{0, 0, Width(kRect), Height(kRect)});
+    backend_->setState(id, SurfaceState::Maximized, true);
+    backend_->destroySurface(id);
+    drain();
+    EXPECT_EQ(received(BackendEvent::Type::SurfaceLost, from).size(), 1u) << Describe(events_);
+    EXPECT_TRUE(received(BackendEvent::Type::DisplayLost, from).empty()) << Describe(events_);
+}
+
+std::string DestructionName(const ::testing::TestParamInfo<Destruction>& info)
+{
+    static const char* const kNames[] = {"direct", "parent_destroyed", "parent_owner_killed", "forged_notice"};
+    return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, X11SurfaceDestroyedTest,
+                         ::testing::Values(Destruction::Direct, Destruction::ParentDestroyed,
+                                           Destruction::ParentOwnerKilled, Destruction::ForgedNotice),
+                         DestructionName);
+
 } // namespace
 } // namespace platform::x11::testing

@@ -303,6 +303,16 @@ void XObserver::destroyWindow(xcb_window_t window)
     sync();
 }
 
+void XObserver::destroyWithNewParent(xcb_window_t window)
+{
+    const xcb_window_t parent = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, parent, root(), 0, 0, 200, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_reparent_window(connection_, window, parent, 0, 0);
+    xcb_destroy_window(connection_, parent);
+    sync();
+}
+
 xcb_window_t XObserver::inputFocus()
 {
     Freed reply(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));

@@ -89,6 +89,9 @@ public:
     // finding out whether a window manager manages new windows yet.
     xcb_window_t createProbeWindow();
     void destroyWindow(xcb_window_t window);
+    // Takes `window` into a new window of the observer's, then destroys
+    // that one, and with it `window`.
+    void destroyWithNewParent(xcb_window_t window);
 
     xcb_window_t inputFocus();
     void setInputFocus(xcb_window_t window);

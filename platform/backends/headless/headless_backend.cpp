@@ -44,6 +44,15 @@ void HeadlessBackend::configure(Instant when, SurfaceId surface, const RECT& out
     post(when, event);
 }
 
+void HeadlessBackend::loseSurface(Instant when, SurfaceId surface)
+{
+    at(when, [this, surface] { destroySurface(surface); });
+    BackendEvent event;
+    event.type = BackendEvent::Type::SurfaceLost;
+    event.surface = surface;
+    post(when, event);
+}
+
 void HeadlessBackend::changeState(Instant when, SurfaceId surface, SurfaceState state)
 {
     at(when, [this, surface, state] {

@@ -44,6 +44,8 @@ public:
     void click(Instant when, SurfaceId surface, POINT windowPoint, PointerButton button = PointerButton::Left);
     void drag(Instant when, SurfaceId surface, POINT from, POINT to);
     void key(Instant when, SurfaceId surface, UINT virtualKey, unsigned modifiers = 0);
+    // The surface's window destroyed from outside, as another client can.
+    void loseSurface(Instant when, SurfaceId surface);
 
     // The virtual clock. Sleeping past `limit` throws HeadlessStall, which
     // stops a run that never ends.

@@ -292,10 +292,20 @@ void X11Backend::destroySurface(SurfaceId id)
     Surface* surface = find(id);
     if (!surface)
         return;
-    presenter_->release(surface->image);
     if (surface->popup)
         showPopup(*surface, false);
     xcb_destroy_window(connection_, surface->window);
+    forget(id);
+}
+
+void X11Backend::forget(SurfaceId id)
+{
+    Surface* surface = find(id);
+    if (!surface)
+        return;
+    presenter_->release(surface->image);
+    if (moveResizeHandedOver_ == id)
+        moveResizeHandedOver_ = kNoSurface;
     windows_.erase(surface->window);
     surfaces_.erase(id);
 }
@@ -588,6 +598,9 @@ bool X11Backend::pollEvent(BackendEvent& event)
                 moveResizeHandedOver_ = kNoSurface;
             if (event.type == BackendEvent::Type::ButtonReleased && event.surface == moveResizeHandedOver_)
                 cancelMoveResize(event.surface);
+            // Nothing more may be sent to a window that is gone.
+            if (event.type == BackendEvent::Type::SurfaceLost)
+                forget(event.surface);
             return true;
         }
     }

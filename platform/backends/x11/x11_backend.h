@@ -89,6 +89,9 @@ private:
     bool initialise(std::string& error);
 
     Surface* find(SurfaceId id);
+    // Drops the surface without a word to the server, for a window that is
+    // gone or going.
+    void forget(SurfaceId id);
     const Surface* find(SurfaceId id) const;
     bool connectionLost() const;
 

@@ -151,6 +151,25 @@ std::optional<BackendEvent> TranslateMapping(const xcb_generic_event_t* raw, boo
     return StateEvent(*tracking, raw, notify.window, context);
 }
 
+std::optional<BackendEvent> TranslateDestroy(const xcb_generic_event_t* raw, TranslationContext& context)
+{
+    // Only the server can say a window is gone; any client can claim it.
+    if (IsSynthetic(raw))
+        return std::nullopt;
+    const auto destroy = As<xcb_destroy_notify_event_t>(raw);
+    if (context.isWindowManagerWindow(destroy.window)) {
+        context.windowManagerMayHaveChanged();
+        return std::nullopt;
+    }
+    // Our own destroyed surfaces are forgotten before their notice comes, so
+    // this is another client destroying the window, or the window it was
+    // put into.
+    SurfaceTracking* tracking = context.tracking(destroy.window);
+    if (!tracking || destroy.event != destroy.window)
+        return std::nullopt;
+    return MakeEvent(BackendEvent::Type::SurfaceLost, *tracking, context.now());
+}
+
 std::optional<BackendEvent> TranslateProperty(const xcb_generic_event_t* raw, TranslationContext& context)
 {
     const auto property = As<xcb_property_notify_event_t>(raw);
@@ -327,12 +346,8 @@ std::optional<BackendEvent> TranslateEvent(const xcb_generic_event_t* event, Tra
         return TranslateMapping(event, false, context);
     case XCB_PROPERTY_NOTIFY:
         return TranslateProperty(event, context);
-    case XCB_DESTROY_NOTIFY: {
-        const auto destroy = As<xcb_destroy_notify_event_t>(event);
-        if (context.isWindowManagerWindow(destroy.window))
-            context.windowManagerMayHaveChanged();
-        return std::nullopt;
-    }
+    case XCB_DESTROY_NOTIFY:
+        return TranslateDestroy(event, context);
     case XCB_CLIENT_MESSAGE:
         return TranslateClientMessage(event, context);
     case XCB_FOCUS_IN:
