@@ -37,6 +37,7 @@ testing=(
   xauth
   openbox
   x11-utils
+  x11-xserver-utils
   xdotool
   imagemagick
   valgrind

@@ -1,0 +1,196 @@
+// The program on a 200 % desktop: with Xft.dpi 192 in the X resources (set
+// with xrdb, as a user or a desktop does) the platform shows the 96-DPI
+// window twice as large, each pixel a 2 x 2 block, and takes input where the
+// doubled window shows its parts; a change of Xft.dpi while it runs rescales
+// it in place.
+#include <fstream>
+#include <unistd.h>
+
+#include "e2e_fixture.h"
+#include "platform/api/messages.h"
+#include "platform/api/rect.h"
+#include "platform/api/window_styles.h"
+
+namespace kelvaro::e2e {
+namespace {
+
+constexpr int kScale = 2;
+constexpr RECT kLogicalRect{25, 25, 100, 100};
+constexpr RECT kScaledRect{50, 50, 200, 200};
+
+RECT Times(const RECT& r, int s) { return RECT{r.left * s, r.top * s, r.right * s, r.bottom * s}; }
+
+ScreenImage Enlarged(const ScreenImage& image, int factor)
+{
+    std::vector<Rgb> pixels;
+    pixels.reserve(static_cast<std::size_t>(image.width()) * image.height() * factor * factor);
+    for (int y = 0; y < image.height() * factor; ++y)
+        for (int x = 0; x < image.width() * factor; ++x)
+            pixels.push_back(image.at(x / factor, y / factor));
+    return ScreenImage(image.width() * factor, image.height() * factor, std::move(pixels));
+}
+
+class HiDpiTest : public E2eTest, public ::testing::WithParamInterface<WindowManager> {
+protected:
+    void SetUp() override { startDisplay(GetParam()); }
+
+    // Merges "Xft.dpi: <dpi>" into the server's RESOURCE_MANAGER with xrdb.
+    void setXftDpi(const std::string& dpi)
+    {
+        const std::string xrdb = FindProgram("xrdb");
+        ASSERT_FALSE(xrdb.empty()) << "xrdb is not installed (scripts/deps.sh test installs x11-xserver-utils)";
+        char path[] = "/tmp/kelvaro-xresources-XXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        std::ofstream(path) << "Xft.dpi:\t" << dpi << "\n";
+        ChildProcess::Options options;
+        options.argv = {xrdb, "-nocpp", "-merge", path};
+        options.environment = {{"DISPLAY", server()->display()}};
+        std::string error;
+        std::optional<ChildProcess> run = ChildProcess::Spawn(options, error);
+        ASSERT_TRUE(run) << error;
+        const std::optional<ExitStatus> status = run->waitForExit(Deadline(kPatience));
+        unlink(path);
+        ASSERT_TRUE(status && status->exited && status->code == 0) << run->stderrText();
+    }
+
+    // The frame layout of the window as the program sees it, in logical pixels.
+    platform::FrameLayout logicalLayout(KelvaroInstance& app, int scale)
+    {
+        const RECT outer = app.rect().value_or(RECT{});
+        return platform::ComputeFrameLayout(
+            SIZE{platform::Width(outer) / scale, platform::Height(outer) / scale}, WS_OVERLAPPEDWINDOW,
+            WS_EX_CLIENTEDGE, platform::FrameState::Normal);
+    }
+
+    // The root position of the middle of the block of logical pixel `p`.
+    POINT onScreen(KelvaroInstance& app, POINT p, int scale)
+    {
+        return app.rootPoint(POINT{p.x * scale + scale / 2, p.y * scale + scale / 2});
+    }
+
+    POINT centreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+    // The whole window once its client area is blank: the same picture at
+    // every blank tick.
+    std::optional<ScreenImage> blankShot(KelvaroInstance& app, int scale)
+    {
+        std::optional<ScreenImage> shot;
+        const RECT client = Times(logicalLayout(app, scale).client, scale);
+        WaitUntil(Deadline(kPatience), [&] {
+            shot = app.shot();
+            return shot && shot->width() == platform::Width(kLogicalRect) * scale && shot->crop(client).all(kWhite);
+        });
+        return shot;
+    }
+
+    // A bare caption point of the logical layout, as the 96-DPI tests grab it.
+    POINT captionPoint(KelvaroInstance& app, int scale)
+    {
+        const platform::FrameLayout parts = logicalLayout(app, scale);
+        for (LONG x = parts.caption.right - 1; x >= parts.caption.left; --x)
+            if (platform::HitTest(parts, POINT{x, parts.caption.top + 1}) == HTCAPTION)
+                return onScreen(app, POINT{x - 8, parts.caption.top + 1}, scale);
+        return POINT{};
+    }
+};
+
+TEST_P(HiDpiTest, ShowsTheWindowDoubledPixelForPixel)
+{
+    // The picture at 96 DPI first, from a run of its own.
+    std::optional<ScreenImage> plain;
+    {
+        KelvaroInstance* app = launchShown();
+        ASSERT_TRUE(app);
+        ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kLogicalRect; }));
+        plain = blankShot(*app, 1);
+        ASSERT_TRUE(plain);
+        if (withWindowManager())
+            observer().requestClose(app->window());
+        else
+            observer().sendDeleteWindow(app->window());
+        expectCleanExit(*app, Clock::now(), "exit at 96 DPI");
+    }
+
+    setXftDpi("192");
+    KelvaroInstance* app = launchShown();
+    ASSERT_TRUE(app);
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kScaledRect; }))
+        << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+    const std::optional<ScreenImage> doubled = blankShot(*app, kScale);
+    ASSERT_TRUE(doubled);
+    EXPECT_TRUE(*doubled == Enlarged(*plain, kScale)) << "saved as " << saveShot(*doubled, "hidpi_doubled");
+    // The greeting is drawn doubled too.
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] {
+        const std::optional<ScreenImage> shot = app->shot();
+        return shot && shot->crop(Times(RECT{6, 25, 69, 41}, kScale)).count(IsDark) > 100;
+    }));
+    EXPECT_EQ(app->process().stderrText(), "");
+}
+
+TEST_P(HiDpiTest, ACaptionDragMovesItByThePointersDistance)
+{
+    setXftDpi("192");
+    KelvaroInstance* app = launchShown();
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kScaledRect; }));
+    const POINT grab = captionPoint(*app, kScale);
+    const RECT moved = platform::Offset(kScaledRect, 120, 90);
+    ASSERT_TRUE(drag(grab, POINT{grab.x + 120, grab.y + 90}, [&] { return app->rect() == moved; }))
+        << "the window ended at " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_EQ(app->rect(), moved);
+}
+
+TEST_P(HiDpiTest, MaximiseFillsTheWorkAreaAndCloseEndsTheProgram)
+{
+    setXftDpi("192");
+    KelvaroInstance* app = launchShown();
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kScaledRect; }));
+    const RECT full = withWindowManager() ? observer().workArea() : observer().screenRect();
+    observer().click(onScreen(*app, centreOf(logicalLayout(*app, kScale).maxButton), kScale));
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == full; }))
+        << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+
+    // The close button of the maximised window, where it is shown.
+    observer().click(onScreen(*app, centreOf(logicalLayout(*app, kScale).closeButton), kScale));
+    expectCleanExit(*app, Clock::now(), "exit after the doubled close button");
+}
+
+TEST_P(HiDpiTest, FollowsAChangeOfXftDpiWhileRunning)
+{
+    setXftDpi("96");
+    KelvaroInstance* app = launchShown();
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kLogicalRect; }));
+    const std::optional<ScreenImage> plain = blankShot(*app, 1);
+    ASSERT_TRUE(plain);
+
+    setXftDpi("192");
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kScaledRect; }))
+        << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+    const std::optional<ScreenImage> doubled = blankShot(*app, kScale);
+    ASSERT_TRUE(doubled);
+    EXPECT_TRUE(*doubled == Enlarged(*plain, kScale)) << "saved as " << saveShot(*doubled, "hidpi_live");
+    // And still blinking: the greeting comes back at the next odd tick.
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] {
+        const std::optional<ScreenImage> shot = app->shot();
+        return shot && shot->crop(Times(RECT{6, 25, 69, 41}, kScale)).count(IsDark) > 100;
+    }));
+
+    setXftDpi("96");
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kLogicalRect; }))
+        << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+    const std::optional<ScreenImage> back = blankShot(*app, 1);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(*back == *plain);
+    EXPECT_EQ(app->process().stderrText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, HiDpiTest, ::testing::Values(WindowManager::None, WindowManager::Openbox),
+                         ManagerName);
+
+} // namespace
+} // namespace kelvaro::e2e
