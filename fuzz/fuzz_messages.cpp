@@ -181,7 +181,7 @@ private:
                 continue;
             }
             if (!finished_)
-                desktop_->waitForWork();
+                desktop_->idle();
         }
     }
 
@@ -643,10 +643,8 @@ private:
             InvalidateRect(target, whole ? nullptr : &r, in_.flag());
             break;
         case 2:
-            ValidateRect(target, whole ? nullptr : &r);
-            break;
         case 3:
-            GetUpdateRect(target, whole ? nullptr : &r, in_.flag());
+            ValidateRect(target, whole ? nullptr : &r);
             break;
         default:
             if (in_.flag()) {
@@ -881,7 +879,7 @@ private:
         POINT p = point();
         switch (in_.below(4)) {
         case 0: GetWindowRect(target, &r); GetClientRect(target, &r); break;
-        case 1: ClientToScreen(target, &p); break;
+        case 1:
         case 2: ScreenToClient(target, &p); break;
         default: IsIconic(target); IsZoomed(target); IsWindowVisible(target); GetWindowOwner(target); break;
         }
@@ -892,9 +890,9 @@ private:
         HWND target = window();
         switch (in_.below(4)) {
         case 0: EnableWindow(target, in_.flag()); break;
-        case 1: SetActiveWindow(target); break;
-        case 2: SetForegroundWindow(target); break;
-        default: IsWindowEnabled(target); GetActiveWindow(); GetForegroundWindow(); break;
+        case 1:
+        case 2: SetActiveWindow(target); break;
+        default: IsWindowEnabled(target); GetActiveWindow(); break;
         }
     }
 

@@ -51,7 +51,6 @@ HDC GetDC(HWND window);
 // The whole window's DC, non-client area included.
 HDC GetWindowDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
-HWND WindowFromDC(HDC dc);
 
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count);
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);

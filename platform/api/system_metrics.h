@@ -5,3 +5,6 @@
 
 // SM_ values; screen sizes come from the backend once one is running.
 int GetSystemMetrics(int index);
+
+// How long after a press a second one makes a double-click, in milliseconds.
+UINT GetDoubleClickTime();

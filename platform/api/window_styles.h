@@ -103,6 +103,8 @@ constexpr int SM_CXEDGE = 45;
 constexpr int SM_CYEDGE = 46;
 constexpr int SM_CXMAXIMIZED = 61;
 constexpr int SM_CYMAXIMIZED = 62;
+constexpr int SM_CXDRAG = 68;
+constexpr int SM_CYDRAG = 69;
 
 // Stock cursor and icon identifiers, as the integer resources they are.
 constexpr UINT_PTR IDC_ARROW = 32512;

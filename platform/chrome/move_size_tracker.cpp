@@ -9,6 +9,7 @@
 #include "platform/api/messages.h"
 #include "platform/core/frame_layout.h"
 #include "platform/api/rect.h"
+#include "platform/api/system_metrics.h"
 #include "platform/api/window_api.h"
 #include "platform/core/window_geometry.h"
 
@@ -131,7 +132,7 @@ void MoveSizeTracker::trackMoveSize(HWND handle, MoveSizeEdge edge, bool withBut
             if (!dragging) {
                 if (IsLeftButtonUp(msg.message))
                     return true;
-                if (std::abs(delta.x) <= kDragThreshold && std::abs(delta.y) <= kDragThreshold)
+                if (std::abs(delta.x) <= GetSystemMetrics(SM_CXDRAG) && std::abs(delta.y) <= GetSystemMetrics(SM_CYDRAG))
                     return false;
                 begin();
                 // A manager that took the drag follows the pointer from here.

@@ -21,10 +21,6 @@ public:
     // may wander, so a click or a double-click on the caption moves nothing.
     static void trackMoveSize(HWND window, MoveSizeEdge edge, bool withButton);
 
-    // How far, in pixels either way, the pointer may move before a press
-    // becomes a drag.
-    static constexpr int kDragThreshold = 4;
-
     // The outer rectangle a drag of `delta` from `start` gives, no smaller
     // than `minimum`.
     static RECT DraggedRect(const RECT& start, MoveSizeEdge edge, POINT delta, SIZE minimum);

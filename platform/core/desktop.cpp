@@ -137,7 +137,7 @@ void Desktop::presentDamage()
     }
 }
 
-void Desktop::waitForWork()
+void Desktop::idle()
 {
     presentDamage();
     backend_->waitUntil(timers_.nextDeadline());

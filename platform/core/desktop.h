@@ -68,8 +68,12 @@ public:
 
     // Translates every waiting backend event into messages and window changes.
     void pumpBackend();
-    // Presents all damage, then sleeps until the next timer or an event.
-    void waitForWork();
+    // The end of a tick, when nothing is due: the damage every window
+    // gathered goes to the display in one step, then the thread sleeps until
+    // the next timer or an event.
+    void idle();
+    // That one step alone, for tools and tests that look at the display
+    // between ticks.
     void presentDamage();
 
     // The pointer as the last event left it, for moves and sizes the

@@ -7,6 +7,7 @@
 #include "platform/api/messages.h"
 #include "platform/api/process_api.h"
 #include "platform/api/rect.h"
+#include "platform/api/system_metrics.h"
 #include "platform/api/window_api.h"
 #include "platform/core/window_geometry.h"
 #include "platform/api/window_styles.h"
@@ -14,8 +15,6 @@
 
 namespace platform {
 namespace {
-
-constexpr Instant kDoubleClickTime = std::chrono::milliseconds(500);
 
 LPARAM PackPoint(POINT p) { return MAKELPARAM(p.x, p.y); }
 
@@ -177,10 +176,10 @@ void Desktop::handlePointer(Window& window, const BackendEvent& raw)
 
     bool doubleClick = false;
     if (press) {
-        const bool near = std::abs(event.position.x - lastPress_.position.x) <= 4 &&
-                          std::abs(event.position.y - lastPress_.position.y) <= 4;
+        const bool near = std::abs(event.position.x - lastPress_.position.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+                          std::abs(event.position.y - lastPress_.position.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
         doubleClick = lastPress_.valid && lastPress_.window == hwnd && lastPress_.button == event.button &&
-                      event.time - lastPress_.time <= kDoubleClickTime && near &&
+                      event.time - lastPress_.time <= std::chrono::milliseconds(GetDoubleClickTime()) && near &&
                       (!client || (window.windowClass.attributes.style & CS_DBLCLKS));
         // A double-click ends the sequence: a third press starts a new one.
         lastPress_ = doubleClick ? Press{} : Press{hwnd, event.button, event.time, event.position, true};

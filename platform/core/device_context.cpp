@@ -108,12 +108,6 @@ int ReleaseDC(HWND window, HDC dc)
     return platform::Desktop::get().deviceContexts().close(dc) ? 1 : 0;
 }
 
-HWND WindowFromDC(HDC dc)
-{
-    DeviceContext* context = FindDC(dc);
-    return context ? context->window : nullptr;
-}
-
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count)
 {
     DeviceContext* context = FindDC(dc);

@@ -98,32 +98,23 @@ BOOL GetMessageA(MSG* msg, HWND window, UINT first, UINT last)
             desktop.setLastMessagePosition(msg->pt);
             return msg->message == WM_QUIT ? FALSE : TRUE;
         }
-        desktop.waitForWork();
+        // Nothing is due: the tick is over.
+        desktop.idle();
     }
 }
 
+// Looks at the queue and returns at once: it neither presents nor sleeps,
+// which is the idle step of GetMessage alone.
 BOOL PeekMessageA(MSG* msg, HWND window, UINT first, UINT last, UINT remove)
 {
     if (msg == nullptr || !Desktop::exists())
         return FALSE;
     Desktop& desktop = Desktop::get();
     std::optional<MSG> found = Retrieve(desktop, MessageFilter{window, first, last}, (remove & PM_REMOVE) != 0);
-    if (!found) {
-        desktop.presentDamage();
+    if (!found)
         return FALSE;
-    }
     *msg = *found;
     desktop.setLastMessagePosition(msg->pt);
-    return TRUE;
-}
-
-BOOL WaitMessage()
-{
-    if (!Desktop::exists())
-        return FALSE;
-    Desktop& desktop = Desktop::get();
-    while (!Retrieve(desktop, MessageFilter{}, false))
-        desktop.waitForWork();
     return TRUE;
 }
 
@@ -179,7 +170,6 @@ DWORD GetMessagePos()
     return static_cast<DWORD>(MAKELPARAM(p.x, p.y));
 }
 
-DWORD GetTickCount() { return Desktop::exists() ? Desktop::get().tickCount() : 0; }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc)
 {

@@ -48,16 +48,6 @@ BOOL ValidateRect(HWND handle, const RECT* rect)
     return TRUE;
 }
 
-BOOL GetUpdateRect(HWND handle, RECT* rect, BOOL)
-{
-    Window* window = Desktop::windowOf(handle);
-    if (window == nullptr)
-        return FALSE;
-    if (rect != nullptr)
-        *rect = window->updateRect;
-    return !platform::IsEmpty(window->updateRect);
-}
-
 BOOL UpdateWindow(HWND handle)
 {
     Window* window = Desktop::windowOf(handle);

@@ -39,8 +39,13 @@ int GetSystemMetrics(int index)
         return 0;  // computed per window from its caption buttons
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK:
-        return 4;
+        return 4;  // how far, either way, a second press may land from the first
+    case SM_CXDRAG:
+    case SM_CYDRAG:
+        return 4;  // how far, either way, the pointer may move before a press becomes a drag
     default:
         return 0;
     }
 }
+
+UINT GetDoubleClickTime() { return 500; }

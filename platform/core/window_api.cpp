@@ -199,17 +199,6 @@ BOOL GetClientRect(HWND handle, RECT* rect)
     return TRUE;
 }
 
-BOOL ClientToScreen(HWND handle, POINT* point)
-{
-    Window* window = Desktop::windowOf(handle);
-    if (window == nullptr || point == nullptr)
-        return FALSE;
-    RECT client = platform::ClientRectInWindow(*window);
-    point->x = platform::SaturatingAdd(point->x, window->rect.left + client.left);
-    point->y = platform::SaturatingAdd(point->y, window->rect.top + client.top);
-    return TRUE;
-}
-
 BOOL ScreenToClient(HWND handle, POINT* point)
 {
     Window* window = Desktop::windowOf(handle);
@@ -385,10 +374,6 @@ HWND SetActiveWindow(HWND handle)
     Desktop::get().activate(handle);
     return previous;
 }
-
-HWND GetForegroundWindow() { return GetActiveWindow(); }
-
-BOOL SetForegroundWindow(HWND handle) { return SetActiveWindow(handle) != nullptr || GetActiveWindow() == handle; }
 
 LRESULT CallWindowProcA(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -7,6 +7,7 @@
 #include "headless_session.h"
 #include "test_window.h"
 #include "platform/api/class_api.h"
+#include "platform/api/gdi_api.h"
 #include "platform/api/message_api.h"
 #include "platform/api/paint_api.h"
 #include "platform/core/timer_table.h"
@@ -172,6 +173,27 @@ TEST_F(QueueTest, AnIdleLoopSleepsOncePerTick)
     TickTimes(20);
     // One sleep per tick; the first paint is made before the first sleep.
     EXPECT_EQ(session.backend().sleepCount(), 20u);
+}
+
+TEST_F(QueueTest, DamageReachesTheDisplayInOneStepWhenTheLoopGoesIdle)
+{
+    ShowWindow(hwnd, SW_SHOWNA);
+    SetTimer(hwnd, 1, 100, nullptr);
+    const auto* surface = session.backend().surface(session.desktop().find(hwnd)->surface);
+    ASSERT_NE(surface, nullptr);
+    // Looking at the queue paints what is owed but shows nothing yet.
+    Drain();
+    HDC dc = GetDC(hwnd);
+    TextOutA(dc, 0, 0, "x", 1);
+    ReleaseDC(hwnd, dc);
+    EXPECT_EQ(surface->presentCount, 0u);
+    EXPECT_EQ(session.backend().sleepCount(), 0u);
+    // Going idle presents the frame, the erase and the text together, then sleeps.
+    MSG msg;
+    ASSERT_GT(GetMessageA(&msg, nullptr, 0, 0), 0);
+    EXPECT_EQ(msg.message, WM_TIMER);
+    EXPECT_EQ(surface->presentCount, 1u);
+    EXPECT_EQ(session.backend().sleepCount(), 1u);
 }
 
 int g_procCalls = 0;
