@@ -5,7 +5,8 @@
 #      lost, so one line on standard error and a non-zero exit within 1 s;
 #   2. the X server killed: the same;
 #   3. the process stopped for 3 s (SIGSTOP, then SIGCONT): the blink resumes
-#      with one tick, not a burst of the missed ones, then keeps its pace;
+#      with one tick at once, not a burst of the missed ones and not a
+#      period late, then keeps its pace;
 #   4. KELVARO_FAIL_GETDC_MS=10000 on the fault demonstration's build: one
 #      failure report, only one, while GetDC fails; Enter dismisses it and
 #      the blink goes on;
@@ -135,8 +136,8 @@ fault_stalled() {
   watch_client "$WINDOW" 7000 "$watch" &
   watcher=$!
   harness_track "$watcher"
-  # Stop a quarter period after a tick, so the 3 s hold exactly six
-  # deadlines, whatever the scheduling noise.
+  # Stop just after a tick: the 3 s hold exactly six deadlines, and the
+  # wait it cuts short had most of a period left.
   local tick="" deadline=$(($(now_ms) + 3000))
   while [ -z "$tick" ] && [ "$(now_ms)" -lt "$deadline" ]; do
     tick=$(awk 'NR == 2 && $1 ~ /^[0-9]+$/ { print $1 }' "$watch" 2> /dev/null)
@@ -147,7 +148,7 @@ fault_stalled() {
     land
     return
   fi
-  sleep "$(awk -v ms=$((tick + 250 - $(now_ms))) 'BEGIN { printf "%.3f", (ms > 0 ? ms : 0) / 1000 }')"
+  sleep "$(awk -v ms=$((tick + 50 - $(now_ms))) 'BEGIN { printf "%.3f", (ms > 0 ? ms : 0) / 1000 }')"
   stopped=$(now_ms)
   kill -STOP "$APP_PID"
   sleep 3
@@ -155,9 +156,11 @@ fault_stalled() {
   kill -CONT "$APP_PID"
   wait "$watcher"
   during=$(changes_between "$watch" $((stopped + 50)) "$resumed")
-  right_after=$(changes_between "$watch" "$resumed" $((resumed + 400)))
-  later=$(changes_between "$watch" $((resumed + 400)) $((resumed + 1900)))
-  echo "  client-area changes: $during while stopped, $right_after in the 400 ms after SIGCONT, $later in the 1.5 s after that"
+  # The overdue tick comes at once, not when the wait the stop cut short
+  # would have ended (most of a period later).
+  right_after=$(changes_between "$watch" "$resumed" $((resumed + 250)))
+  later=$(changes_between "$watch" $((resumed + 250)) $((resumed + 1750)))
+  echo "  client-area changes: $during while stopped, $right_after in the 250 ms after SIGCONT, $later in the 1.5 s after that"
   # One tick right after SIGCONT flips the greeting once. A burst of the six
   # missed ticks would flip it an even number of times, leaving it as it was.
   if [ "$during" -eq 0 ] && [ "$right_after" -eq 1 ] && [ "$later" -ge 2 ] && [ "$later" -le 4 ]; then

@@ -175,6 +175,12 @@ bool X11Backend::initialise(std::string& error)
     ewmhReady_ = true;
     atoms_ = x11::ReceiveAtoms(connection_, atomRequests, ewmh_);
 
+    wakeTimer_ = x11::DeadlineTimer::Create();
+    if (!wakeTimer_) {
+        error = "no timer to wait with";
+        return false;
+    }
+
     keySymbols_ = xcb_key_symbols_alloc(connection_);
     desktopScale_.start(connection_, root_, screenNumber_);
     windowManager_ = x11::DetectWindowManager(&ewmh_, screenNumber_, atoms_);
@@ -674,32 +680,27 @@ void X11Backend::waitUntil(std::optional<Instant> deadline)
     if (xcb_flush(connection_) <= 0 || !pending_.empty())
         return;
 
-    pollfd socket{xcb_get_file_descriptor(connection_), POLLIN, 0};
+    // The deadline is absolute, to the nanosecond: one that passed while
+    // the process was stopped is due the moment it runs again.
+    if (deadline) {
+        if (*deadline <= now())
+            return;
+        wakeTimer_->arm(epoch_ + *deadline);
+    } else {
+        wakeTimer_->disarm();
+    }
+    pollfd sources[] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wakeTimer_->fd(), POLLIN, 0}};
     for (;;) {
-        // ppoll takes the deadline to the nanosecond, so a tick is not
-        // rounded up to the next millisecond.
-        timespec timeout{};
-        timespec* wait = nullptr;
-        if (deadline) {
-            const Instant left = *deadline - now();
-            if (left <= Instant::zero())
-                return;
-            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-            timeout.tv_sec = static_cast<time_t>(seconds.count());
-            timeout.tv_nsec = static_cast<long>((left - seconds).count());
-            wait = &timeout;
-        }
-        socket.revents = 0;
-        const int ready = ppoll(&socket, 1, wait, nullptr);
+        const int ready = poll(sources, std::size(sources), -1);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
             socketFailed_ = true;
             return;
         }
-        if (ready == 0)
-            continue;
-        if (socket.revents & (POLLERR | POLLHUP | POLLNVAL))
+        if (sources[1].revents & POLLIN)
+            wakeTimer_->acknowledge();
+        if (sources[0].revents & (POLLERR | POLLHUP | POLLNVAL))
             socketFailed_ = true;
         return;
     }

@@ -17,6 +17,7 @@
 
 #include "platform/backends/backend.h"
 #include "platform/backends/x11/x11_atoms.h"
+#include "platform/backends/x11/x11_deadline_timer.h"
 #include "platform/backends/x11/x11_desktop_scale.h"
 #include "platform/backends/x11/x11_event_translation.h"
 #include "platform/backends/x11/x11_pixel_format.h"
@@ -157,6 +158,7 @@ private:
     std::unordered_map<xcb_window_t, SurfaceId> windows_;
     SurfaceId nextId_ = 1;
 
+    std::optional<x11::DeadlineTimer> wakeTimer_;
     std::deque<EventPointer> pending_;
     bool socketFailed_ = false;
     bool lossReported_ = false;

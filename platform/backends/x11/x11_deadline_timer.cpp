@@ -1,0 +1,77 @@
+#include "platform/backends/x11/x11_deadline_timer.h"
+
+#include <cstdint>
+#include <utility>
+
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+namespace platform::x11 {
+
+namespace {
+
+// steady_clock is CLOCK_MONOTONIC, the timer's clock, so its readings are
+// the timer's absolute times.
+static_assert(std::chrono::steady_clock::is_steady);
+
+timespec ToTimespec(std::chrono::steady_clock::time_point at)
+{
+    const auto since = at.time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds);
+    timespec value{};
+    value.tv_sec = static_cast<time_t>(seconds.count());
+    value.tv_nsec = static_cast<long>(nanoseconds.count());
+    // Zero would disarm the timer; the clock's start has long passed anyway.
+    if (value.tv_sec <= 0 && value.tv_nsec <= 0)
+        value.tv_nsec = 1;
+    return value;
+}
+
+} // namespace
+
+std::optional<DeadlineTimer> DeadlineTimer::Create()
+{
+    const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    return DeadlineTimer(fd);
+}
+
+DeadlineTimer::DeadlineTimer(DeadlineTimer&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1))
+{
+}
+
+DeadlineTimer& DeadlineTimer::operator=(DeadlineTimer&& other) noexcept
+{
+    std::swap(fd_, other.fd_);
+    return *this;
+}
+
+DeadlineTimer::~DeadlineTimer()
+{
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+void DeadlineTimer::arm(std::chrono::steady_clock::time_point at)
+{
+    itimerspec spec{};
+    spec.it_value = ToTimespec(at);
+    timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+}
+
+void DeadlineTimer::disarm()
+{
+    const itimerspec spec{};
+    timerfd_settime(fd_, 0, &spec, nullptr);
+}
+
+void DeadlineTimer::acknowledge()
+{
+    std::uint64_t expirations = 0;
+    [[maybe_unused]] const ssize_t got = read(fd_, &expirations, sizeof expirations);
+}
+
+} // namespace platform::x11
