@@ -1,0 +1,190 @@
+// A display whose window manager carries out show states and decides the
+// keyboard focus: the core asks, and takes as true only what the display
+// reports. After every step the window's rectangle is the display's.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "headless_session.h"
+#include "test_window.h"
+#include "platform/api/message_api.h"
+#include "platform/api/rect.h"
+#include "platform/api/window_api.h"
+#include "platform/core/frame_layout.h"
+
+using namespace testing_support;
+using platform::SurfaceState;
+
+namespace {
+
+constexpr RECT kStart{25, 25, 100, 100};
+
+class ManagedDisplayTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        session.backend().setWindowManager(true);
+        session.backend().setPlacesWindows(true);
+        session.backend().setReportsFocus(true);
+        hwnd = CreateTestWindow({"ManagedDisplayTest"});
+        ASSERT_NE(hwnd, nullptr);
+    }
+
+    void runUntil(long long end)
+    {
+        session.backend().at(ms(end), [] { PostQuitMessage(0); });
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageA(&msg);
+    }
+
+    RECT rect() const
+    {
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        return r;
+    }
+    RECT displayed() { return session.backend().surface(kMainSurface)->outer; }
+
+    // The caption's maximise/restore button, window coordinates.
+    POINT maxButton() const
+    {
+        const platform::Window* window = const_cast<HeadlessSession&>(session).desktop().find(hwnd);
+        const RECT r = platform::CaptionButtonRect(
+            platform::ComputeFrameLayout(SIZE{platform::Width(window->rect), platform::Height(window->rect)},
+                                         window->style, window->exStyle,
+                                         window->maximized() ? platform::FrameState::Maximized
+                                                             : platform::FrameState::Normal),
+            HTMAXBUTTON);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+
+    void focus(long long at, bool focused)
+    {
+        platform::BackendEvent event;
+        event.type = platform::BackendEvent::Type::FocusChanged;
+        event.surface = kMainSurface;
+        event.focused = focused;
+        session.backend().post(ms(at), event);
+    }
+
+    HeadlessSession session;
+    HWND hwnd = nullptr;
+};
+
+// Every way of maximising and restoring asks for the state only; the size
+// comes with the manager's configure, and a state that comes back other
+// than asked leaves the window where the manager has it.
+TEST_F(ManagedDisplayTest, StatesAreAskedForAndTheirRectanglesTaken)
+{
+    struct Path {
+        const char* name;
+        std::function<void(ManagedDisplayTest&, long long)> maximise;
+    };
+    const Path paths[] = {
+        {"maximise button", [](ManagedDisplayTest& t, long long at) {
+             t.session.backend().click(ms(at), kMainSurface, t.maxButton());
+         }},
+        {"caption double-click", [](ManagedDisplayTest& t, long long at) {
+             t.session.backend().click(ms(at), kMainSurface, POINT{30, 12});
+             t.session.backend().click(ms(at + 50), kMainSurface, POINT{30, 12});
+         }},
+        {"ShowWindow", [](ManagedDisplayTest& t, long long at) {
+             t.session.backend().at(ms(at), [&t] { ShowWindow(t.hwnd, SW_SHOWMAXIMIZED); });
+         }},
+    };
+    const RECT area = session.backend().workArea();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    long long t = 100;
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        std::vector<RECT> seen;
+        const auto check = [&](long long at) {
+            session.backend().at(ms(at), [&] {
+                seen.push_back(rect());
+                EXPECT_EQ(rect(), displayed()) << "at " << at;
+            });
+        };
+        path.maximise(*this, t);
+        check(t + 100);
+        // The manager maximises it.
+        session.backend().configure(ms(t + 150), kMainSurface, area);
+        session.backend().changeState(ms(t + 150), kMainSurface, SurfaceState::Maximized);
+        check(t + 200);
+        // Restored by the button, the manager puts it back.
+        session.backend().at(ms(t + 250), [this, t] { session.backend().click(ms(t + 250), kMainSurface, maxButton()); });
+        check(t + 300);
+        session.backend().configure(ms(t + 350), kMainSurface, kStart);
+        session.backend().changeState(ms(t + 350), kMainSurface, SurfaceState::Normal);
+        check(t + 400);
+        // Asked again, the manager answers with a state that is not
+        // maximised and no configure: the window stays as it is.
+        path.maximise(*this, t + 500);
+        session.backend().changeState(ms(t + 700), kMainSurface, SurfaceState::Normal);
+        check(t + 800);
+        runUntil(t + 900);
+        EXPECT_TRUE(session.backend().geometryRequests().empty())
+            << "the core asked for a rectangle of its own";
+        ASSERT_EQ(seen.size(), 5u);
+        EXPECT_EQ(seen[1], area);
+        EXPECT_EQ(seen[3], kStart);
+        EXPECT_EQ(seen[4], kStart) << "a refused maximise took some rectangle of the core's own";
+        EXPECT_FALSE(IsZoomed(hwnd));
+        t += 1000;
+    }
+}
+
+TEST_F(ManagedDisplayTest, ActivationFollowsTheFocusTheDisplayGives)
+{
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    EXPECT_EQ(GetActiveWindow(), nullptr) << "active before the focus came";
+    EXPECT_FALSE(session.backend().focusRequests().empty()) << "showing did not ask for the focus";
+
+    bool activeOnFocus = false, activeAfterMinimise = false, activeAfterRefusal = false, activeAfterLoss = true;
+    focus(100, true);
+    session.backend().at(ms(150), [&] { activeOnFocus = GetActiveWindow() == hwnd; });
+    // Minimising asks the manager; until the focus goes, the window is active.
+    session.backend().at(ms(200), [&] { ShowWindow(hwnd, SW_MINIMIZE); });
+    session.backend().at(ms(250), [&] { activeAfterMinimise = GetActiveWindow() == hwnd; });
+    // A manager that refuses to iconify (i3) leaves it normal and focused.
+    session.backend().changeState(ms(1300), kMainSurface, SurfaceState::Normal);
+    session.backend().at(ms(1350), [&] {
+        activeAfterRefusal = GetActiveWindow() == hwnd && session.desktop().find(hwnd)->captionActive;
+    });
+    focus(1400, false);
+    session.backend().at(ms(1450), [&] { activeAfterLoss = GetActiveWindow() == hwnd; });
+    runUntil(1500);
+    EXPECT_TRUE(activeOnFocus);
+    EXPECT_TRUE(activeAfterMinimise);
+    EXPECT_TRUE(activeAfterRefusal) << "the caption went inactive while the window kept the focus";
+    EXPECT_FALSE(activeAfterLoss);
+
+    // A click asks for the focus; the caption changes only when it comes.
+    const std::size_t asked = session.backend().focusRequests().size();
+    session.backend().click(ms(1600), kMainSurface, POINT{30, 50});
+    bool activeBeforeFocus = true;
+    session.backend().at(ms(1650), [&] { activeBeforeFocus = GetActiveWindow() == hwnd; });
+    runUntil(1700);
+    EXPECT_GT(session.backend().focusRequests().size(), asked) << "the click did not ask for the focus";
+    EXPECT_FALSE(activeBeforeFocus);
+}
+
+// With nobody else deciding the focus, a click in the client area activates.
+TEST(UnmanagedDisplay, AClickActivatesItsWindow)
+{
+    HeadlessSession session;
+    HWND first = CreateTestWindow({"UnmanagedFirst"});
+    HWND second = CreateTestWindow({"UnmanagedSecond", &DefaultProc, RECT{200, 200, 300, 300}});
+    ShowWindow(first, SW_SHOWNORMAL);
+    ShowWindow(second, SW_SHOWNORMAL);
+    ASSERT_EQ(GetActiveWindow(), second);
+    session.backend().click(ms(100), kMainSurface, POINT{30, 50});
+    session.backend().at(ms(200), [] { PostQuitMessage(0); });
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageA(&msg);
+    EXPECT_EQ(GetActiveWindow(), first);
+}
+
+} // namespace
