@@ -36,6 +36,15 @@ testing=(
   xvfb
   xauth
   openbox
+  # The window managers the end-to-end tests run the program under, and
+  # the session bus and settings the GNOME-family ones need.
+  twm
+  i3-wm
+  metacity
+  marco
+  mate-settings-daemon-common
+  mutter
+  dbus-daemon
   x11-utils
   x11-xserver-utils
   xdotool

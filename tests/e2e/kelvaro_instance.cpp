@@ -215,6 +215,30 @@ Greeting KelvaroInstance::greeting()
     return Classify(*image);
 }
 
+std::optional<Rgb> KelvaroInstance::captionColour()
+{
+    const std::optional<ScreenImage> image = shot();
+    if (!image)
+        return std::nullopt;
+    const platform::FrameLayout parts = layout();
+    return image->crop(RECT{parts.sysMenu.right, parts.caption.top, parts.caption.right, parts.minButton.top})
+        .mostCommon();
+}
+
+bool KelvaroInstance::drawnForItsSize()
+{
+    const std::optional<ScreenImage> image = shot();
+    if (!image)
+        return false;
+    const platform::FrameLayout parts = layout();
+    const ScreenImage client = image->crop(parts.client);
+    const Rgb band =
+        image->crop(RECT{parts.sysMenu.right, parts.caption.top, parts.caption.right, parts.minButton.top})
+            .mostCommon();
+    return image->crop(parts.closeButton).mostCommon() == kFaceGrey && (band == kNavy || band == kInactiveGrey) &&
+           client.count([](Rgb p) { return p == kWhite || IsDark(p); }) == client.width() * client.height();
+}
+
 std::optional<Clock::time_point> KelvaroInstance::waitForGreeting(Greeting wanted, const Deadline& deadline)
 {
     std::optional<Clock::time_point> seen;

@@ -68,6 +68,14 @@ public:
     // 75 x 75 window's client area, a corner of a maximised one's.
     RECT greetingArea();
     Greeting greeting();
+    // The caption band's colour (navy while active, grey while not); null
+    // when the window is not on screen.
+    std::optional<Rgb> captionColour();
+    // Drawn whole for the size the window has on the server: the caption
+    // buttons where the layout for that size puts them, the caption band in
+    // one of its colours, and a client area of white and the greeting's dark
+    // text only. A platform whose idea of the size differs shows garbage.
+    bool drawnForItsSize();
     static Greeting Classify(const ScreenImage& area);
     // Polls the screen until the client area shows `wanted`; when it first did.
     std::optional<Clock::time_point> waitForGreeting(Greeting wanted, const Deadline& deadline);

@@ -20,21 +20,6 @@ protected:
 
 POINT Plus(POINT p, LONG dx, LONG dy) { return POINT{p.x + dx, p.y + dy}; }
 
-// A window drawn whole at its current size: the caption buttons where the
-// layout for that size puts them, and no unpainted (garbage) client area.
-bool DrawnWhole(KelvaroInstance& app)
-{
-    const std::optional<ScreenImage> shot = app.shot();
-    if (!shot)
-        return false;
-    const platform::FrameLayout parts = app.layout();
-    const ScreenImage client = shot->crop(parts.client);
-    return shot->crop(parts.closeButton).mostCommon() == kFaceGrey &&
-           shot->crop(RECT{parts.sysMenu.right, parts.caption.top, parts.caption.right, parts.minButton.top})
-                   .mostCommon() == kNavy &&
-           client.count([](Rgb p) { return p == kWhite || IsDark(p); }) == client.width() * client.height();
-}
-
 TEST_P(MoveSizeTest, DraggingTheCaptionMovesTheWindow)
 {
     KelvaroInstance* app = launchShown();
@@ -47,7 +32,7 @@ TEST_P(MoveSizeTest, DraggingTheCaptionMovesTheWindow)
     // Let go, it stays, the same size, and is drawn and blinks where it went.
     EXPECT_FALSE(WaitUntil(Deadline(milliseconds(300)), [&] { return app->rect() != moved; }))
         << "moved on to " << ::testing::PrintToString(app->rect().value_or(RECT{}));
-    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return DrawnWhole(*app); }));
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->drawnForItsSize(); }));
     EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
     EXPECT_TRUE(app->waitForGreeting(Greeting::Blank, Deadline(kPatience)));
     EXPECT_FALSE(app->process().exitStatus());
@@ -99,7 +84,7 @@ TEST_P(MoveSizeTest, DraggingTheCornerSizesTheWindowAndErasesTheGreeting)
         std::optional<ScreenImage> shot;
         ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] {
             shot = app->shot();
-            return DrawnWhole(*app) && shot && shot->width() == platform::Width(after);
+            return app->drawnForItsSize() && shot && shot->width() == platform::Width(after);
         })) << "the window was not drawn whole at its new size";
         const long long since = MillisecondsBetween(*shown, Clock::now());
         figure("drawn at the new size after the greeting", since);
@@ -200,7 +185,7 @@ TEST_P(MaximiseTest, FillsTheWorkAreaAndRestores)
         EXPECT_TRUE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_VERT"));
         EXPECT_TRUE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_HORZ"));
     }
-    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return DrawnWhole(*app); }));
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->drawnForItsSize(); }));
     EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience))) << "no greeting in the maximised window";
 
     toggle(*app);
@@ -219,7 +204,7 @@ TEST_P(MaximiseTest, FillsTheWorkAreaAndRestores)
         EXPECT_FALSE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_VERT"));
         EXPECT_FALSE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_HORZ"));
     }
-    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return DrawnWhole(*app); }));
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->drawnForItsSize(); }));
     EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
     EXPECT_TRUE(app->waitForGreeting(Greeting::Blank, Deadline(kPatience)));
 }

@@ -16,6 +16,7 @@ using Rgb = std::uint32_t;  // 0x00RRGGBB
 
 constexpr Rgb kWhite = 0xFFFFFF;
 constexpr Rgb kNavy = 0x000080;     // the active caption
+constexpr Rgb kInactiveGrey = 0x808080; // an inactive caption
 constexpr Rgb kFaceGrey = 0xC0C0C0; // 3-D face: buttons and frame
 
 class ScreenImage {

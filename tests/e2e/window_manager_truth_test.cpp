@@ -1,0 +1,242 @@
+// What the program's window does where a manager other than openbox has
+// the last word: GNOME-family managers that carry out a maximise of their
+// own, twm that knows no EWMH and gives the focus by the pointer, i3 that
+// refuses to iconify, and no manager at all. After each step the window is
+// drawn for the size the server gave it, so the platform's idea of its
+// rectangle is the server's.
+#include <tuple>
+
+#include "e2e_fixture.h"
+#include "keysyms.h"
+#include "platform/api/rect.h"
+
+namespace kelvaro::e2e {
+namespace {
+
+constexpr RECT kStartRect{25, 25, 100, 100};
+
+void SkipUnlessInstalled(WindowManager manager)
+{
+    if (!IsInstalled(manager))
+        GTEST_SKIP() << NameOf(manager) << " is not installed";
+}
+
+// ---------------------------------------------------------------------------
+// Maximise and restore under managers that take a screen-sized request from
+// an undecorated window for a full-screen one.
+
+enum class MaximiseWay { Button, DoubleClick, Startup };
+
+const char* NameOf(MaximiseWay way)
+{
+    switch (way) {
+    case MaximiseWay::Button:
+        return "button";
+    case MaximiseWay::DoubleClick:
+        return "double_click";
+    case MaximiseWay::Startup:
+        return "startup";
+    }
+    return "?";
+}
+
+using MaximiseCase = std::tuple<WindowManager, MaximiseWay>;
+
+class GnomeMaximiseTest : public E2eTest, public ::testing::WithParamInterface<MaximiseCase> {
+protected:
+    void SetUp() override
+    {
+        SkipUnlessInstalled(std::get<0>(GetParam()));
+        if (!IsSkipped())
+            startDisplay(std::get<0>(GetParam()));
+    }
+
+    void doubleClickCaption(KelvaroInstance& app)
+    {
+        const POINT caption = app.captionGrabPoint();
+        observer().click(caption);
+        observer().click(caption);
+    }
+};
+
+TEST_P(GnomeMaximiseTest, MaximisesAndRestoresWithoutGoingFullScreen)
+{
+    const MaximiseWay way = std::get<1>(GetParam());
+    EnvironmentChanges changes;
+    if (way == MaximiseWay::Startup)
+        changes = {{"STARTUP_SHOW_WINDOW", std::string("SW_SHOWMAXIMIZED")}};
+    KelvaroInstance* app = launchShown(changes);
+    ASSERT_TRUE(app);
+    const xcb_window_t window = app->window();
+    const RECT full = observer().workArea();
+    // Clicks go to a focused window: a click-to-focus manager holds the
+    // first click on any other until it has focused it.
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->captionColour() == kNavy; }))
+        << "the manager never focused the new window";
+    if (way != MaximiseWay::Startup) {
+        ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->drawnForItsSize(); }));
+        if (way == MaximiseWay::Button)
+            observer().click(app->rootPoint(app->layout().maxButton));
+        else
+            doubleClickCaption(*app);
+    }
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == full; }))
+        << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+    EXPECT_TRUE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_VERT"));
+    EXPECT_TRUE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+    EXPECT_FALSE(observer().hasNetWmState(window, "_NET_WM_STATE_FULLSCREEN"));
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->drawnForItsSize(); }))
+        << "the maximised window is not drawn for its size";
+
+    // The restore button sits where the layout of the maximised size puts it.
+    const POINT restore = app->rootPoint(app->layout(platform::FrameState::Maximized).maxButton);
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->captionColour() == kNavy; }));
+    observer().click(restore);
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kStartRect; }))
+        << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+    EXPECT_FALSE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_VERT"));
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->drawnForItsSize(); }))
+        << "the restored window is not drawn for its size";
+    EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
+}
+
+std::string MaximiseName(const ::testing::TestParamInfo<MaximiseCase>& info)
+{
+    return std::string(NameOf(std::get<0>(info.param))) + "_" + NameOf(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, GnomeMaximiseTest,
+                         ::testing::Combine(::testing::Values(WindowManager::Metacity, WindowManager::Marco,
+                                                              WindowManager::Mutter),
+                                            ::testing::Values(MaximiseWay::Button, MaximiseWay::DoubleClick,
+                                                              MaximiseWay::Startup)),
+                         MaximiseName);
+
+// ---------------------------------------------------------------------------
+// twm: an ICCCM manager. Minimised is iconic, never withdrawn.
+
+class TwmTest : public E2eTest {
+protected:
+    void SetUp() override
+    {
+        SkipUnlessInstalled(WindowManager::Twm);
+        if (!IsSkipped())
+            startDisplay(WindowManager::Twm);
+    }
+
+    // What twm's icon or icon manager does to restore: the window is mapped
+    // again, which twm takes as a request to deiconify.
+    void deiconify(xcb_window_t window)
+    {
+        xcb_map_window(observer().connection(), window);
+        observer().sync();
+    }
+};
+
+TEST_F(TwmTest, TheMinimiseButtonIconifiesAndTheWindowComesBack)
+{
+    KelvaroInstance* app = launchShown();
+    ASSERT_TRUE(app);
+    const xcb_window_t window = app->window();
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->drawnForItsSize(); }));
+    const RECT before = app->rect().value_or(RECT{});
+    observer().click(app->rootPoint(app->layout().minButton));
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().wmState(window) == 3; }))
+        << "WM_STATE is " << observer().wmState(window) << ": withdrawn, not iconic";
+    EXPECT_FALSE(observer().viewable(window));
+
+    deiconify(window);
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().viewable(window); }))
+        << "the window never came back";
+    EXPECT_EQ(app->rect(), before);
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->drawnForItsSize(); }));
+    EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
+}
+
+TEST_F(TwmTest, StartedMinimisedItIsAnIcon)
+{
+    KelvaroInstance* app = launch({{"STARTUP_SHOW_WINDOW", std::string("SW_SHOWMINIMIZED")}});
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(app->waitForWindow(Deadline(kPatience)));
+    const xcb_window_t window = app->window();
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().wmState(window) == 3; }))
+        << "WM_STATE is " << observer().wmState(window);
+    deiconify(window);
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().viewable(window); }));
+    EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
+}
+
+// twm gives the keys to the window under the pointer: the caption is active
+// while they go there, and only then.
+TEST_F(TwmTest, TheCaptionFollowsTheFocus)
+{
+    observer().movePointer(POINT{600, 600});
+    KelvaroInstance* app = launchShown();
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->drawnForItsSize(); }));
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->captionColour() == kInactiveGrey; }))
+        << "active though the keys go elsewhere";
+
+    observer().movePointer(app->rootPoint(app->layout().client));
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->captionColour() == kNavy; }))
+        << "the pointer brought the focus, the caption stayed inactive";
+    observer().movePointer(POINT{600, 600});
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->captionColour() == kInactiveGrey; }))
+        << "the focus left, the caption stayed active";
+}
+
+// ---------------------------------------------------------------------------
+// i3 refuses to iconify: the window stays, keeps the focus, and Alt+F4 still
+// closes it.
+
+TEST_F(E2eTest, UnderI3AMinimiseRefusedLeavesTheWindowActive)
+{
+    SkipUnlessInstalled(WindowManager::I3Floating);
+    if (IsSkipped())
+        return;
+    startDisplay(WindowManager::I3Floating);
+    KelvaroInstance* app = launchShown();
+    ASSERT_TRUE(app);
+    const xcb_window_t window = app->window();
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->captionColour() == kNavy; }));
+    observer().click(app->rootPoint(app->layout().minButton));
+    // Past the platform's wait for the manager's answer.
+    std::this_thread::sleep_for(milliseconds(1500));
+    EXPECT_TRUE(observer().viewable(window));
+    EXPECT_EQ(observer().inputFocus(), window);
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->captionColour() == kNavy; }))
+        << "the caption went inactive while the window kept the focus";
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->drawnForItsSize(); }));
+    const Clock::time_point sent = Clock::now();
+    ASSERT_TRUE(observer().chord({keysym::kAltLeft, keysym::kF4}));
+    expectCleanExit(*app, sent, "exit after Alt+F4 under i3");
+}
+
+// ---------------------------------------------------------------------------
+// No manager: a click activates the window, as a manager would have.
+
+TEST_F(E2eTest, WithoutAManagerAClickTakesTheFocus)
+{
+    startDisplay(WindowManager::None);
+    KelvaroInstance* app = launchShown();
+    ASSERT_TRUE(app);
+    const xcb_window_t window = app->window();
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->captionColour() == kNavy; }));
+
+    // Another client takes the focus.
+    const xcb_window_t other = observer().createProbeWindow();
+    observer().setInputFocus(other);
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->captionColour() == kInactiveGrey; }))
+        << "the focus went elsewhere, the caption stayed active";
+
+    observer().click(app->rootPoint(app->layout().client));
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().inputFocus() == window; }))
+        << "the click did not take the focus";
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->captionColour() == kNavy; }));
+    const Clock::time_point sent = Clock::now();
+    ASSERT_TRUE(observer().chord({keysym::kAltLeft, keysym::kF4}));
+    expectCleanExit(*app, sent, "exit after a click and Alt+F4");
+}
+
+} // namespace
+} // namespace kelvaro::e2e
