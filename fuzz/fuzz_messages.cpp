@@ -847,7 +847,7 @@ private:
             break;
         default:
             if (platform::Window* w = desktop_->find(box))
-                backend_->click(backend_->now(), w->surface, point());
+                backend_->click(backend_->now(), w->surface(), point());
             break;
         }
     }
@@ -919,9 +919,9 @@ private:
             Fail("more than one failure report is on screen");
         for (HWND handle : desktop_->windows()) {
             const platform::Window* w = desktop_->find(handle);
-            if (platform::Width(w->rect) < 0 || platform::Height(w->rect) < 0)
+            if (platform::Width(w->rect()) < 0 || platform::Height(w->rect()) < 0)
                 Fail("a window has a negative size");
-            if (w->pixels.width() != platform::Width(w->rect) || w->pixels.height() != platform::Height(w->rect))
+            if (w->pixels().width() != platform::Width(w->rect()) || w->pixels().height() != platform::Height(w->rect()))
                 Fail("a window's pixels do not match its rectangle");
         }
     }

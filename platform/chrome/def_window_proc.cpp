@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/core/desktop.h"
+#include "platform/core/device_context.h"
 #include "platform/api/gdi_api.h"
 #include "platform/api/message_api.h"
 #include "platform/api/messages.h"
@@ -23,20 +24,23 @@ namespace {
 
 CaptionButton PressedButton(const Window& window)
 {
-    if (window.tracking.hit == HTNOWHERE || !window.tracking.pressedInside)
+    if (window.tracking().hit == HTNOWHERE || !window.tracking().pressedInside)
         return CaptionButton::None;
-    return CaptionButtonFromHit(window.tracking.hit);
+    return CaptionButtonFromHit(window.tracking().hit);
 }
 
-void PaintNonClient(Window& window)
+// The frame is drawn through a window DC, as everything drawn on a window is.
+void PaintNonClient(const Window& window)
 {
     FrameLook look;
-    look.title = window.title;
-    look.active = window.captionActive;
+    look.title = window.title();
+    look.active = window.captionActive();
     look.pressed = PressedButton(window);
-    look.smallIcon = StockIcon(window.windowClass.attributes.hIcon, IconSize::Small);
-    PaintFrame(window.pixels, LayoutOf(window), look);
-    AddDamage(window, window.pixels.bounds());
+    look.smallIcon = StockIcon(window.windowClass().attributes.hIcon, IconSize::Small);
+    HWND handle = window.handle();
+    HDC dc = GetWindowDC(handle);
+    DrawThrough(dc, [&](Bitmap& pixels, POINT, const RECT&) { PaintFrame(pixels, window.layout(), look); });
+    ReleaseDC(handle, dc);
 }
 
 std::optional<MoveSizeEdge> EdgeOfHit(LRESULT hit)
@@ -91,13 +95,13 @@ MoveSizeEdge EdgeOfSizeCommand(WPARAM command)
 // The window menu opens under the caption's left end, where its icon sits.
 LPARAM MenuAnchor(const Window& window)
 {
-    const FrameLayout layout = LayoutOf(window);
-    return MAKELPARAM(window.rect.left + layout.caption.left, window.rect.top + layout.caption.bottom);
+    const FrameLayout& layout = window.layout();
+    return MAKELPARAM(window.rect().left + layout.caption.left, window.rect().top + layout.caption.bottom);
 }
 
 LRESULT OnNonClientButtonDown(Window& window, LRESULT hit, LPARAM lParam)
 {
-    HWND handle = window.handle;
+    HWND handle = window.handle();
     if (Desktop::get().activeWindow() != handle)
         SetActiveWindow(handle);
     Window* w = Desktop::get().find(handle);
@@ -117,7 +121,7 @@ LRESULT OnNonClientButtonDown(Window& window, LRESULT hit, LPARAM lParam)
         SendMessageA(handle, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, MenuAnchor(*w));
         return 0;
     default:
-        if (EdgeOfHit(hit) && LayoutOf(*w).sizable())
+        if (EdgeOfHit(hit) && w->layout().sizable())
             SendMessageA(handle, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + 1), lParam);
         return 0;
     }
@@ -125,7 +129,7 @@ LRESULT OnNonClientButtonDown(Window& window, LRESULT hit, LPARAM lParam)
 
 LRESULT OnSysCommand(Window& window, WPARAM wParam, LPARAM lParam)
 {
-    HWND handle = window.handle;
+    HWND handle = window.handle();
     switch (wParam & 0xFFF0) {
     case SC_CLOSE:
         SendMessageA(handle, WM_CLOSE, 0, 0);
@@ -134,7 +138,7 @@ LRESULT OnSysCommand(Window& window, WPARAM wParam, LPARAM lParam)
         ShowWindow(handle, SW_MINIMIZE);
         break;
     case SC_MAXIMIZE:
-        if (window.style & WS_MAXIMIZEBOX)
+        if (window.style() & WS_MAXIMIZEBOX)
             ShowWindow(handle, SW_MAXIMIZE);
         break;
     case SC_RESTORE:
@@ -145,12 +149,12 @@ LRESULT OnSysCommand(Window& window, WPARAM wParam, LPARAM lParam)
             MoveSizeTracker::trackMoveSize(handle, MoveSizeEdge::Move, (wParam & 0x0F) != 0);
         break;
     case SC_SIZE:
-        if (LayoutOf(window).sizable())
+        if (window.layout().sizable())
             MoveSizeTracker::trackMoveSize(handle, EdgeOfSizeCommand(wParam), (wParam & 0x0F) != 0);
         break;
     case SC_KEYMENU:
     case SC_MOUSEMENU:
-        if (window.style & WS_SYSMENU)
+        if (window.style() & WS_SYSMENU)
             ShowSystemMenu(handle, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)},
                            (wParam & 0xFFF0) == SC_KEYMENU);
         break;
@@ -185,7 +189,7 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_ERASEBKGND: {
-        HBRUSH brush = window->windowClass.attributes.hbrBackground;
+        HBRUSH brush = window->windowClass().attributes.hbrBackground;
         if (brush == nullptr)
             return 0;
         RECT client;
@@ -196,18 +200,18 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         PaintNonClient(*window);
         return 0;
     case WM_NCACTIVATE:
-        window->captionActive = wParam != FALSE;
-        if (window->shown && !window->minimized())
+        window->setCaptionActive(wParam != FALSE);
+        if (window->shown() && !window->minimized())
             PaintNonClient(*window);
         return TRUE;
     case WM_NCHITTEST: {
-        POINT p{GET_X_LPARAM(lParam) - window->rect.left, GET_Y_LPARAM(lParam) - window->rect.top};
-        return HitTest(LayoutOf(*window), p);
+        POINT p{GET_X_LPARAM(lParam) - window->rect().left, GET_Y_LPARAM(lParam) - window->rect().top};
+        return HitTest(window->layout(), p);
     }
     case WM_NCLBUTTONDOWN:
         return OnNonClientButtonDown(*window, static_cast<LRESULT>(wParam), lParam);
     case WM_NCLBUTTONDBLCLK:
-        if (wParam == HTCAPTION && (window->style & WS_MAXIMIZEBOX))
+        if (wParam == HTCAPTION && (window->style() & WS_MAXIMIZEBOX))
             SendMessageA(handle, WM_SYSCOMMAND, window->maximized() ? SC_RESTORE : SC_MAXIMIZE, lParam);
         else if (wParam == HTSYSMENU)
             SendMessageA(handle, WM_SYSCOMMAND, SC_CLOSE, lParam);

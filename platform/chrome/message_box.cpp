@@ -229,7 +229,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     const SIZE outer = OuterSizeFor(layout.client);
     RECT over = desktop.screenRect();
     if (Window* ownerWindow = desktop.find(owner); ownerWindow != nullptr && !ownerWindow->minimized())
-        over = ownerWindow->rect;
+        over = ownerWindow->rect();
     const RECT screen = desktop.screenRect();
     int x = over.left + (Width(over) - outer.cx) / 2;
     int y = over.top + (Height(over) - outer.cy) / 2;

@@ -38,9 +38,9 @@ void RunTrackingLoop(HWND window, OnMouse onMouse)
 void MoveSizeTracker::trackCaptionButton(HWND handle, LRESULT hit)
 {
     Window* window = Desktop::get().find(handle);
-    if (window == nullptr || window->tracking.hit != HTNOWHERE)
+    if (window == nullptr || window->tracking().hit != HTNOWHERE)
         return;
-    window->tracking = NonClientTracking{hit, true};
+    window->setTracking(NonClientTracking{hit, true});
     RepaintFrame(handle);
 
     bool released = false;
@@ -49,10 +49,10 @@ void MoveSizeTracker::trackCaptionButton(HWND handle, LRESULT hit)
         Window* w = Desktop::get().find(handle);
         if (w == nullptr)
             return true;
-        const RECT button = CaptionButtonRect(LayoutOf(*w), hit);
-        inside = Contains(button, POINT{msg.pt.x - w->rect.left, msg.pt.y - w->rect.top});
-        if (inside != w->tracking.pressedInside) {
-            w->tracking.pressedInside = inside;
+        const RECT button = CaptionButtonRect(w->layout(), hit);
+        inside = Contains(button, POINT{msg.pt.x - w->rect().left, msg.pt.y - w->rect().top});
+        if (inside != w->tracking().pressedInside) {
+            w->setTracking(NonClientTracking{hit, inside});
             RepaintFrame(handle);
         }
         released = IsLeftButtonUp(msg.message);
@@ -62,10 +62,10 @@ void MoveSizeTracker::trackCaptionButton(HWND handle, LRESULT hit)
     Window* w = Desktop::get().find(handle);
     if (w == nullptr)
         return;
-    w->tracking = NonClientTracking{};
+    w->setTracking(NonClientTracking{});
     RepaintFrame(handle);
     // The button acts only if the pointer came up on it.
-    const UINT command = released && inside ? CaptionButtonCommand(LayoutOf(*w), hit) : 0;
+    const UINT command = released && inside ? CaptionButtonCommand(w->layout(), hit) : 0;
     if (command != 0) {
         const POINT p = Desktop::get().pointerPosition();
         PostMessageA(handle, WM_SYSCOMMAND, command, MAKELPARAM(p.x, p.y));
@@ -98,13 +98,15 @@ void MoveSizeTracker::trackMoveSize(HWND handle, MoveSizeEdge edge, bool withBut
 {
     Desktop& desktop = Desktop::get();
     Window* window = desktop.find(handle);
-    if (window == nullptr || window->tracking.movingOrSizing)
+    if (window == nullptr || window->tracking().movingOrSizing)
         return;
     // Where the press was: the message being handled, not wherever the
     // pointer went since.
     const DWORD pressed = GetMessagePos();
     const POINT anchor{GET_X_LPARAM(static_cast<LPARAM>(pressed)), GET_Y_LPARAM(static_cast<LPARAM>(pressed))};
-    window->tracking.movingOrSizing = true;
+    NonClientTracking tracking = window->tracking();
+    tracking.movingOrSizing = true;
+    window->setTracking(tracking);
 
     // Until the drag begins, nothing moves and the window manager is not asked.
     bool dragging = false;
@@ -114,7 +116,7 @@ void MoveSizeTracker::trackMoveSize(HWND handle, MoveSizeEdge edge, bool withBut
     auto begin = [&] {
         dragging = true;
         Window* w = desktop.find(handle);
-        ours = !desktop.backend().startMoveResize(w->surface, edge, anchor, desktop.lastButton());
+        ours = !desktop.backend().startMoveResize(w->surface(), edge, anchor, desktop.lastButton());
         if (ours)
             SendMessageA(handle, WM_ENTERSIZEMOVE, 0, 0);
     };
@@ -122,8 +124,8 @@ void MoveSizeTracker::trackMoveSize(HWND handle, MoveSizeEdge edge, bool withBut
         begin();
 
     if (!dragging || ours) {
-        const RECT start = window->rect;
-        const SIZE minimum = MinimumTrackSize(window->style, window->exStyle);
+        const RECT start = window->rect();
+        const SIZE minimum = MinimumTrackSize(window->style(), window->exStyle());
         RunTrackingLoop(handle, [&](const MSG& msg) {
             Window* w = desktop.find(handle);
             if (w == nullptr)
@@ -145,7 +147,7 @@ void MoveSizeTracker::trackMoveSize(HWND handle, MoveSizeEdge edge, bool withBut
         });
     }
     if (Window* w = desktop.find(handle)) {
-        w->tracking = NonClientTracking{};
+        w->setTracking(NonClientTracking{});
         if (ours)
             SendMessageA(handle, WM_EXITSIZEMOVE, 0, 0);
     }

@@ -85,13 +85,13 @@ bool CommandEnabled(UINT command, const Window& owner)
     case SC_MOVE:
         return normal;
     case SC_SIZE:
-        return normal && (owner.style & WS_THICKFRAME) != 0;
+        return normal && (owner.style() & WS_THICKFRAME) != 0;
     case SC_MINIMIZE:
-        return (owner.style & WS_MINIMIZEBOX) != 0 && !owner.minimized();
+        return (owner.style() & WS_MINIMIZEBOX) != 0 && !owner.minimized();
     case SC_MAXIMIZE:
-        return (owner.style & WS_MAXIMIZEBOX) != 0 && !owner.maximized();
+        return (owner.style() & WS_MAXIMIZEBOX) != 0 && !owner.maximized();
     case SC_CLOSE:
-        return (owner.style & WS_SYSMENU) != 0;
+        return (owner.style() & WS_SYSMENU) != 0;
     default:
         return false;
     }
@@ -203,7 +203,7 @@ void OnMouse(MenuState& state, const MSG& msg)
     const Window* menu = Desktop::get().find(state.window);
     if (menu == nullptr)
         return;
-    const POINT p{msg.pt.x - menu->rect.left, msg.pt.y - menu->rect.top};
+    const POINT p{msg.pt.x - menu->rect().left, msg.pt.y - menu->rect().top};
     const int item = ItemAt(state, p);
     const int enabledItem = item >= 0 && state.enabled[item] ? item : -1;
 
@@ -222,7 +222,7 @@ void OnMouse(MenuState& state, const MSG& msg)
         }
         // A press anywhere else closes the menu, and goes no further; one
         // outside it may come to the menu itself, which holds the pointer.
-        if (msg.hwnd != state.window || !Contains(menu->rect, msg.pt)) {
+        if (msg.hwnd != state.window || !Contains(menu->rect(), msg.pt)) {
             Dismiss(state);
             return;
         }
@@ -388,7 +388,7 @@ void ShowSystemMenu(HWND owner, POINT screen, bool fromKeyboard)
         return;
     Desktop& desktop = Desktop::get();
     const Window* ownerWindow = desktop.find(owner);
-    if (ownerWindow == nullptr || ownerWindow->destroying)
+    if (ownerWindow == nullptr || ownerWindow->destroying())
         return;
 
     MenuState state;

@@ -27,8 +27,8 @@ Desktop::~Desktop()
     // Windows still alive belong to nobody now; their surfaces go without
     // messages, since the objects behind their procedures may be gone.
     for (auto& [id, window] : windows_) {
-        if (window->surface != kNoSurface)
-            backend_->destroySurface(window->surface);
+        if (window->surface() != kNoSurface)
+            backend_->destroySurface(window->surface());
     }
     windows_.clear();
     current_ = nullptr;
@@ -49,7 +49,7 @@ Window& Desktop::add(std::unique_ptr<Window> window)
 {
     const std::uintptr_t id = nextHandle_;
     nextHandle_ += 2;
-    window->handle = reinterpret_cast<HWND>(id);
+    window->setHandle(reinterpret_cast<HWND>(id));
     Window& added = *window;
     windows_.emplace(id, std::move(window));
     return added;
@@ -68,7 +68,7 @@ std::vector<HWND> Desktop::windows() const
 {
     std::vector<HWND> handles;
     for (const auto& [id, window] : windows_)
-        handles.push_back(window->handle);
+        handles.push_back(window->handle());
     return handles;
 }
 
@@ -77,7 +77,7 @@ Window* Desktop::windowForSurface(SurfaceId surface)
     if (surface == kNoSurface)
         return nullptr;
     for (auto& [id, window] : windows_) {
-        if (window->surface == surface)
+        if (window->surface() == surface)
             return window.get();
     }
     return nullptr;
@@ -93,8 +93,8 @@ void Desktop::activate(HWND handle)
     // Losing activation is the display's news too: the focus leaves a
     // window when it goes, or when another window takes it.
     // An iconic window cannot take the keyboard; asking would restore it.
-    if (window != nullptr && window->shown && !window->minimized() && window->surface != kNoSurface)
-        backend_->requestFocus(window->surface);
+    if (window != nullptr && window->shown() && !window->minimized() && window->surface() != kNoSurface)
+        backend_->requestFocus(window->surface());
 }
 
 void Desktop::focusChanged(HWND handle, bool focused)
@@ -126,14 +126,26 @@ void Desktop::markActive(HWND handle)
     }
 }
 
+void Desktop::hide(Window& window)
+{
+    if (window.shown()) {
+        window.setShown(false);
+        backend_->setState(window.surface(), SurfaceState::Hidden, false);
+    }
+    if (active_ == window.handle()) {
+        const Window* owner = find(window.owner());
+        activate(owner != nullptr && owner->shown() ? owner->handle() : nullptr);
+    }
+}
+
 void Desktop::presentDamage()
 {
     for (auto& [id, window] : windows_) {
-        if (IsEmpty(window->damage))
+        if (IsEmpty(window->damage()))
             continue;
-        if (window->surface != kNoSurface && window->shown && !window->minimized())
-            backend_->present(window->surface, window->pixels, window->damage);
-        window->damage = {};
+        const RECT damage = window->takeDamage();
+        if (window->surface() != kNoSurface && window->shown() && !window->minimized())
+            backend_->present(window->surface(), window->pixels(), damage);
     }
 }
 

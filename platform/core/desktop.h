@@ -65,6 +65,9 @@ public:
     // only once the focus is on it: until then this asks for the focus. A
     // popup takes the keyboard by its grab and is activated at once.
     void activate(HWND window);
+    // Takes the window off the display; if it was active, activation goes
+    // to its owner when that is shown, else nowhere.
+    void hide(Window& window);
 
     // Translates every waiting backend event into messages and window changes.
     void pumpBackend();

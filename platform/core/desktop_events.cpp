@@ -22,7 +22,7 @@ LPARAM PackPoint(POINT p) { return MAKELPARAM(p.x, p.y); }
 // a popup (a message box or menu).
 bool IsApplicationWindow(const Window& window)
 {
-    return window.surface != kNoSurface && window.owner == nullptr && (window.style & WS_POPUP) == 0;
+    return window.surface() != kNoSurface && window.owner() == nullptr && (window.style() & WS_POPUP) == 0;
 }
 
 WPARAM KeyStateFlags(unsigned modifiers, PointerButton held, bool pressed)
@@ -59,14 +59,14 @@ void Desktop::handle(const BackendEvent& event)
         Fatal("lost the connection to the display");
 
     Window* window = windowForSurface(event.surface);
-    if (window == nullptr || window->destroying)
+    if (window == nullptr || window->destroying())
         return;
-    HWND hwnd = window->handle;
+    HWND hwnd = window->handle();
 
     switch (event.type) {
     case BackendEvent::Type::CloseRequested:
         // The same road as the close button, so a program can intercept it.
-        if (window->enabled)
+        if (window->enabled())
             PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     case BackendEvent::Type::Configured:
@@ -77,17 +77,17 @@ void Desktop::handle(const BackendEvent& event)
         // A manager that only iconifies restores a window to "not iconic";
         // where the core places windows, a window maximised before it was
         // minimised comes back maximised.
-        SurfaceState state = event.state;
-        if (state == SurfaceState::Normal && window->minimized() && window->restoreToMaximized &&
+        std::optional<Placement> placement = PlacementOf(event.state);
+        if (placement == Placement::Normal && window->minimized() && window->restoreToMaximized() &&
             !backend_->windowManagerPlacesWindows())
-            state = SurfaceState::Maximized;
-        if (state != SurfaceState::Hidden && state != window->placement)
-            SetPlacementInternal(*window, state, Origin::Backend);
+            placement = Placement::Maximized;
+        if (placement && *placement != window->placement())
+            SetPlacementInternal(*window, *placement, Origin::Backend);
         break;
     }
     case BackendEvent::Type::Exposed:
         // The surface still holds the pixels: present them again, erase nothing.
-        window->damage = Union(window->damage, Intersect(event.rect, window->pixels.bounds()));
+        window->addDamage(event.rect);
         break;
     case BackendEvent::Type::FocusChanged:
         focusChanged(hwnd, event.focused);
@@ -123,9 +123,9 @@ void Desktop::surfaceLost(Window& window)
     // The window goes as if destroyed, so the program hears of it and any
     // loop that runs for it (a message box's, a menu's) ends. Without its
     // main window the program has nothing left to show or be closed by.
-    const bool main = window.handle == mainWindow();
-    const std::string title = window.title;
-    DestroyWindow(window.handle);
+    const bool main = window.handle() == mainWindow();
+    const std::string title = window.title();
+    DestroyWindow(window.handle());
     if (main)
         Fatal("the window " + QuotedValue(title) + " was destroyed by another program");
 }
@@ -142,10 +142,10 @@ void Desktop::handlePointer(Window& window, const BackendEvent& raw)
     if (press)
         lastButton_ = event.button;
 
-    if (!window.enabled)
+    if (!window.enabled())
         return;
 
-    HWND hwnd = window.handle;
+    HWND hwnd = window.handle();
     // A click activates its window, as it does on Windows; where a window
     // manager already does so, asking again changes nothing. While a menu
     // is open, the click is the menu's to handle.
@@ -180,7 +180,7 @@ void Desktop::handlePointer(Window& window, const BackendEvent& raw)
                           std::abs(event.position.y - lastPress_.position.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
         doubleClick = lastPress_.valid && lastPress_.window == hwnd && lastPress_.button == event.button &&
                       event.time - lastPress_.time <= std::chrono::milliseconds(GetDoubleClickTime()) && near &&
-                      (!client || (window.windowClass.attributes.style & CS_DBLCLKS));
+                      (!client || (window.windowClass().attributes.style & CS_DBLCLKS));
         // A double-click ends the sequence: a third press starts a new one.
         lastPress_ = doubleClick ? Press{} : Press{hwnd, event.button, event.time, event.position, true};
     }
@@ -202,7 +202,7 @@ void Desktop::handlePointer(Window& window, const BackendEvent& raw)
 void Desktop::handleKey(Window& window, const BackendEvent& event)
 {
     // Keys go to the active window; a disabled owner's keys go to its modal box.
-    HWND target = find(active_) != nullptr ? active_ : window.handle;
+    HWND target = find(active_) != nullptr ? active_ : window.handle();
     const bool alt = (event.modifiers & kAlt) != 0 && event.virtualKey != VK_MENU;
     const bool down = event.type == BackendEvent::Type::KeyPressed;
     LPARAM lParam = 1;

@@ -43,15 +43,15 @@ std::optional<DrawTarget> TargetOf(const DeviceContext& dc)
     DrawTarget target;
     target.window = window;
     if (dc.kind == DCKind::Window) {
-        target.clip = window->minimized() ? RECT{} : window->pixels.bounds();
+        target.clip = window->minimized() ? RECT{} : window->pixels().bounds();
         return target;
     }
-    const RECT client = ClientRectInWindow(*window);
+    const RECT client = window->clientRectInWindow();
     target.origin = POINT{client.left, client.top};
     target.clip = client;
     if (dc.paintClip)
         target.clip = Intersect(target.clip, Offset(*dc.paintClip, client.left, client.top));
-    target.clip = Intersect(target.clip, window->pixels.bounds());
+    target.clip = Intersect(target.clip, window->pixels().bounds());
     return target;
 }
 
@@ -71,8 +71,8 @@ bool DrawThrough(HDC dc, const std::function<void(Bitmap& pixels, POINT origin, 
     if (!target)
         return false;
     if (!IsEmpty(target->clip)) {
-        draw(target->window->pixels, target->origin, target->clip);
-        AddDamage(*target->window, target->clip);
+        draw(target->window->pixels(), target->origin, target->clip);
+        target->window->addDamage(target->clip);
     }
     return true;
 }
@@ -149,9 +149,9 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count)
     std::optional<platform::Pixel> background;
     if (context->backgroundMode == OPAQUE)
         background = platform::PixelFromColorref(context->backgroundColor);
-    font.drawText(target->window->pixels, static_cast<int>(windowX), static_cast<int>(windowY), string,
+    font.drawText(target->window->pixels(), static_cast<int>(windowX), static_cast<int>(windowY), string,
                   platform::PixelFromColorref(context->textColor), background, target->clip);
-    platform::AddDamage(*target->window, box);
+    target->window->addDamage(box);
     return TRUE;
 }
 
@@ -299,7 +299,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
     if (!target)
         return 0;
     RECT area = platform::Intersect(platform::Offset(*rect, target->origin.x, target->origin.y), target->clip);
-    target->window->pixels.fill(area, *color);
-    platform::AddDamage(*target->window, area);
+    target->window->pixels().fill(area, *color);
+    target->window->addDamage(area);
     return 1;
 }

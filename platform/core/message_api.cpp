@@ -11,7 +11,7 @@ using platform::Window;
 
 namespace {
 
-bool Paintable(const Window& window) { return window.shown && !window.minimized() && !window.destroying; }
+bool Paintable(const Window& window) { return window.shown() && !window.minimized() && !window.destroying(); }
 
 // A frame owed while the client area is clean is painted at once: it needs
 // no WM_PAINT, which is for the client area.
@@ -19,9 +19,9 @@ void PaintPendingFrames(Desktop& desktop)
 {
     for (HWND handle : desktop.windows()) {
         Window* window = desktop.find(handle);
-        if (window != nullptr && window->frameNeeded && Paintable(*window) &&
-            platform::IsEmpty(window->updateRect) && !window->eraseNeeded) {
-            window->frameNeeded = false;
+        if (window != nullptr && window->frameNeeded() && Paintable(*window) &&
+            platform::IsEmpty(window->updateRect()) && !window->eraseNeeded()) {
+            window->takeFrame();
             SendMessageA(handle, WM_NCPAINT, 1, 0);
         }
     }
@@ -35,7 +35,7 @@ HWND WindowNeedingPaint(Desktop& desktop, HWND filter)
         Window* window = desktop.find(handle);
         if (filter != nullptr && handle != filter)
             continue;
-        if (Paintable(*window) && (!platform::IsEmpty(window->updateRect) || window->eraseNeeded))
+        if (Paintable(*window) && (!platform::IsEmpty(window->updateRect()) || window->eraseNeeded()))
             return handle;
     }
     return nullptr;
@@ -135,9 +135,9 @@ LRESULT SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     if (!Desktop::exists())
         return 0;
     Window* window = Desktop::get().find(handle);
-    if (window == nullptr || window->proc == nullptr)
+    if (window == nullptr || window->proc() == nullptr)
         return 0;
-    return window->proc(handle, message, wParam, lParam);
+    return window->proc()(handle, message, wParam, lParam);
 }
 
 LRESULT DispatchMessageA(const MSG* msg)

@@ -8,30 +8,16 @@
 #include "platform/api/message_api.h"
 #include "platform/api/messages.h"
 #include "platform/api/rect.h"
-#include "platform/core/window_geometry.h"
 
 using platform::Desktop;
 using platform::Window;
-
-namespace {
-
-RECT ClientBounds(const Window& window)
-{
-    RECT client = platform::ClientRectInWindow(window);
-    return RECT{0, 0, platform::Width(client), platform::Height(client)};
-}
-
-} // namespace
 
 BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase)
 {
     Window* window = Desktop::windowOf(handle);
     if (window == nullptr)
         return FALSE;
-    RECT area = platform::Intersect(rect ? *rect : ClientBounds(*window), ClientBounds(*window));
-    window->updateRect = platform::Union(window->updateRect, area);
-    if (erase && !platform::IsEmpty(area))
-        window->eraseNeeded = true;
+    window->invalidate(rect ? *rect : window->clientBounds(), erase != FALSE);
     return TRUE;
 }
 
@@ -41,10 +27,7 @@ BOOL ValidateRect(HWND handle, const RECT* rect)
     if (window == nullptr)
         return FALSE;
     // One rectangle cannot have a hole: validating part of it keeps it all.
-    if (rect == nullptr || platform::Intersect(window->updateRect, *rect) == window->updateRect) {
-        window->updateRect = {};
-        window->eraseNeeded = false;
-    }
+    window->validate(rect);
     return TRUE;
 }
 
@@ -53,7 +36,8 @@ BOOL UpdateWindow(HWND handle)
     Window* window = Desktop::windowOf(handle);
     if (window == nullptr)
         return FALSE;
-    if (window->shown && !window->minimized() && (!platform::IsEmpty(window->updateRect) || window->eraseNeeded))
+    if (window->shown() && !window->minimized() &&
+        (!platform::IsEmpty(window->updateRect()) || window->eraseNeeded()))
         SendMessageA(handle, WM_PAINT, 0, 0);
     return TRUE;
 }
@@ -63,22 +47,18 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint)
     Window* window = Desktop::windowOf(handle);
     if (window == nullptr || paint == nullptr)
         return nullptr;
-    if (window->frameNeeded) {
-        window->frameNeeded = false;
+    if (window->takeFrame()) {
         SendMessageA(handle, WM_NCPAINT, 1, 0);
         if ((window = Desktop::windowOf(handle)) == nullptr)
             return nullptr;
     }
-    const RECT area = window->updateRect;
-    window->updateRect = {};
+    const RECT area = window->takeUpdate();
     HDC dc = Desktop::get().deviceContexts().open(handle, platform::DCKind::Paint, area);
     *paint = PAINTSTRUCT{};
     paint->hdc = dc;
     paint->rcPaint = area;
-    if (window->eraseNeeded) {
-        window->eraseNeeded = false;
+    if (window->takeErase())
         paint->fErase = SendMessageA(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
-    }
     return dc;
 }
 

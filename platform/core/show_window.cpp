@@ -12,38 +12,38 @@ namespace {
 
 struct ShowCommand {
     bool show = true;
-    std::optional<SurfaceState> placement;  // none: keep the current one
+    std::optional<Placement> placement;  // none: keep the current one
     enum class Activation { Activate, Keep, Deactivate } activation = Activation::Activate;
 };
 
 std::optional<ShowCommand> Decode(int command, const Window& window)
 {
     using A = ShowCommand::Activation;
-    const SurfaceState restored =
-        window.minimized() && window.restoreToMaximized ? SurfaceState::Maximized : SurfaceState::Normal;
+    const Placement restored =
+        window.minimized() && window.restoreToMaximized() ? Placement::Maximized : Placement::Normal;
     switch (command) {
     case SW_HIDE:
         return ShowCommand{false, std::nullopt, A::Deactivate};
     case SW_SHOWNORMAL:
-        return ShowCommand{true, SurfaceState::Normal, A::Activate};
+        return ShowCommand{true, Placement::Normal, A::Activate};
     case SW_SHOWMINIMIZED:
-        return ShowCommand{true, SurfaceState::Minimized, A::Activate};
+        return ShowCommand{true, Placement::Minimized, A::Activate};
     case SW_SHOWMAXIMIZED:
-        return ShowCommand{true, SurfaceState::Maximized, A::Activate};
+        return ShowCommand{true, Placement::Maximized, A::Activate};
     case SW_SHOWNOACTIVATE:
-        return ShowCommand{true, SurfaceState::Normal, A::Keep};
+        return ShowCommand{true, Placement::Normal, A::Keep};
     case SW_SHOW:
         return ShowCommand{true, std::nullopt, A::Activate};
     case SW_MINIMIZE:
     case SW_FORCEMINIMIZE:
         // Minimising hands activation on to the next window.
-        return ShowCommand{true, SurfaceState::Minimized, A::Deactivate};
+        return ShowCommand{true, Placement::Minimized, A::Deactivate};
     case SW_SHOWMINNOACTIVE:
-        return ShowCommand{true, SurfaceState::Minimized, A::Keep};
+        return ShowCommand{true, Placement::Minimized, A::Keep};
     case SW_SHOWNA:
         return ShowCommand{true, std::nullopt, A::Keep};
     case SW_RESTORE:
-        return ShowCommand{true, window.minimized() || window.maximized() ? restored : SurfaceState::Normal,
+        return ShowCommand{true, window.minimized() || window.maximized() ? restored : Placement::Normal,
                            A::Activate};
     default:
         return std::nullopt;
@@ -60,9 +60,9 @@ BOOL ShowWindow(HWND handle, int command)
         return FALSE;
     Desktop& desktop = Desktop::get();
     Window* window = desktop.find(handle);
-    if (window == nullptr || window->destroying)
+    if (window == nullptr || window->destroying())
         return FALSE;
-    const BOOL wasVisible = window->shown;
+    const BOOL wasVisible = window->shown();
 
     // SW_SHOWDEFAULT takes the state the process was started with.
     if (command == SW_SHOWDEFAULT) {
@@ -75,35 +75,29 @@ BOOL ShowWindow(HWND handle, int command)
         return wasVisible;
 
     if (!show->show) {
-        if (!window->shown)
+        if (!window->shown())
             return FALSE;
         SendMessageA(handle, WM_SHOWWINDOW, FALSE, 0);
         if ((window = desktop.find(handle)) == nullptr)
             return TRUE;
-        window->shown = false;
-        desktop.backend().setState(window->surface, SurfaceState::Hidden, false);
-        if (desktop.activeWindow() == handle) {
-            Window* owner = desktop.find(window->owner);
-            desktop.activate(owner != nullptr && owner->shown ? owner->handle : nullptr);
-        }
+        desktop.hide(*window);
         return TRUE;
     }
 
     const bool activate = show->activation == ShowCommand::Activation::Activate;
-    if (!window->shown) {
+    if (!window->shown()) {
         SendMessageA(handle, WM_SHOWWINDOW, TRUE, 0);
         if ((window = desktop.find(handle)) == nullptr)
             return FALSE;
-        window->shown = true;
-        InvalidateWholeWindow(*window);
-        AddDamage(*window, window->pixels.bounds());
+        window->setShown(true);
+        RepaintWholeWindow(*window);
     }
 
-    if (show->placement && *show->placement != window->placement)
+    if (show->placement && *show->placement != window->placement())
         SetPlacementInternal(*window, *show->placement, Origin::Program);
     if ((window = desktop.find(handle)) == nullptr)
         return wasVisible;
-    desktop.backend().setState(window->surface, window->placement, activate);
+    desktop.backend().setState(window->surface(), ToSurfaceState(window->placement()), activate);
 
     if (activate)
         desktop.activate(handle);

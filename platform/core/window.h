@@ -1,17 +1,42 @@
 // A window as the platform keeps it. Only the platform sees this; programs
-// hold an HWND and go through the API.
+// hold an HWND and go through the API. Its state changes only through the
+// member functions below, which keep what belongs together together: the
+// pixels are as large as the window, the frame layout follows its size,
+// styles and placement, the normal rectangle follows it while it is normal,
+// damage and the update region stay inside it.
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "platform/backends/backend.h"
-#include "platform/gfx/bitmap.h"
 #include "platform/api/messages.h"
 #include "platform/api/types.h"
 #include "platform/api/window_styles.h"
+#include "platform/backends/backend.h"
+#include "platform/core/frame_layout.h"
 #include "platform/core/window_class.h"
+#include "platform/gfx/bitmap.h"
 
 namespace platform {
+
+// Where a window is: its own state, whether or not it is shown.
+enum class Placement { Normal, Minimized, Maximized };
+
+constexpr SurfaceState ToSurfaceState(Placement placement)
+{
+    switch (placement) {
+    case Placement::Minimized:
+        return SurfaceState::Minimized;
+    case Placement::Maximized:
+        return SurfaceState::Maximized;
+    case Placement::Normal:
+        break;
+    }
+    return SurfaceState::Normal;
+}
+
+// The placement a display state stands for; none for Hidden, which is not one.
+std::optional<Placement> PlacementOf(SurfaceState state);
 
 // A press on the non-client area that lasts until the button comes up.
 struct NonClientTracking {
@@ -20,42 +45,136 @@ struct NonClientTracking {
     bool movingOrSizing = false;  // the platform follows the pointer itself
 };
 
-struct Window {
-    HWND handle = nullptr;
-    WindowClass windowClass;  // a copy: unregistering the class leaves the window intact
-    WNDPROC proc = nullptr;
-    std::string title;
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    HWND owner = nullptr;
-    LONG_PTR userData = 0;
+class Window {
+public:
+    // A window of `windowClass` (copied: unregistering the class leaves the
+    // window intact) with outer rectangle `rect`, not yet shown.
+    Window(const WindowClass& windowClass, std::string title, DWORD style, DWORD exStyle, HWND owner,
+           const RECT& rect);
 
-    RECT rect{};         // outer rectangle, screen coordinates
-    RECT normalRect{};   // where a restore puts it
-    bool shown = false;  // WS_VISIBLE
-    SurfaceState placement = SurfaceState::Normal;  // Normal, Minimized or Maximized
-    bool restoreToMaximized = false;  // a minimised window that was maximised before
-    bool enabled = true;
-    bool captionActive = false;  // the caption's colours, as WM_NCACTIVATE last set them
-    bool destroying = false;
+    HWND handle() const { return handle_; }
+    void setHandle(HWND handle) { handle_ = handle; }
+    const WindowClass& windowClass() const { return windowClass_; }
+    WNDPROC proc() const { return proc_; }
+    void setProc(WNDPROC proc) { proc_ = proc; }
+    HWND owner() const { return owner_; }
+    LONG_PTR userData() const { return userData_; }
+    void setUserData(LONG_PTR value) { userData_ = value; }
+    SurfaceId surface() const { return surface_; }
+    void setSurface(SurfaceId surface) { surface_ = surface; }
 
-    SurfaceId surface = kNoSurface;
-    Bitmap pixels;       // the whole window, non-client area included
-    RECT damage{};       // window coordinates not yet presented
+    const std::string& title() const { return title_; }
+    // The caption shows the new title at the next frame paint.
+    void setTitle(std::string title);
 
-    RECT updateRect{};   // client coordinates waiting for WM_PAINT
-    bool eraseNeeded = false;
-    bool frameNeeded = false;  // the non-client area waits to be painted
-
-    NonClientTracking tracking;
-
-    bool minimized() const { return placement == SurfaceState::Minimized; }
-    bool maximized() const { return placement == SurfaceState::Maximized; }
+    // WS_ and WS_EX_ styles, without the state bits (visible, minimised,
+    // maximised, disabled), which are kept apart.
+    DWORD style() const { return style_; }
+    DWORD exStyle() const { return exStyle_; }
+    void setStyle(DWORD style);
+    void setExStyle(DWORD exStyle);
     // A menu-like popup: no caption, shown above everything, taking input
     // by grabs instead of the focus.
-    bool popupSurface() const { return (style & WS_POPUP) && !(style & WS_CAPTION); }
+    bool popupSurface() const { return (style_ & WS_POPUP) && !(style_ & WS_CAPTION); }
+
+    // The outer rectangle, screen coordinates. A new size resizes the pixels
+    // (new ones in the face colour); the normal rectangle follows while the
+    // window is normal.
+    const RECT& rect() const { return rect_; }
+    void setRect(const RECT& rect);
+    // Where a restore puts it.
+    const RECT& normalRect() const { return normalRect_; }
+    void setNormalRect(const RECT& rect) { normalRect_ = rect; }
+    Placement placement() const { return placement_; }
+    // Keeps the normal rectangle on leaving Normal, and on minimising
+    // whether a restore goes back to Maximized.
+    void setPlacement(Placement placement);
+    bool minimized() const { return placement_ == Placement::Minimized; }
+    bool maximized() const { return placement_ == Placement::Maximized; }
+    // A minimised window that was maximised before.
+    bool restoreToMaximized() const { return restoreToMaximized_; }
+    // Where the parts of the frame lie for the present size, styles and
+    // placement, and the client area within it, in window coordinates.
+    const FrameLayout& layout() const { return layout_; }
+    const RECT& clientRectInWindow() const { return layout_.client; }
+    // The client area at (0, 0), in client coordinates.
+    RECT clientBounds() const;
+
+    bool shown() const { return shown_; }  // WS_VISIBLE
+    void setShown(bool shown) { shown_ = shown; }
     // What the display shows of it.
-    SurfaceState surfaceState() const { return shown ? placement : SurfaceState::Hidden; }
+    SurfaceState surfaceState() const { return shown_ ? ToSurfaceState(placement_) : SurfaceState::Hidden; }
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    // The caption's colours, as WM_NCACTIVATE last set them.
+    bool captionActive() const { return captionActive_; }
+    void setCaptionActive(bool active) { captionActive_ = active; }
+    // DestroyWindow has begun; the window takes no more input or paints.
+    bool destroying() const { return destroying_; }
+    void beginDestroying() { destroying_ = true; }
+
+    // The whole window, non-client area included, as the DCs draw it.
+    Bitmap& pixels() { return pixels_; }
+    const Bitmap& pixels() const { return pixels_; }
+    // Window coordinates drawn and not yet presented.
+    const RECT& damage() const { return damage_; }
+    void addDamage(const RECT& windowRect);
+    RECT takeDamage();
+
+    // The update region: client coordinates waiting for WM_PAINT, whether the
+    // background must be erased first, and whether the frame waits to be
+    // painted.
+    const RECT& updateRect() const { return updateRect_; }
+    bool eraseNeeded() const { return eraseNeeded_; }
+    bool frameNeeded() const { return frameNeeded_; }
+    // Adds `clientArea` (clipped to the client area) to the update region.
+    void invalidate(const RECT& clientArea, bool erase);
+    // Frame, client and background: everything is owed a paint.
+    void invalidateAll();
+    void requestFrame() { frameNeeded_ = true; }
+    // Validates the region if `clientArea` covers it (one rectangle cannot
+    // have a hole), or always for null.
+    void validate(const RECT* clientArea);
+    // BeginPaint's share: the region, the erase and the frame, each taken once.
+    RECT takeUpdate();
+    bool takeErase();
+    bool takeFrame();
+
+    const NonClientTracking& tracking() const { return tracking_; }
+    void setTracking(const NonClientTracking& tracking) { tracking_ = tracking; }
+
+private:
+    void layOut();
+
+    HWND handle_ = nullptr;
+    WindowClass windowClass_;
+    WNDPROC proc_ = nullptr;
+    std::string title_;
+    DWORD style_ = 0;
+    DWORD exStyle_ = 0;
+    HWND owner_ = nullptr;
+    LONG_PTR userData_ = 0;
+    SurfaceId surface_ = kNoSurface;
+
+    RECT rect_{};
+    RECT normalRect_{};
+    Placement placement_ = Placement::Normal;
+    bool restoreToMaximized_ = false;
+    FrameLayout layout_;
+
+    bool shown_ = false;
+    bool enabled_ = true;
+    bool captionActive_ = false;
+    bool destroying_ = false;
+
+    Bitmap pixels_;
+    RECT damage_{};
+
+    RECT updateRect_{};
+    bool eraseNeeded_ = false;
+    bool frameNeeded_ = false;
+
+    NonClientTracking tracking_;
 };
 
 } // namespace platform

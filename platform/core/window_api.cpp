@@ -58,38 +58,30 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     width = platform::Width(placed);
     height = platform::Height(placed);
 
-    auto created = std::make_unique<Window>();
-    created->windowClass = *windowClass;
-    created->windowClass.attributes.lpszClassName = created->windowClass.name.c_str();
-    created->proc = windowClass->attributes.lpfnWndProc;
-    created->title = windowName ? windowName : "";
-    created->style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
-    created->exStyle = exStyle;
-    created->owner = Desktop::windowOf(parent) ? parent : nullptr;
-    created->rect = placed;
-    created->normalRect = created->rect;
-    created->pixels = platform::Bitmap(width, height, platform::SysPixel(COLOR_BTNFACE));
+    auto created = std::make_unique<Window>(*windowClass, windowName ? windowName : "",
+                                            style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE), exStyle,
+                                            Desktop::windowOf(parent) ? parent : nullptr, placed);
 
     platform::SurfaceInfo info;
-    info.outer = created->rect;
-    info.title = created->title;
+    info.outer = created->rect();
+    info.title = created->title();
     info.sizable = (style & WS_THICKFRAME) != 0;
     info.minimumSize = platform::MinimumTrackSize(style, exStyle);
-    info.dialog = created->owner != nullptr && (style & WS_POPUP) && (style & WS_CAPTION);
+    info.dialog = created->owner() != nullptr && (style & WS_POPUP) && (style & WS_CAPTION);
     info.popup = created->popupSurface();
-    if (Window* owner = Desktop::windowOf(created->owner))
-        info.owner = owner->surface;
+    if (Window* owner = Desktop::windowOf(created->owner()))
+        info.owner = owner->surface();
     if (!info.dialog)
         info.icon = platform::ApplicationNetWmIcon();
-    created->surface = desktop.backend().createSurface(info);
-    if (created->surface == platform::kNoSurface) {
+    created->setSurface(desktop.backend().createSurface(info));
+    if (created->surface() == platform::kNoSurface) {
         desktop.setLastError("the display refused to create the window");
         return nullptr;
     }
 
     Window& window = desktop.add(std::move(created));
-    HWND handle = window.handle;
-    platform::InvalidateWholeWindow(window);
+    HWND handle = window.handle();
+    window.invalidateAll();
 
     CREATESTRUCTA cs;
     cs.lpCreateParams = param;
@@ -127,34 +119,26 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 BOOL DestroyWindow(HWND handle)
 {
     Window* window = Desktop::windowOf(handle);
-    if (window == nullptr || window->destroying)
+    if (window == nullptr || window->destroying())
         return FALSE;
     Desktop& desktop = Desktop::get();
-    window->destroying = true;
+    window->beginDestroying();
 
     // Owned windows go first, as they would be useless without their owner.
     for (HWND other : desktop.windows()) {
         Window* owned = desktop.find(other);
-        if (owned != nullptr && owned->owner == handle)
+        if (owned != nullptr && owned->owner() == handle)
             DestroyWindow(other);
     }
 
-    window = desktop.find(handle);
-    if (window->shown) {
-        window->shown = false;
-        desktop.backend().setState(window->surface, platform::SurfaceState::Hidden, false);
-    }
-    if (desktop.activeWindow() == handle) {
-        Window* owner = desktop.find(window->owner);
-        desktop.activate(owner != nullptr && owner->shown ? owner->handle : nullptr);
-    }
+    desktop.hide(*desktop.find(handle));
 
     SendMessageA(handle, WM_DESTROY, 0, 0);
     desktop.timers().killAll(handle);
     SendMessageA(handle, WM_NCDESTROY, 0, 0);
 
     window = desktop.find(handle);
-    desktop.backend().destroySurface(window->surface);
+    desktop.backend().destroySurface(window->surface());
     desktop.queue().forget(handle);
     desktop.remove(handle);
     return TRUE;
@@ -165,7 +149,7 @@ BOOL IsWindow(HWND handle) { return Desktop::windowOf(handle) != nullptr; }
 BOOL IsWindowVisible(HWND handle)
 {
     Window* window = Desktop::windowOf(handle);
-    return window != nullptr && window->shown;
+    return window != nullptr && window->shown();
 }
 
 BOOL IsIconic(HWND handle)
@@ -185,7 +169,7 @@ BOOL GetWindowRect(HWND handle, RECT* rect)
     Window* window = Desktop::windowOf(handle);
     if (window == nullptr || rect == nullptr)
         return FALSE;
-    *rect = window->rect;
+    *rect = window->rect();
     return TRUE;
 }
 
@@ -194,8 +178,7 @@ BOOL GetClientRect(HWND handle, RECT* rect)
     Window* window = Desktop::windowOf(handle);
     if (window == nullptr || rect == nullptr)
         return FALSE;
-    RECT client = platform::ClientRectInWindow(*window);
-    *rect = RECT{0, 0, platform::Width(client), platform::Height(client)};
+    *rect = window->clientBounds();
     return TRUE;
 }
 
@@ -204,9 +187,9 @@ BOOL ScreenToClient(HWND handle, POINT* point)
     Window* window = Desktop::windowOf(handle);
     if (window == nullptr || point == nullptr)
         return FALSE;
-    RECT client = platform::ClientRectInWindow(*window);
-    point->x = platform::SaturatingAdd(point->x, -static_cast<long long>(window->rect.left + client.left));
-    point->y = platform::SaturatingAdd(point->y, -static_cast<long long>(window->rect.top + client.top));
+    const RECT client = window->clientRectInWindow();
+    point->x = platform::SaturatingAdd(point->x, -static_cast<long long>(window->rect().left + client.left));
+    point->y = platform::SaturatingAdd(point->y, -static_cast<long long>(window->rect().top + client.top));
     return TRUE;
 }
 
@@ -215,19 +198,19 @@ BOOL SetWindowPos(HWND handle, HWND, int x, int y, int width, int height, UINT f
     Window* window = Desktop::windowOf(handle);
     if (window == nullptr)
         return FALSE;
-    const RECT current = window->rect;
+    const RECT current = window->rect();
     const RECT rect = platform::SaneRect((flags & SWP_NOMOVE) ? current.left : x, (flags & SWP_NOMOVE) ? current.top : y,
                                          (flags & SWP_NOSIZE) ? platform::Width(current) : width,
                                          (flags & SWP_NOSIZE) ? platform::Height(current) : height);
     if (window->minimized()) {
         // A minimised window keeps the change for when it is restored.
-        window->normalRect = rect;
+        window->setNormalRect(rect);
     } else {
         platform::MoveWindowInternal(*window, rect, platform::Origin::Program);
     }
     if (flags & SWP_FRAMECHANGED) {
         if (Window* still = Desktop::windowOf(handle))
-            platform::InvalidateWholeWindow(*still);
+            still->invalidateAll();
     }
     if (flags & SWP_SHOWWINDOW)
         ShowWindow(handle, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
@@ -246,9 +229,8 @@ BOOL SetWindowTextA(HWND handle, LPCSTR text)
     Window* window = Desktop::windowOf(handle);
     if (window == nullptr)
         return FALSE;
-    window->title = text ? text : "";
-    window->frameNeeded = true;
-    Desktop::get().backend().setTitle(window->surface, window->title);
+    window->setTitle(text ? text : "");
+    Desktop::get().backend().setTitle(window->surface(), window->title());
     return TRUE;
 }
 
@@ -257,8 +239,8 @@ int GetWindowTextA(HWND handle, LPSTR buffer, int size)
     Window* window = Desktop::windowOf(handle);
     if (window == nullptr || buffer == nullptr || size <= 0)
         return 0;
-    std::size_t n = std::min(window->title.size(), static_cast<std::size_t>(size - 1));
-    std::memcpy(buffer, window->title.data(), n);
+    std::size_t n = std::min(window->title().size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, window->title().data(), n);
     buffer[n] = '\0';
     return static_cast<int>(n);
 }
@@ -266,7 +248,7 @@ int GetWindowTextA(HWND handle, LPSTR buffer, int size)
 int GetWindowTextLengthA(HWND handle)
 {
     Window* window = Desktop::windowOf(handle);
-    return window ? static_cast<int>(window->title.size()) : 0;
+    return window ? static_cast<int>(window->title().size()) : 0;
 }
 
 LONG_PTR GetWindowLongPtrA(HWND handle, int index)
@@ -276,23 +258,23 @@ LONG_PTR GetWindowLongPtrA(HWND handle, int index)
         return 0;
     switch (index) {
     case GWL_STYLE: {
-        DWORD style = window->style;
-        if (window->shown)
+        DWORD style = window->style();
+        if (window->shown())
             style |= WS_VISIBLE;
         if (window->minimized())
             style |= WS_MINIMIZE;
         if (window->maximized())
             style |= WS_MAXIMIZE;
-        if (!window->enabled)
+        if (!window->enabled())
             style |= WS_DISABLED;
         return static_cast<LONG_PTR>(style);
     }
     case GWL_EXSTYLE:
-        return static_cast<LONG_PTR>(window->exStyle);
+        return static_cast<LONG_PTR>(window->exStyle());
     case GWLP_WNDPROC:
-        return reinterpret_cast<LONG_PTR>(window->proc);
+        return reinterpret_cast<LONG_PTR>(window->proc());
     case GWLP_USERDATA:
-        return window->userData;
+        return window->userData();
     default:
         return 0;
     }
@@ -306,17 +288,17 @@ LONG_PTR SetWindowLongPtrA(HWND handle, int index, LONG_PTR value)
     LONG_PTR previous = GetWindowLongPtrA(handle, index);
     switch (index) {
     case GWL_STYLE:
-        window->style = static_cast<DWORD>(value) & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | WS_DISABLED);
+        window->setStyle(static_cast<DWORD>(value) & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | WS_DISABLED));
         break;
     case GWL_EXSTYLE:
-        window->exStyle = static_cast<DWORD>(value);
+        window->setExStyle(static_cast<DWORD>(value));
         break;
     case GWLP_WNDPROC:
         if (value != 0)
-            window->proc = reinterpret_cast<WNDPROC>(value);
+            window->setProc(reinterpret_cast<WNDPROC>(value));
         break;
     case GWLP_USERDATA:
-        window->userData = value;
+        window->setUserData(value);
         break;
     default:
         return 0;
@@ -327,7 +309,7 @@ LONG_PTR SetWindowLongPtrA(HWND handle, int index, LONG_PTR value)
 HWND GetWindowOwner(HWND handle)
 {
     Window* window = Desktop::windowOf(handle);
-    return window ? window->owner : nullptr;
+    return window ? window->owner() : nullptr;
 }
 
 HWND FindWindowA(LPCSTR className, LPCSTR windowName)
@@ -336,11 +318,11 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName)
         return nullptr;
     for (HWND handle : Desktop::get().windows()) {
         Window* window = Desktop::windowOf(handle);
-        if (window->destroying)
+        if (window->destroying())
             continue;
-        if (className && strcasecmp(window->windowClass.name.c_str(), className) != 0)
+        if (className && strcasecmp(window->windowClass().name.c_str(), className) != 0)
             continue;
-        if (windowName && window->title != windowName)
+        if (windowName && window->title() != windowName)
             continue;
         return handle;
     }
@@ -352,15 +334,15 @@ BOOL EnableWindow(HWND handle, BOOL enable)
     Window* window = Desktop::windowOf(handle);
     if (window == nullptr)
         return FALSE;
-    BOOL wasDisabled = !window->enabled;
-    window->enabled = enable != FALSE;
+    BOOL wasDisabled = !window->enabled();
+    window->setEnabled(enable != FALSE);
     return wasDisabled;
 }
 
 BOOL IsWindowEnabled(HWND handle)
 {
     Window* window = Desktop::windowOf(handle);
-    return window != nullptr && window->enabled;
+    return window != nullptr && window->enabled();
 }
 
 HWND GetActiveWindow() { return Desktop::exists() ? Desktop::get().activeWindow() : nullptr; }
@@ -369,7 +351,7 @@ HWND SetActiveWindow(HWND handle)
 {
     HWND previous = GetActiveWindow();
     Window* window = Desktop::windowOf(handle);
-    if (window == nullptr || !window->shown)
+    if (window == nullptr || !window->shown())
         return nullptr;
     Desktop::get().activate(handle);
     return previous;

@@ -10,18 +10,6 @@
 namespace platform {
 namespace {
 
-FrameState FrameStateOf(const Window& window)
-{
-    switch (window.placement) {
-    case SurfaceState::Minimized:
-        return FrameState::Minimized;
-    case SurfaceState::Maximized:
-        return FrameState::Maximized;
-    default:
-        return FrameState::Normal;
-    }
-}
-
 WPARAM SizeKind(const Window& window)
 {
     if (window.minimized())
@@ -31,102 +19,75 @@ WPARAM SizeKind(const Window& window)
 
 void SendSize(Window& window)
 {
-    RECT client = ClientRectInWindow(window);
-    SendMessageA(window.handle, WM_SIZE, SizeKind(window), MAKELPARAM(Width(client), Height(client)));
+    const RECT client = window.clientRectInWindow();
+    SendMessageA(window.handle(), WM_SIZE, SizeKind(window), MAKELPARAM(Width(client), Height(client)));
 }
 
 void SendMove(Window& window)
 {
-    RECT client = ClientRectInWindow(window);
-    SendMessageA(window.handle, WM_MOVE, 0,
-                 MAKELPARAM(window.rect.left + client.left, window.rect.top + client.top));
+    const RECT client = window.clientRectInWindow();
+    SendMessageA(window.handle(), WM_MOVE, 0,
+                 MAKELPARAM(window.rect().left + client.left, window.rect().top + client.top));
 }
 
 } // namespace
 
-FrameLayout LayoutOf(const Window& window)
+void RepaintWholeWindow(Window& window)
 {
-    return ComputeFrameLayout(SIZE{Width(window.rect), Height(window.rect)}, window.style, window.exStyle,
-                              FrameStateOf(window));
-}
-
-RECT ClientRectInWindow(const Window& window) { return LayoutOf(window).client; }
-
-void AddDamage(Window& window, const RECT& windowRect)
-{
-    window.damage = Union(window.damage, Intersect(windowRect, window.pixels.bounds()));
-}
-
-void InvalidateWholeWindow(Window& window)
-{
-    RECT client = ClientRectInWindow(window);
-    window.updateRect = RECT{0, 0, Width(client), Height(client)};
-    window.eraseNeeded = true;
-    window.frameNeeded = true;
+    window.invalidateAll();
+    window.addDamage(window.pixels().bounds());
 }
 
 void MoveWindowInternal(Window& window, const RECT& requested, Origin origin)
 {
     // Whoever asked, program or display, the window stays in range.
     const RECT rect = SaneRect(requested);
-    const RECT old = window.rect;
+    const RECT old = window.rect();
     if (rect == old)
         return;
     const bool moved = rect.left != old.left || rect.top != old.top;
     const bool sized = Width(rect) != Width(old) || Height(rect) != Height(old);
 
-    window.rect = rect;
-    if (window.placement == SurfaceState::Normal)
-        window.normalRect = rect;
-    if (sized) {
-        window.pixels.resize(Width(rect), Height(rect), SysPixel(COLOR_BTNFACE));
-        // With CS_HREDRAW | CS_VREDRAW a size change repaints everything.
-        InvalidateWholeWindow(window);
-        AddDamage(window, window.pixels.bounds());
-    }
-    if (origin == Origin::Program && window.surface != kNoSurface)
-        Desktop::get().backend().setGeometry(window.surface, rect);
+    window.setRect(rect);
+    // With CS_HREDRAW | CS_VREDRAW a size change repaints everything.
+    if (sized)
+        RepaintWholeWindow(window);
+    if (origin == Origin::Program && window.surface() != kNoSurface)
+        Desktop::get().backend().setGeometry(window.surface(), rect);
 
-    HWND handle = window.handle;
+    HWND handle = window.handle();
     if (moved)
         SendMove(window);
     if (sized && Desktop::get().find(handle) != nullptr)
         SendSize(*Desktop::get().find(handle));
 }
 
-void SetPlacementInternal(Window& window, SurfaceState placement, Origin origin)
+void SetPlacementInternal(Window& window, Placement placement, Origin origin)
 {
-    if (placement == SurfaceState::Hidden || placement == window.placement)
+    if (placement == window.placement())
         return;
-    const SurfaceState old = window.placement;
-    if (old == SurfaceState::Normal)
-        window.normalRect = window.rect;
-    if (placement == SurfaceState::Minimized)
-        window.restoreToMaximized = old == SurfaceState::Maximized;
-
-    window.placement = placement;
-    HWND handle = window.handle;
+    window.setPlacement(placement);
+    HWND handle = window.handle();
     Backend& backend = Desktop::get().backend();
-    if (origin == Origin::Program && window.surface != kNoSurface && window.shown)
-        backend.setState(window.surface, placement, false);
+    if (origin == Origin::Program && window.surface() != kNoSurface && window.shown())
+        backend.setState(window.surface(), ToSurfaceState(placement), false);
 
     // A window manager that carries out states also sizes the window for
     // them, and says where it put it; asking for a rectangle on top would
     // be a second request it may read differently (a screen-sized one as
     // full screen). Without one the core places the window, and tells the
     // display whoever changed the state.
-    RECT target = window.rect;
+    RECT target = window.rect();
     const bool corePlaces = !backend.windowManagerPlacesWindows();
-    if (corePlaces && placement == SurfaceState::Normal)
-        target = window.normalRect;
-    else if (corePlaces && placement == SurfaceState::Maximized)
+    if (corePlaces && placement == Placement::Normal)
+        target = window.normalRect();
+    else if (corePlaces && placement == Placement::Maximized)
         target = backend.workArea();
 
     // The client area comes and goes with minimising, so any change of
     // placement repaints the whole window, like a change of size.
-    InvalidateWholeWindow(window);
-    AddDamage(window, window.pixels.bounds());
-    const bool sized = Width(target) != Width(window.rect) || Height(target) != Height(window.rect);
+    RepaintWholeWindow(window);
+    const bool sized = Width(target) != Width(window.rect()) || Height(target) != Height(window.rect());
     MoveWindowInternal(window, target, corePlaces ? Origin::Program : origin);
     Window* still = Desktop::get().find(handle);
     if (still != nullptr && !sized)

@@ -12,18 +12,13 @@ namespace platform {
 // backend, reporting what the window manager already did.
 enum class Origin { Program, Backend };
 
-FrameLayout LayoutOf(const Window& window);
-// The client area in window coordinates; empty while minimised.
-RECT ClientRectInWindow(const Window& window);
-
 // Gives the window a new outer rectangle, sending WM_MOVE and WM_SIZE, and
 // invalidating and erasing the whole client area when the size changed.
 void MoveWindowInternal(Window& window, const RECT& rect, Origin origin);
 // Normal, minimised or maximised, keeping the normal rectangle for a restore.
-void SetPlacementInternal(Window& window, SurfaceState placement, Origin origin);
+void SetPlacementInternal(Window& window, Placement placement, Origin origin);
 
-// Marks the whole window for repainting: frame, client and background.
-void InvalidateWholeWindow(Window& window);
-void AddDamage(Window& window, const RECT& windowRect);
+// Everything is owed a paint and a present: frame, client, background.
+void RepaintWholeWindow(Window& window);
 
 } // namespace platform

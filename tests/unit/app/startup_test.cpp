@@ -94,7 +94,7 @@ TEST_F(StartupTest, TheDefaultFrameClassHasTheFrameworksAttributes)
     HWND hwnd = theApp.m_pMainWnd->m_hWnd;
     const platform::Window* window = session.desktop().find(hwnd);
     ASSERT_NE(window, nullptr);
-    const WNDCLASSA& wc = window->windowClass.attributes;
+    const WNDCLASSA& wc = window->windowClass().attributes;
     EXPECT_EQ(wc.style, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
     EXPECT_EQ(wc.hbrBackground, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
     EXPECT_EQ(wc.hCursor, LoadCursorA(nullptr, IDC_ARROW));

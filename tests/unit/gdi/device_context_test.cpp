@@ -29,7 +29,7 @@ protected:
         ASSERT_NE(hwnd, nullptr);
         ShowWindow(hwnd, SW_SHOWNORMAL);
         window = session.desktop().find(hwnd);
-        window->pixels.fill(window->pixels.bounds(), kSentinel);
+        window->pixels().fill(window->pixels().bounds(), kSentinel);
     }
 
     void TearDown() override { EXPECT_EQ(session.desktop().deviceContexts().openCount(), 0u); }
@@ -78,7 +78,7 @@ TEST_F(DeviceContextTest, TextGoesToTheClientAreaAndNoFurther)
     int inkInside = 0;
     for (int y = 0; y < 75; ++y)
         for (int x = 0; x < 75; ++x) {
-            const platform::Pixel p = window->pixels.at(x, y);
+            const platform::Pixel p = window->pixels().at(x, y);
             if (!platform::Contains(client, POINT{x, y}))
                 ASSERT_EQ(p, kSentinel) << x << "," << y;
             else if (p == 0)
@@ -86,9 +86,9 @@ TEST_F(DeviceContextTest, TextGoesToTheClientAreaAndNoFurther)
         }
     EXPECT_GT(inkInside, 50);
     // Opaque cells: the top-left cell is white where it is not ink.
-    EXPECT_EQ(window->pixels.at(6, 25), 0xFFFFFFu);
+    EXPECT_EQ(window->pixels().at(6, 25), 0xFFFFFFu);
     // Drawing made damage for the backend to present.
-    EXPECT_FALSE(platform::IsEmpty(window->damage));
+    EXPECT_FALSE(platform::IsEmpty(window->damage()));
     ReleaseDC(hwnd, dc);
 }
 
@@ -104,10 +104,10 @@ TEST_F(DeviceContextTest, DrawingStateChangesStayWithTheirDC)
     TextOutA(first, 0, 0, "W", 1);
     bool red = false;
     for (int x = 6; x < 20; ++x)
-        red |= window->pixels.at(x, 30) == 0xFF0000u;
+        red |= window->pixels().at(x, 30) == 0xFF0000u;
     EXPECT_TRUE(red);
     // Transparent: the cell background was not filled.
-    EXPECT_EQ(window->pixels.at(6, 25), kSentinel);
+    EXPECT_EQ(window->pixels().at(6, 25), kSentinel);
     ReleaseDC(hwnd, first);
     ReleaseDC(hwnd, second);
 }
@@ -131,13 +131,13 @@ TEST_F(DeviceContextTest, ReleasingIsOncePerDCAndBadHandlesAreRefused)
 TEST_F(DeviceContextTest, ADCOfAMinimisedOrDestroyedWindowDrawsNothing)
 {
     ShowWindow(hwnd, SW_MINIMIZE);
-    window->pixels.fill(window->pixels.bounds(), kSentinel);
+    window->pixels().fill(window->pixels().bounds(), kSentinel);
     HDC dc = GetDC(hwnd);
     ASSERT_NE(dc, nullptr);
     EXPECT_TRUE(TextOutA(dc, 0, 0, "Hello World", 11));
     for (int y = 0; y < 75; ++y)
         for (int x = 0; x < 75; ++x)
-            ASSERT_EQ(window->pixels.at(x, y), kSentinel);
+            ASSERT_EQ(window->pixels().at(x, y), kSentinel);
     DestroyWindow(hwnd);
     EXPECT_FALSE(TextOutA(dc, 0, 0, "x", 1));
     EXPECT_EQ(ReleaseDC(hwnd, dc), 1);  // still given back

@@ -63,7 +63,7 @@ protected:
     POINT okButton(HWND box)
     {
         platform::Window* w = session.desktop().find(box);
-        RECT client = platform::ClientRectInWindow(*w);
+        RECT client = (w)->clientRectInWindow();
         return POINT{client.left + platform::Width(client) / 2, client.bottom - 12 - 11};
     }
 

@@ -179,7 +179,7 @@ TEST_F(QueueTest, DamageReachesTheDisplayInOneStepWhenTheLoopGoesIdle)
 {
     ShowWindow(hwnd, SW_SHOWNA);
     SetTimer(hwnd, 1, 100, nullptr);
-    const auto* surface = session.backend().surface(session.desktop().find(hwnd)->surface);
+    const auto* surface = session.backend().surface(session.desktop().find(hwnd)->surface());
     ASSERT_NE(surface, nullptr);
     // Looking at the queue paints what is owed but shows nothing yet.
     Drain();

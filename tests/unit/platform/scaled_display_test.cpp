@@ -53,7 +53,7 @@ public:
         session_.backend().at(ms(t), [this, hit] {
             const platform::Window* window = session_.desktop().windowForSurface(kMainSurface);
             ASSERT_NE(window, nullptr);
-            const RECT button = platform::CaptionButtonRect(platform::LayoutOf(*window), hit);
+            const RECT button = platform::CaptionButtonRect((window)->layout(), hit);
             const POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
             session_.backend().click(session_.backend().now(), kMainSurface,
                                      POINT{centre.x * scale_ + scale_ / 2, centre.y * scale_ + scale_ / 2});
@@ -154,7 +154,7 @@ TEST(ScaleChange, AMaximisedWindowStaysFillingTheScreen)
     session.backend().at(ms(1100), [&session] { session.backend().setDesktopScale(2); });
     RECT logicalAfter{};
     session.backend().at(ms(1300), [&session, &logicalAfter] {
-        GetWindowRect(session.desktop().windowForSurface(kMainSurface)->handle, &logicalAfter);
+        GetWindowRect(session.desktop().windowForSurface(kMainSurface)->handle(), &logicalAfter);
     });
     const Story story = run.run(1400);
     EXPECT_EQ(story.at(700).outer, (RECT{0, 0, 1024, 768}));

@@ -115,7 +115,7 @@ public:
     MenuRun& operator=(const MenuRun&) = delete;
 
     platform::HeadlessBackend& backend() { return session.backend(); }
-    platform::SurfaceId SurfaceOf(HWND window) { return session.desktop().find(window)->surface; }
+    platform::SurfaceId SurfaceOf(HWND window) { return session.desktop().find(window)->surface(); }
 
     // Alt+Space, as the user opens the menu from the keyboard.
     void OpenFromKeyboard(Instant when = ms(0)) { backend().key(when, kMainSurface, VK_SPACE, platform::kAlt); }
@@ -166,7 +166,7 @@ public:
         MenuSnapshot s;
         s.window = seams::OpenSystemMenu();
         for (HWND w : session.desktop().windows()) {
-            if (session.desktop().find(w)->windowClass.name == platform::kSystemMenuClass)
+            if (session.desktop().find(w)->windowClass().name == platform::kSystemMenuClass)
                 ++s.menuWindows;
         }
         if (s.window == nullptr)
@@ -412,9 +412,9 @@ TEST(SystemMenuPointer, AClickOnTheIconOpensTheMenuAndItsReleaseLeavesItOpen)
     RECT window{}, caption{};
     run.At(ms(0), [&] {
         const platform::Window* w = run.session.desktop().find(run.owner);
-        window = w->rect;
-        caption = platform::LayoutOf(*w).caption;
-        icon = Center(platform::LayoutOf(*w).sysMenu);
+        window = w->rect();
+        caption = (w)->layout().caption;
+        icon = Center((w)->layout().sysMenu);
         run.backend().click(ms(0), kMainSurface, icon);
     });
     MenuSnapshot opened;
@@ -437,7 +437,7 @@ TEST(SystemMenuPointer, ADoubleClickOnTheIconClosesTheWindow)
     // The first press opens the menu; the second one arrives while it is open.
     MenuRun run;
     run.At(ms(0), [&run] {
-        const POINT icon = Center(platform::LayoutOf(*run.session.desktop().find(run.owner)).sysMenu);
+        const POINT icon = Center(run.session.desktop().find(run.owner)->layout().sysMenu);
         run.backend().click(ms(0), kMainSurface, icon);
         run.backend().click(ms(150), kMainSurface, icon);
     });
@@ -459,7 +459,7 @@ TEST(SystemMenuPointer, TheReleaseOfTheOpeningPressChoosesNothingEvenOverAnItem)
     MenuRun run(WS_OVERLAPPEDWINDOW, SW_SHOWNORMAL, POINT{880, 690});
     POINT iconOnScreen{};
     run.At(ms(0), [&run, &iconOnScreen] {
-        const POINT icon = Center(platform::LayoutOf(*run.session.desktop().find(run.owner)).sysMenu);
+        const POINT icon = Center(run.session.desktop().find(run.owner)->layout().sysMenu);
         iconOnScreen = POINT{880 + icon.x, 690 + icon.y};
         run.backend().click(ms(0), kMainSurface, icon);
     });
@@ -488,7 +488,7 @@ TEST(SystemMenuPointer, PressOnTheIconDragOntoAnItemAndReleaseChoosesIt)
         return e;
     };
     run.At(ms(0), [&run, pointerEvent] {
-        const POINT icon = Center(platform::LayoutOf(*run.session.desktop().find(run.owner)).sysMenu);
+        const POINT icon = Center(run.session.desktop().find(run.owner)->layout().sysMenu);
         run.backend().post(ms(0), pointerEvent(BackendEvent::Type::PointerMoved, icon));
         run.backend().post(ms(0), pointerEvent(BackendEvent::Type::ButtonPressed, icon));
     });
@@ -575,7 +575,7 @@ TEST_P(SystemMenuDismiss, PostsNothing)
     ASSERT_TRUE(IsWindow(run.owner));
     EXPECT_EQ(GetActiveWindow() == run.owner, GetParam().ownerStaysActive);
     // The caption shows whether the window is active.
-    EXPECT_EQ(run.session.desktop().find(run.owner)->captionActive, GetParam().ownerStaysActive);
+    EXPECT_EQ(run.session.desktop().find(run.owner)->captionActive(), GetParam().ownerStaysActive);
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemMenu, SystemMenuDismiss, ::testing::ValuesIn(kDismissCases),
@@ -607,7 +607,7 @@ TEST_P(SystemMenuWindow, IsAnOwnedPopupOnScreen)
     MenuSnapshot open;
     bool ownerCaptionActive = false;
     run.SnapshotAt(ms(10), open);
-    run.At(ms(10), [&] { ownerCaptionActive = run.session.desktop().find(run.owner)->captionActive; });
+    run.At(ms(10), [&] { ownerCaptionActive = run.session.desktop().find(run.owner)->captionActive(); });
     run.Key(ms(20), VK_ESCAPE);
     run.QuitAt(ms(30));
     run.Run();

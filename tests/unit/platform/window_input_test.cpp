@@ -68,8 +68,8 @@ protected:
     {
         const platform::Window* window = const_cast<HeadlessSession&>(session).desktop().find(hwnd);
         RECT r = platform::CaptionButtonRect(
-            platform::ComputeFrameLayout(SIZE{platform::Width(window->rect), platform::Height(window->rect)},
-                                         window->style, window->exStyle,
+            platform::ComputeFrameLayout(SIZE{platform::Width(window->rect()), platform::Height(window->rect())},
+                                         window->style(), window->exStyle(),
                                          window->maximized() ? platform::FrameState::Maximized
                                                              : platform::FrameState::Normal),
             hit);

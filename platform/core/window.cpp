@@ -1,0 +1,144 @@
+#include "platform/core/window.h"
+
+#include <utility>
+
+#include "platform/api/rect.h"
+#include "platform/gfx/system_colors.h"
+
+namespace platform {
+
+std::optional<Placement> PlacementOf(SurfaceState state)
+{
+    switch (state) {
+    case SurfaceState::Normal:
+        return Placement::Normal;
+    case SurfaceState::Minimized:
+        return Placement::Minimized;
+    case SurfaceState::Maximized:
+        return Placement::Maximized;
+    case SurfaceState::Hidden:
+        break;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+FrameState FrameStateOf(Placement placement)
+{
+    switch (placement) {
+    case Placement::Minimized:
+        return FrameState::Minimized;
+    case Placement::Maximized:
+        return FrameState::Maximized;
+    case Placement::Normal:
+        break;
+    }
+    return FrameState::Normal;
+}
+
+} // namespace
+
+Window::Window(const WindowClass& windowClass, std::string title, DWORD style, DWORD exStyle, HWND owner,
+               const RECT& rect)
+    : windowClass_(windowClass)
+    , proc_(windowClass.attributes.lpfnWndProc)
+    , title_(std::move(title))
+    , style_(style)
+    , exStyle_(exStyle)
+    , owner_(owner)
+    , rect_(rect)
+    , normalRect_(rect)
+    , pixels_(Width(rect), Height(rect), SysPixel(COLOR_BTNFACE))
+{
+    windowClass_.attributes.lpszClassName = windowClass_.name.c_str();
+    layOut();
+}
+
+void Window::layOut()
+{
+    layout_ = ComputeFrameLayout(SIZE{Width(rect_), Height(rect_)}, style_, exStyle_, FrameStateOf(placement_));
+}
+
+void Window::setTitle(std::string title)
+{
+    title_ = std::move(title);
+    frameNeeded_ = true;
+}
+
+void Window::setStyle(DWORD style)
+{
+    style_ = style;
+    layOut();
+}
+
+void Window::setExStyle(DWORD exStyle)
+{
+    exStyle_ = exStyle;
+    layOut();
+}
+
+void Window::setRect(const RECT& rect)
+{
+    const bool sized = Width(rect) != Width(rect_) || Height(rect) != Height(rect_);
+    rect_ = rect;
+    if (placement_ == Placement::Normal)
+        normalRect_ = rect;
+    if (sized) {
+        pixels_.resize(Width(rect), Height(rect), SysPixel(COLOR_BTNFACE));
+        damage_ = Intersect(damage_, pixels_.bounds());
+        layOut();
+    }
+}
+
+void Window::setPlacement(Placement placement)
+{
+    if (placement == placement_)
+        return;
+    if (placement_ == Placement::Normal)
+        normalRect_ = rect_;
+    if (placement == Placement::Minimized)
+        restoreToMaximized_ = placement_ == Placement::Maximized;
+    placement_ = placement;
+    layOut();
+}
+
+RECT Window::clientBounds() const
+{
+    return RECT{0, 0, Width(layout_.client), Height(layout_.client)};
+}
+
+void Window::addDamage(const RECT& windowRect) { damage_ = Union(damage_, Intersect(windowRect, pixels_.bounds())); }
+
+RECT Window::takeDamage() { return std::exchange(damage_, RECT{}); }
+
+void Window::invalidate(const RECT& clientArea, bool erase)
+{
+    const RECT area = Intersect(clientArea, clientBounds());
+    updateRect_ = Union(updateRect_, area);
+    if (erase && !IsEmpty(area))
+        eraseNeeded_ = true;
+}
+
+void Window::invalidateAll()
+{
+    updateRect_ = clientBounds();
+    eraseNeeded_ = true;
+    frameNeeded_ = true;
+}
+
+void Window::validate(const RECT* clientArea)
+{
+    if (clientArea == nullptr || Intersect(updateRect_, *clientArea) == updateRect_) {
+        updateRect_ = {};
+        eraseNeeded_ = false;
+    }
+}
+
+RECT Window::takeUpdate() { return std::exchange(updateRect_, RECT{}); }
+
+bool Window::takeErase() { return std::exchange(eraseNeeded_, false); }
+
+bool Window::takeFrame() { return std::exchange(frameNeeded_, false); }
+
+} // namespace platform
