@@ -51,12 +51,7 @@ public:
     POINT maxButton() const
     {
         const platform::Window* window = const_cast<HeadlessSession&>(session).desktop().find(hwnd);
-        const RECT r = platform::CaptionButtonRect(
-            platform::ComputeFrameLayout(SIZE{platform::Width(window->rect), platform::Height(window->rect)},
-                                         window->style, window->exStyle,
-                                         window->maximized() ? platform::FrameState::Maximized
-                                                             : platform::FrameState::Normal),
-            HTMAXBUTTON);
+        const RECT r = platform::CaptionButtonRect(window->layout(), HTMAXBUTTON);
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
 
@@ -150,7 +145,7 @@ TEST_F(ManagedDisplayTest, ActivationFollowsTheFocusTheDisplayGives)
     // A manager that refuses to iconify (i3) leaves it normal and focused.
     session.backend().changeState(ms(1300), kMainSurface, SurfaceState::Normal);
     session.backend().at(ms(1350), [&] {
-        activeAfterRefusal = GetActiveWindow() == hwnd && session.desktop().find(hwnd)->captionActive;
+        activeAfterRefusal = GetActiveWindow() == hwnd && session.desktop().find(hwnd)->captionActive();
     });
     focus(1400, false);
     session.backend().at(ms(1450), [&] { activeAfterLoss = GetActiveWindow() == hwnd; });
