@@ -10,6 +10,9 @@
 //     --parallel        run the full runs of both programs at the same time
 //     --log-dir DIR     keep each run's output, and the times of its visible changes,
 //                       there (default a fresh directory in /tmp)
+//     --scales S[,S]    the desktop scale of each program's server, set as Xft.dpi
+//                       96 x S in its X resources (default 1); the greeting is
+//                       watched where the scaled window shows it
 //   PROGRAM and BASELINE are paths, optionally written NAME=PATH.
 //
 // Runs alternate between the programs (warm-up, then start runs, then full
@@ -19,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +32,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 #include "comparison_report.h"
 #include "session.h"
@@ -41,6 +47,7 @@ namespace {
 struct Program {
     std::string name;
     std::string path;
+    int scale = 1;
 };
 
 struct Options {
@@ -50,6 +57,7 @@ struct Options {
     int startRuns = 10;
     bool parallel = false;
     std::string logDir;
+    std::vector<int> scales;
     std::vector<Program> programs;
 };
 
@@ -96,6 +104,16 @@ Options ParseOptions(int argc, char** argv)
             options.parallel = true;
         } else if (arg == "--log-dir") {
             options.logDir = value();
+        } else if (arg == "--scales") {
+            const std::string list = value();
+            for (std::size_t at = 0; at <= list.size();) {
+                const std::size_t comma = std::min(list.find(',', at), list.size());
+                const int scale = std::atoi(list.substr(at, comma - at).c_str());
+                if (scale < 1 || scale > 8)
+                    Usage("--scales takes whole scales from 1 to 8");
+                options.scales.push_back(scale);
+                at = comma + 1;
+            }
         } else if (arg.rfind("--", 0) == 0) {
             Usage("unknown option " + arg);
         } else {
@@ -104,6 +122,10 @@ Options ParseOptions(int argc, char** argv)
     }
     if (options.programs.empty() || options.programs.size() > 2)
         Usage("give one program, or a program and a baseline");
+    if (options.scales.size() > options.programs.size())
+        Usage("--scales gives more scales than there are programs");
+    for (std::size_t i = 0; i < options.scales.size(); ++i)
+        options.programs[i].scale = options.scales[i];
     if (options.seconds < 1 || options.runs < 1 || options.startRuns < 0)
         Usage("--seconds must be at least 1, --runs at least 1");
     if (options.seconds >= 500 && !options.runsGiven)
@@ -137,6 +159,27 @@ void Describe(const std::string& label, const SessionResult& r)
     std::cerr << ", exit " << r.exitStatus.value_or(-1) << '\n';
 }
 
+// Puts "Xft.dpi: <dpi>" in the server's RESOURCE_MANAGER, as xrdb -merge
+// does on a fresh server, for a program that scales by it.
+bool SetXftDpi(const std::string& display, int dpi)
+{
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    const std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_void_cookie_t done = xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE, root,
+                                                               XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                                                               static_cast<std::uint32_t>(resources.size()),
+                                                               resources.data());
+    xcb_generic_error_t* error = xcb_request_check(connection, done);
+    std::free(error);
+    xcb_disconnect(connection);
+    return error == nullptr;
+}
+
 SessionResult RunGuarded(const Program& program, const PrivateXServer& server, SessionOptions options)
 {
     try {
@@ -167,7 +210,12 @@ int main(int argc, char** argv)
             std::cerr << "kelvaro-bench-harness: " << error << '\n';
             return 2;
         }
-        std::cerr << options.programs[i].name << " runs on Xvfb " << servers.back()->display() << '\n';
+        if (options.programs[i].scale != 1 && !SetXftDpi(servers.back()->display(), 96 * options.programs[i].scale)) {
+            std::cerr << "kelvaro-bench-harness: cannot set Xft.dpi on " << servers.back()->display() << '\n';
+            return 2;
+        }
+        std::cerr << options.programs[i].name << " runs on Xvfb " << servers.back()->display() << " at scale "
+                  << options.programs[i].scale << '\n';
     }
 
     std::vector<ProgramRuns> results(options.programs.size());
@@ -175,6 +223,8 @@ int main(int argc, char** argv)
     auto sessionOptions = [&](const Program& program, double seconds) {
         SessionOptions s;
         s.measure = static_cast<Nanoseconds>(seconds * 1e9);
+        const int scale = program.scale;
+        s.region = Region{s.region.x * scale, s.region.y * scale, s.region.width * scale, s.region.height * scale};
         const std::string stem = options.logDir + "/" + std::to_string(++logNumber) + "-" + program.name;
         s.logPath = stem + ".log";
         s.changesPath = stem + ".changes";

@@ -12,9 +12,11 @@
 
 namespace {
 
+// The argument is the desktop's scale: at 2 and 3 the tick's damage is
+// also enlarged into blocks and presented at that size.
 void BM_BlinkTick(benchmark::State& state)
 {
-    bench::HeadlessProgram program;
+    bench::HeadlessProgram program(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         if (program.step() != WM_TIMER) {
             state.SkipWithError("a turn of the loop brought something other than WM_TIMER");
@@ -23,14 +25,14 @@ void BM_BlinkTick(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_BlinkTick);
+BENCHMARK(BM_BlinkTick)->Arg(1)->Arg(2)->Arg(3);
 
 // The same tick with the caches emptied before it, as they are in the real
 // program after 500 ms of sleep on a busy machine: what the tick costs is
 // then mostly the memory it touches.
 void BM_BlinkTickColdCache(benchmark::State& state)
 {
-    bench::HeadlessProgram program;
+    bench::HeadlessProgram program(static_cast<int>(state.range(0)));
     std::vector<std::uint64_t> evictor(64 << 20 >> 3);  // twice the largest last-level cache here
     std::uint64_t sum = 0;
     for (auto _ : state) {
@@ -45,6 +47,6 @@ void BM_BlinkTickColdCache(benchmark::State& state)
     }
     benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_BlinkTickColdCache)->Iterations(2000);
+BENCHMARK(BM_BlinkTickColdCache)->Arg(1)->Arg(2)->Arg(3)->Iterations(2000);
 
 } // namespace

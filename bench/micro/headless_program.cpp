@@ -3,17 +3,19 @@
 #include <stdexcept>
 
 #include "app/blink_app.h"
+#include "platform/backends/scaling/scaling_backend.h"
 #include "platform/api/message_api.h"
 #include "platform/api/messages.h"
 #include "platform/api/window_api.h"
 
 namespace bench {
 
-HeadlessProgram::HeadlessProgram()
+HeadlessProgram::HeadlessProgram(int scale)
 {
-    auto backend = std::make_unique<platform::HeadlessBackend>();
+    auto backend = std::make_unique<platform::HeadlessBackend>(RECT{0, 0, 1024 * scale, 768 * scale});
+    backend->setDesktopScale(scale);
     backend_ = backend.get();
-    desktop_ = std::make_unique<platform::Desktop>(std::move(backend));
+    desktop_ = std::make_unique<platform::Desktop>(std::make_unique<platform::ScalingBackend>(std::move(backend)));
     if (!theApp.InitInstance() || theApp.m_pMainWnd == nullptr)
         throw std::runtime_error("the program did not create its main window");
     mainWindow_ = theApp.m_pMainWnd->m_hWnd;

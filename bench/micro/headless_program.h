@@ -13,7 +13,10 @@ namespace bench {
 
 class HeadlessProgram {
 public:
-    HeadlessProgram();
+    // `scale`: the desktop's scale, as a HiDPI desktop reports it; the
+    // program runs over the scaling backend at every scale, as it does in
+    // the process.
+    explicit HeadlessProgram(int scale = 1);
     ~HeadlessProgram();
     HeadlessProgram(const HeadlessProgram&) = delete;
     HeadlessProgram& operator=(const HeadlessProgram&) = delete;

@@ -17,6 +17,33 @@ LONG EdgeOf(LONG index, LONG sourceExtent, LONG targetExtent, int factor)
     return static_cast<LONG>(std::clamp<long long>(static_cast<long long>(index) * factor, 0, targetExtent));
 }
 
+// Widens source pixels [first, last) into whole blocks of `Factor` pixels
+// from `out` on; the factor a constant, so the copies unroll.
+template <int Factor>
+Pixel* WidenBlocks(const Pixel* in, LONG first, LONG last, Pixel* out)
+{
+    for (LONG x = first; x < last; ++x)
+        for (int k = 0; k < Factor; ++k)
+            *out++ = in[x];
+    return out;
+}
+
+Pixel* WidenBlocks(const Pixel* in, LONG first, LONG last, int factor, Pixel* out)
+{
+    switch (factor) {
+    case 2:
+        return WidenBlocks<2>(in, first, last, out);
+    case 3:
+        return WidenBlocks<3>(in, first, last, out);
+    case 4:
+        return WidenBlocks<4>(in, first, last, out);
+    default:
+        for (LONG x = first; x < last; ++x)
+            out = std::fill_n(out, factor, in[x]);
+        return out;
+    }
+}
+
 } // namespace
 
 RECT EnlargedArea(const RECT& area, SIZE sourceSize, SIZE targetSize, int factor)
@@ -50,7 +77,11 @@ void ScaleBlocks(const Bitmap& source, const RECT& area, int factor, Bitmap& tar
         // One row is widened, and the block's other rows copy it.
         Pixel* out = target.row(top);
         const Pixel* in = source.row(y);
-        for (LONG x = from.left; x < from.right; ++x) {
+        // Whole blocks first; then the last column, which may stretch to
+        // the target's edge or be cut by it.
+        const LONG whole = std::max(from.left, std::min({from.right, sourceSize.cx - 1, targetSize.cx / factor}));
+        WidenBlocks(in, from.left, whole, factor, out + to.left);
+        for (LONG x = whole; x < from.right; ++x) {
             const LONG left = EdgeOf(x, sourceSize.cx, targetSize.cx, factor);
             const LONG right = EdgeOf(x + 1, sourceSize.cx, targetSize.cx, factor);
             std::fill(out + left, out + std::max(left, right), in[x]);

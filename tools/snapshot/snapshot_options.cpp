@@ -7,6 +7,7 @@ namespace snapshot {
 namespace {
 
 constexpr int kMaxScale = 64;
+constexpr int kMaxDesktopScale = 8;  // the largest the platform takes from a desktop
 constexpr int kMaxIconSize = 1024;
 constexpr long long kMaxMoment = 24LL * 60 * 60 * 1000;  // a day of virtual time is plenty
 
@@ -64,6 +65,8 @@ SnapshotOptions ParseSnapshotOptions(const std::vector<std::string>& args)
         } else if (arg == "--scale") {
             options.scale = static_cast<int>(Number(arg, value(), 1, kMaxScale));
             scaleSeen = true;
+        } else if (arg == "--dpi-scale") {
+            options.desktopScale = static_cast<int>(Number(arg, value(), 1, kMaxDesktopScale));
         } else if (arg == "--desktop") {
             options.onDesktop = true;
         } else {
@@ -76,13 +79,15 @@ SnapshotOptions ParseSnapshotOptions(const std::vector<std::string>& args)
         throw UsageError("--out FILE is missing");
     if (options.mode == SnapshotMode::Icon && (scaleSeen || options.onDesktop))
         throw UsageError("--icon takes neither --scale nor --desktop");
+    if (options.mode == SnapshotMode::Icon && options.desktopScale != 1)
+        throw UsageError("--icon takes no --dpi-scale: the icon comes in sizes of its own");
     return options;
 }
 
 std::string SnapshotUsage()
 {
-    return "usage: kelvaro-snapshot --at MS --out FILE.png [--scale N] [--desktop]\n"
-           "       kelvaro-snapshot --cycle --out FILE.gif [--scale N] [--desktop]\n"
+    return "usage: kelvaro-snapshot --at MS --out FILE.png [--scale N] [--dpi-scale S] [--desktop]\n"
+           "       kelvaro-snapshot --cycle --out FILE.gif [--scale N] [--dpi-scale S] [--desktop]\n"
            "       kelvaro-snapshot --icon SIZE --out FILE.png\n"
            "       kelvaro-snapshot --icon scalable --out FILE.svg\n"
            "\n"
@@ -93,6 +98,8 @@ std::string SnapshotUsage()
            "  --icon SIZE  the application icon, SIZE pixels square (1 to 1024), as PNG\n"
            "               with alpha; \"scalable\" draws it as SVG\n"
            "  --scale N    enlarge N times, nearest neighbour (1 to 64)\n"
+           "  --dpi-scale S  run on a desktop scaled S times (1 to 8), as Xft.dpi 96 x S\n"
+           "               asks: the platform shows the window S times as large\n"
            "  --desktop    show the window at its screen position on the desktop\n";
 }
 

@@ -8,6 +8,7 @@
 #include "platform/process/process_entry.h"
 #include "platform/core/desktop.h"
 #include "platform/backends/headless/headless_backend.h"
+#include "platform/backends/scaling/scaling_backend.h"
 
 namespace snapshot {
 
@@ -23,7 +24,7 @@ std::string Describe(Milliseconds t) { return std::to_string(t.count()) + " ms";
 
 } // namespace
 
-CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments)
+CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments, int desktopScale)
 {
     if (moments.empty())
         throw std::invalid_argument("nothing to capture: no moments given");
@@ -36,11 +37,13 @@ CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments)
     // environment of whoever makes it says.
     unsetenv("STARTUP_SHOW_WINDOW");
 
-    auto owned = std::make_unique<platform::HeadlessBackend>();
+    // A screen as large as the default one in logical pixels, whatever the scale.
+    auto owned = std::make_unique<platform::HeadlessBackend>(RECT{0, 0, 1024 * desktopScale, 768 * desktopScale});
     platform::HeadlessBackend& backend = *owned;
+    backend.setDesktopScale(desktopScale);
     const Milliseconds closeAt = moments.back() + Milliseconds{1};
     backend.setTimeLimit(closeAt + kGraceAfterClose);
-    platform::Desktop desktop(std::move(owned));
+    platform::Desktop desktop(std::make_unique<platform::ScalingBackend>(std::move(owned)));
 
     CaptureResult result;
     result.screen = backend.screenRect();

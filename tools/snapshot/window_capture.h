@@ -33,6 +33,9 @@ struct CaptureResult {
 //
 // The program object is a process-wide global, so runs happen one after
 // another, never at once.
-CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments);
+//
+// `desktopScale` is the scale the desktop reports; the shots are then what
+// the display shows of the scaled window, in its own pixels.
+CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments, int desktopScale = 1);
 
 } // namespace snapshot

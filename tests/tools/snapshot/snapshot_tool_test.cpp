@@ -111,6 +111,21 @@ TEST_F(SnapshotTool, ScaleEnlargesEveryPixelIntoABlock)
             ASSERT_EQ(three.at(x, y), one.at(x / 3, y / 3)) << x << "," << y;
 }
 
+// On a desktop scaled by 2 the platform itself shows the window twice as
+// large: the same picture as the unscaled one enlarged.
+TEST_F(SnapshotTool, DpiScaleIsThePlatformsOwnEnlargement)
+{
+    ASSERT_EQ(RunTool({"--at", "750", "--scale", "2", "--out", outFile("png")}).status, 0);
+    const ReadPng enlarged = ReadPngFile(out);
+    ASSERT_EQ(RunTool({"--at", "750", "--dpi-scale", "2", "--out", outFile("png")}).status, 0);
+    const ReadPng scaled = ReadPngFile(out);
+    ASSERT_EQ(scaled.width, 150);
+    ASSERT_EQ(scaled.height, 150);
+    for (int y = 0; y < scaled.height; ++y)
+        for (int x = 0; x < scaled.width; ++x)
+            ASSERT_EQ(scaled.at(x, y), enlarged.at(x, y)) << x << "," << y;
+}
+
 TEST_F(SnapshotTool, DesktopShowsTheWindowAtItsScreenPosition)
 {
     ASSERT_EQ(RunTool({"--at", "750", "--out", outFile("png")}).status, 0);

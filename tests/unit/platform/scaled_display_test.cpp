@@ -13,7 +13,6 @@
 #include "platform/api/rect.h"
 #include "platform/api/window_api.h"
 #include "platform/core/window_geometry.h"
-#include "platform/gfx/block_scaling.h"
 
 using namespace testing_support;
 using platform::Bitmap;
@@ -75,6 +74,16 @@ private:
 
 RECT Times(const RECT& r, int s) { return RECT{r.left * s, r.top * s, r.right * s, r.bottom * s}; }
 
+// Each pixel an s x s block, written out plainly.
+Bitmap Enlarged(const Bitmap& image, int s)
+{
+    Bitmap enlarged(image.width() * s, image.height() * s);
+    for (int y = 0; y < enlarged.height(); ++y)
+        for (int x = 0; x < enlarged.width(); ++x)
+            enlarged.at(x, y) = image.at(x / s, y / s);
+    return enlarged;
+}
+
 // Ticks at 500, 1000 and 1500 ms; maximised by its button at 1800 and
 // restored by it at 2100.
 Story BlinkMaximiseRestore(int scale)
@@ -107,7 +116,7 @@ TEST_P(ScaledDisplay, ShowsTheUnscaledPicturesEnlargedPixelForPixel)
     for (const auto& [t, shot] : plain) {
         SCOPED_TRACE(testing::Message() << "at " << t << " ms");
         EXPECT_EQ(scaled.at(t).outer, Times(shot.outer, scale));
-        EXPECT_TRUE(SamePixels(scaled.at(t).pixels, platform::ScaledBlocks(shot.pixels, scale)));
+        EXPECT_TRUE(SamePixels(scaled.at(t).pixels, Enlarged(shot.pixels, scale)));
     }
 }
 
@@ -138,7 +147,7 @@ TEST(ScaleChange, KeepsTheLogicalGeometryAndTheBlinksPhase)
         SCOPED_TRACE(testing::Message() << "at " << t << " ms");
         const int scale = t > 1100 && t < 2100 ? 2 : 1;
         EXPECT_EQ(changed.at(t).outer, Times(plain.at(t).outer, scale));
-        EXPECT_TRUE(SamePixels(changed.at(t).pixels, platform::ScaledBlocks(plain.at(t).pixels, scale)));
+        EXPECT_TRUE(SamePixels(changed.at(t).pixels, Enlarged(plain.at(t).pixels, scale)));
     }
 }
 
