@@ -43,32 +43,6 @@ void PaintNonClient(const Window& window)
     ReleaseDC(handle, dc);
 }
 
-std::optional<MoveSizeEdge> EdgeOfHit(LRESULT hit)
-{
-    switch (hit) {
-    case HTCAPTION:
-        return MoveSizeEdge::Move;
-    case HTLEFT:
-        return MoveSizeEdge::Left;
-    case HTRIGHT:
-        return MoveSizeEdge::Right;
-    case HTTOP:
-        return MoveSizeEdge::Top;
-    case HTBOTTOM:
-        return MoveSizeEdge::Bottom;
-    case HTTOPLEFT:
-        return MoveSizeEdge::TopLeft;
-    case HTTOPRIGHT:
-        return MoveSizeEdge::TopRight;
-    case HTBOTTOMLEFT:
-        return MoveSizeEdge::BottomLeft;
-    case HTBOTTOMRIGHT:
-        return MoveSizeEdge::BottomRight;
-    default:
-        return std::nullopt;
-    }
-}
-
 // SC_SIZE carries the edge in its low bits, as WMSZ_ values 1-8.
 MoveSizeEdge EdgeOfSizeCommand(WPARAM command)
 {
@@ -91,6 +65,11 @@ MoveSizeEdge EdgeOfSizeCommand(WPARAM command)
         return MoveSizeEdge::BottomRight;
     }
 }
+
+// The sizing hit codes HTLEFT to HTBOTTOMRIGHT run in the order of the
+// WMSZ_ values, which is how a border press becomes SC_SIZE.
+bool IsSizingHit(LRESULT hit) { return hit >= HTLEFT && hit <= HTBOTTOMRIGHT; }
+WPARAM SizeCommandOfHit(LRESULT hit) { return SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + 1); }
 
 // The window menu opens under the caption's left end, where its icon sits.
 LPARAM MenuAnchor(const Window& window)
@@ -121,8 +100,8 @@ LRESULT OnNonClientButtonDown(Window& window, LRESULT hit, LPARAM lParam)
         SendMessageA(handle, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, MenuAnchor(*w));
         return 0;
     default:
-        if (EdgeOfHit(hit) && w->layout().sizable())
-            SendMessageA(handle, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + 1), lParam);
+        if (IsSizingHit(hit) && w->layout().sizable())
+            SendMessageA(handle, WM_SYSCOMMAND, SizeCommandOfHit(hit), lParam);
         return 0;
     }
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/chrome/modal_loop.h"
+#include "platform/chrome/own_window_class.h"
 #include "platform/core/desktop.h"
 #include "platform/core/device_context.h"
 #include "platform/gfx/draw.h"
@@ -126,7 +127,7 @@ bool OnButton(const BoxState& state, LPARAM lParam)
     return Contains(LayOut(state).button, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
 }
 
-LRESULT CALLBACK_Proc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT BoxProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 {
     BoxState* state = Boxes().claim(handle);
     if (state == nullptr)
@@ -175,18 +176,6 @@ LRESULT CALLBACK_Proc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void RegisterBoxClass()
-{
-    if (Desktop::get().classes().find(kMessageBoxClass) != nullptr)
-        return;
-    WNDCLASSA wc;
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = &CALLBACK_Proc;
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = kMessageBoxClass;
-    RegisterClassA(&wc);
-}
 
 } // namespace
 
@@ -223,7 +212,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         return IDOK;
     }
     Desktop& desktop = Desktop::get();
-    RegisterBoxClass();
+    RegisterOwnWindowClass(kMessageBoxClass, &BoxProc, CS_DBLCLKS, COLOR_BTNFACE);
 
     const BoxLayout layout = LayOut(state);
     const SIZE outer = OuterSizeFor(layout.client);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/chrome/modal_loop.h"
+#include "platform/chrome/own_window_class.h"
 #include "platform/core/desktop.h"
 #include "platform/core/device_context.h"
 #include "platform/gfx/draw.h"
@@ -361,18 +362,6 @@ LRESULT MenuProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void RegisterMenuClass()
-{
-    if (Desktop::get().classes().find(kSystemMenuClass) != nullptr)
-        return;
-    WNDCLASSA wc;
-    // No CS_DBLCLKS: a quick second click on the menu is a second press.
-    wc.lpfnWndProc = &MenuProc;
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_MENU + 1);
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = kSystemMenuClass;
-    RegisterClassA(&wc);
-}
 
 POINT KeptOnScreen(POINT at, SIZE size, const RECT& screen)
 {
@@ -399,7 +388,8 @@ void ShowSystemMenu(HWND owner, POINT screen, bool fromKeyboard)
     state.pointerAtOpen = desktop.pointerPosition();
     const POINT at = KeptOnScreen(screen, state.layout.size, desktop.screenRect());
 
-    RegisterMenuClass();
+    // No CS_DBLCLKS: a quick second click on the menu is a second press.
+    RegisterOwnWindowClass(kSystemMenuClass, &MenuProc, 0, COLOR_MENU);
     OpenMenuScope scope(state);
     HWND menu = CreateWindowExA(WS_EX_TOPMOST, kSystemMenuClass, "", WS_POPUP, at.x, at.y, state.layout.size.cx,
                                 state.layout.size.cy, owner, nullptr, nullptr, nullptr);

@@ -198,61 +198,52 @@ BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, int* widths)
     return TRUE;
 }
 
-COLORREF SetTextColor(HDC dc, COLORREF color)
+namespace {
+
+// The DC's drawing state as the Set and Get calls reach it: a Set returns
+// the value it replaced, and both return `invalid` for a handle that is not
+// a DC.
+template <typename T>
+T ExchangeState(HDC dc, T DeviceContext::*field, T value, T invalid)
 {
     DeviceContext* context = FindDC(dc);
-    if (context == nullptr)
-        return CLR_INVALID;
-    return std::exchange(context->textColor, color);
+    return context ? std::exchange(context->*field, value) : invalid;
 }
 
-COLORREF GetTextColor(HDC dc)
+template <typename T>
+T ReadState(HDC dc, T DeviceContext::*field, T invalid)
 {
-    DeviceContext* context = FindDC(dc);
-    return context ? context->textColor : CLR_INVALID;
+    const DeviceContext* context = FindDC(dc);
+    return context ? context->*field : invalid;
 }
+
+constexpr UINT kAlignInvalid = 0xFFFFFFFF;  // GDI_ERROR
+
+} // namespace
+
+COLORREF SetTextColor(HDC dc, COLORREF color) { return ExchangeState(dc, &DeviceContext::textColor, color, CLR_INVALID); }
+
+COLORREF GetTextColor(HDC dc) { return ReadState(dc, &DeviceContext::textColor, CLR_INVALID); }
 
 COLORREF SetBkColor(HDC dc, COLORREF color)
 {
-    DeviceContext* context = FindDC(dc);
-    if (context == nullptr)
-        return CLR_INVALID;
-    return std::exchange(context->backgroundColor, color);
+    return ExchangeState(dc, &DeviceContext::backgroundColor, color, CLR_INVALID);
 }
 
-COLORREF GetBkColor(HDC dc)
-{
-    DeviceContext* context = FindDC(dc);
-    return context ? context->backgroundColor : CLR_INVALID;
-}
+COLORREF GetBkColor(HDC dc) { return ReadState(dc, &DeviceContext::backgroundColor, CLR_INVALID); }
 
 int SetBkMode(HDC dc, int mode)
 {
-    DeviceContext* context = FindDC(dc);
-    if (context == nullptr || (mode != OPAQUE && mode != TRANSPARENT))
+    if (mode != OPAQUE && mode != TRANSPARENT)
         return 0;
-    return std::exchange(context->backgroundMode, mode);
+    return ExchangeState(dc, &DeviceContext::backgroundMode, mode, 0);
 }
 
-int GetBkMode(HDC dc)
-{
-    DeviceContext* context = FindDC(dc);
-    return context ? context->backgroundMode : 0;
-}
+int GetBkMode(HDC dc) { return ReadState(dc, &DeviceContext::backgroundMode, 0); }
 
-UINT SetTextAlign(HDC dc, UINT align)
-{
-    DeviceContext* context = FindDC(dc);
-    if (context == nullptr)
-        return 0xFFFFFFFF;
-    return std::exchange(context->textAlign, align);
-}
+UINT SetTextAlign(HDC dc, UINT align) { return ExchangeState(dc, &DeviceContext::textAlign, align, kAlignInvalid); }
 
-UINT GetTextAlign(HDC dc)
-{
-    DeviceContext* context = FindDC(dc);
-    return context ? context->textAlign : 0xFFFFFFFF;
-}
+UINT GetTextAlign(HDC dc) { return ReadState(dc, &DeviceContext::textAlign, kAlignInvalid); }
 
 int GetMapMode(HDC dc) { return FindDC(dc) ? MM_TEXT : 0; }
 

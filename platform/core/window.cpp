@@ -22,23 +22,6 @@ std::optional<Placement> PlacementOf(SurfaceState state)
     return std::nullopt;
 }
 
-namespace {
-
-FrameState FrameStateOf(Placement placement)
-{
-    switch (placement) {
-    case Placement::Minimized:
-        return FrameState::Minimized;
-    case Placement::Maximized:
-        return FrameState::Maximized;
-    case Placement::Normal:
-        break;
-    }
-    return FrameState::Normal;
-}
-
-} // namespace
-
 Window::Window(const WindowClass& windowClass, std::string title, DWORD style, DWORD exStyle, HWND owner,
                const RECT& rect)
     : windowClass_(windowClass)
@@ -57,7 +40,7 @@ Window::Window(const WindowClass& windowClass, std::string title, DWORD style, D
 
 void Window::layOut()
 {
-    layout_ = ComputeFrameLayout(SIZE{Width(rect_), Height(rect_)}, style_, exStyle_, FrameStateOf(placement_));
+    layout_ = ComputeFrameLayout(SIZE{Width(rect_), Height(rect_)}, style_, exStyle_, placement_);
 }
 
 void Window::setTitle(std::string title)

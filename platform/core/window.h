@@ -19,8 +19,9 @@
 
 namespace platform {
 
-// Where a window is: its own state, whether or not it is shown.
-enum class Placement { Normal, Minimized, Maximized };
+// Where a window is, whether or not it is shown: normal, minimised or
+// maximised, the states its frame is laid out for. Hidden is not one.
+using Placement = FrameState;
 
 constexpr SurfaceState ToSurfaceState(Placement placement)
 {
