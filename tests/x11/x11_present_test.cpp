@@ -5,6 +5,7 @@
 #include "platform/api/rect.h"
 #include "platform/backends/x11/x11_pixel_format.h"
 #include "platform/backends/x11/x11_presenter.h"
+#include "platform/backends/x11/x11_shm_segment.h"
 #include "x11_backend_fixture.h"
 
 namespace platform::x11::testing {
@@ -122,6 +123,22 @@ INSTANTIATE_TEST_SUITE_P(Transports, X11PresentTest,
                                            PresentCase{true, 1000, 1000}, PresentCase{false, 1000, 1000}),
                          CaseName);
 
+// A window of the observer's at (0, 0), mapped, for the presenter alone.
+// Override-redirect keeps a window manager out of the way.
+xcb_window_t ShowPlainWindow(XObserver& observer, int width, int height)
+{
+    xcb_connection_t* connection = observer.connection();
+    const xcb_window_t window = xcb_generate_id(connection);
+    const std::uint32_t values[] = {1};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, observer.root(), 0, 0,
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, observer.screen()->root_visual, XCB_CW_OVERRIDE_REDIRECT,
+                      values);
+    xcb_map_window(connection, window);
+    observer.sync();
+    return window;
+}
+
 // The presenter alone, on a window of the observer's, with a request limit
 // far below the server's so that images must be cut into bands.
 TEST(X11PresenterBands, ImagesAboveTheRequestLimitGoInBands)
@@ -132,14 +149,7 @@ TEST(X11PresenterBands, ImagesAboveTheRequestLimitGoInBands)
     const std::optional<PixelFormat> format = DescribeRootFormat(xcb_get_setup(connection), observer.screen());
     ASSERT_TRUE(format);
 
-    // Override-redirect keeps a window manager out of the way.
-    const xcb_window_t window = xcb_generate_id(connection);
-    const std::uint32_t values[] = {1};
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, observer.root(), 0, 0, 300, 200, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, observer.screen()->root_visual, XCB_CW_OVERRIDE_REDIRECT,
-                      values);
-    xcb_map_window(connection, window);
-    observer.sync();
+    const xcb_window_t window = ShowPlainWindow(observer, 300, 200);
 
     constexpr std::size_t kLimit = 16 * 1024;
     Presenter presenter(connection, observer.root(), *format, kLimit, Presenter::Transport::PutImage);
@@ -164,6 +174,48 @@ TEST(X11PresenterBands, ImagesAboveTheRequestLimitGoInBands)
         EXPECT_TRUE(Shows(observer, window, expected)) << c.name;
         EXPECT_FALSE(xcb_connection_has_error(connection)) << c.name << ": a band exceeded the limit";
     }
+    xcb_destroy_window(connection, window);
+    observer.sync();
+}
+
+// The presenter alone with shared memory: a window's segment follows its
+// frame down, so memory taken for a large frame is not kept for a small one.
+TEST(X11PresenterSharedMemory, TheSegmentShrinksOrGoesWhenFramesBecomeSmall)
+{
+    XObserver observer;
+    ASSERT_TRUE(observer.connected()) << "these tests need an X server in $DISPLAY";
+    xcb_connection_t* connection = observer.connection();
+    if (!ServerHasShm(connection))
+        GTEST_SKIP() << "the server has no MIT-SHM";
+    const std::optional<PixelFormat> format = DescribeRootFormat(xcb_get_setup(connection), observer.screen());
+    ASSERT_TRUE(format);
+    const xcb_window_t window = ShowPlainWindow(observer, 1000, 800);
+
+    Presenter presenter(connection, observer.root(), *format, std::size_t{1} << 22, Presenter::Transport::SharedMemory);
+    SurfaceImage image;
+    const auto frame = [&](int width, int height) { return RowBytes(*format, width) * static_cast<std::size_t>(height); };
+    struct Step {
+        const char* name;
+        SIZE size;
+        std::size_t segment;  // what it keeps after presenting the whole frame; 0 for none
+    };
+    const Step steps[] = {
+        {"a large frame shares memory", SIZE{1000, 800}, frame(1000, 800)},
+        {"a little smaller keeps the segment", SIZE{1000, 700}, frame(1000, 800)},
+        {"less than half gets a smaller one", SIZE{1000, 300}, frame(1000, 300)},
+        {"a small frame keeps none", SIZE{75, 75}, 0},
+        {"large again shares again", SIZE{1000, 800}, frame(1000, 800)},
+        {"a maximised window restored keeps none", SIZE{75, 75}, 0},
+    };
+    for (const Step& step : steps) {
+        const Bitmap pixels = Pattern(step.size.cx, step.size.cy, static_cast<unsigned>(step.size.cy));
+        presenter.present(window, pixels, pixels.bounds(), image);
+        observer.sync();
+        EXPECT_EQ(image.segment ? image.segment->size() : 0, step.segment) << step.name;
+        EXPECT_TRUE(Shows(observer, window, pixels)) << step.name;
+        EXPECT_EQ(presenter.transport(), Presenter::Transport::SharedMemory) << step.name;
+    }
+    presenter.release(image);
     xcb_destroy_window(connection, window);
     observer.sync();
 }

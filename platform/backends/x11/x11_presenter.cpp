@@ -35,6 +35,10 @@ Presenter::~Presenter() { xcb_free_gc(connection_, gc_); }
 void Presenter::present(xcb_window_t window, const Bitmap& pixels, const RECT& damage, SurfaceImage& image)
 {
     requestsInLastPresent_ = 0;
+    // A frame too small ever to share memory keeps no segment: one made for
+    // a larger frame (a maximised window since restored) would stay mapped.
+    if (image.segment && frameBytes(pixels) < kSharedMemoryThreshold)
+        release(image);
     const RECT area = Intersect(damage, pixels.bounds());
     if (IsEmpty(area))
         return;
@@ -51,8 +55,11 @@ void Presenter::present(xcb_window_t window, const Bitmap& pixels, const RECT& d
 bool Presenter::presentShared(xcb_window_t window, const Bitmap& pixels, const RECT& area, SurfaceImage& image)
 {
     const std::size_t rowBytes = RowBytes(format_, pixels.width());
-    const std::size_t needed = rowBytes * static_cast<std::size_t>(pixels.height());
-    if (!image.segment || image.segment->size() < needed || image.segmentWidth != pixels.width()) {
+    const std::size_t needed = frameBytes(pixels);
+    // Made again for a new row layout, a larger frame, or a frame that now
+    // needs less than half of it, so the memory follows the frame down.
+    if (!image.segment || image.segmentWidth != pixels.width() || image.segment->size() < needed ||
+        image.segment->size() / 2 > needed) {
         release(image);
         image.segment = ShmSegment::Create(connection_, needed);
         image.segmentWidth = pixels.width();
@@ -87,6 +94,11 @@ bool Presenter::presentShared(xcb_window_t window, const Bitmap& pixels, const R
     image.fencePending = true;
     image.inFlight = Union(image.inFlight, area);
     return true;
+}
+
+std::size_t Presenter::frameBytes(const Bitmap& pixels) const
+{
+    return RowBytes(format_, pixels.width()) * static_cast<std::size_t>(pixels.height());
 }
 
 void Presenter::presentBands(xcb_window_t window, const Bitmap& pixels, const RECT& area)

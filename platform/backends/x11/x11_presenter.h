@@ -31,7 +31,10 @@ class Presenter {
 public:
     enum class Transport { PutImage, SharedMemory };
 
-    // Areas smaller than this go by PutImage even when memory is shared.
+    // Areas smaller than this go by PutImage even when memory is shared. A
+    // window's segment is the size of its whole frame; it goes once the
+    // frame is smaller than this, and is made again smaller once the frame
+    // needs less than half of it.
     static constexpr std::size_t kSharedMemoryThreshold = 64 * 1024;
 
     // `drawable` is any window on the screen, for the graphics context;
@@ -59,6 +62,8 @@ private:
     bool presentShared(xcb_window_t window, const Bitmap& pixels, const RECT& damage, SurfaceImage& image);
     void presentBands(xcb_window_t window, const Bitmap& pixels, const RECT& damage);
     void settle(SurfaceImage& image, bool wait);
+    // Bytes of the whole of `pixels` in the server's layout.
+    std::size_t frameBytes(const Bitmap& pixels) const;
 
     xcb_connection_t* connection_;
     xcb_gcontext_t gc_;
