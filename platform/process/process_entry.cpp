@@ -12,25 +12,29 @@
 
 namespace platform {
 
-int ProcessMain(int, char**)
+std::unique_ptr<Desktop> StartDesktop()
 {
     // Before anything opens a file: a closed standard error would otherwise
     // become the display connection, and a warning would corrupt it.
     if (!OpenClosedStandardStreams()) {
         ReportError("cannot open /dev/null for the closed standard streams");
-        return 1;
+        return nullptr;
     }
+    std::string error;
+    std::unique_ptr<Backend> backend = CreateDefaultBackend(error);
+    if (!backend) {
+        ReportError(error);
+        return nullptr;
+    }
+    // The program lives in 96-DPI pixels; the display may be scaled.
+    return std::make_unique<Desktop>(std::make_unique<ScalingBackend>(std::move(backend)));
+}
+
+int ProcessMain(int, char**)
+{
     std::unique_ptr<Desktop> ownDesktop;
-    if (!Desktop::exists()) {
-        std::string error;
-        std::unique_ptr<Backend> backend = CreateDefaultBackend(error);
-        if (!backend) {
-            ReportError(error);
-            return 1;
-        }
-        // The program lives in 96-DPI pixels; the display may be scaled.
-        ownDesktop = std::make_unique<Desktop>(std::make_unique<ScalingBackend>(std::move(backend)));
-    }
+    if (!Desktop::exists() && (ownDesktop = StartDesktop()) == nullptr)
+        return 1;
     const STARTUPINFOA startup = ReadStartupInfo();
     Desktop::get().setStartupInfo(startup);
     const int showCommand = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;

@@ -3,7 +3,16 @@
 // and the program's WinMain runs with its show state.
 #pragma once
 
+#include <memory>
+
 namespace platform {
+
+class Desktop;
+
+// Brings the platform up as the process entry does: the standard streams
+// made safe, the display opened, a desktop running over it. Null, with the
+// reason on standard error, when the display cannot be opened.
+std::unique_ptr<Desktop> StartDesktop();
 
 // Opens the display unless a desktop is already running (tests and tools
 // bring their own), then calls WinMain and returns its exit code. The
