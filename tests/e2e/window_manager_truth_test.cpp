@@ -113,6 +113,41 @@ INSTANTIATE_TEST_SUITE_P(Managers, GnomeMaximiseTest,
                          MaximiseName);
 
 // ---------------------------------------------------------------------------
+// Managers that resize in step with the program's painting wait, at each
+// step, for the counter the window names to reach the value they asked for.
+
+class SyncedResizeTest : public E2eTest, public ::testing::WithParamInterface<WindowManager> {
+protected:
+    void SetUp() override
+    {
+        SkipUnlessInstalled(GetParam());
+        if (!IsSkipped())
+            startDisplay(GetParam());
+    }
+};
+
+TEST_P(SyncedResizeTest, TheCornerDragIsPaintedStepByStep)
+{
+    KelvaroInstance* app = launchShown();
+    ASSERT_TRUE(app);
+    const xcb_window_t window = app->window();
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->captionColour() == kNavy; }));
+    // kwin asks once when it takes the window; mutter only when it resizes.
+    const std::optional<std::int64_t> start = observer().syncCounterValue(window);
+    ASSERT_TRUE(start) << "the window names no counter";
+    const RECT before = app->rect().value_or(RECT{});
+    const RECT after{before.left, before.top, before.right + 60, before.bottom + 40};
+    const POINT corner = app->rootPoint(POINT{platform::Width(before) - 2, platform::Height(before) - 2});
+    ASSERT_TRUE(drag(corner, POINT{corner.x + 60, corner.y + 40}, [&] { return app->rect() == after; }))
+        << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+    EXPECT_GT(observer().syncCounterValue(window).value_or(0), *start) << "the manager's requests went unanswered";
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->drawnForItsSize(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, SyncedResizeTest, ::testing::Values(WindowManager::Mutter, WindowManager::Kwin),
+                         ManagerName);
+
+// ---------------------------------------------------------------------------
 // twm: an ICCCM manager. Minimised is iconic, never withdrawn.
 
 class TwmTest : public E2eTest {

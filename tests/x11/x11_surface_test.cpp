@@ -90,14 +90,17 @@ TEST_F(X11SurfaceTest, NewWindowCarriesEveryPropertyTheManagerReads)
     EXPECT_FALSE(observer_.property(w, "WM_TRANSIENT_FOR").exists());
 }
 
-TEST_F(X11SurfaceTest, ClassIsTheCapitalisedInstanceName)
+// The instance follows the program's name (or RESOURCE_NAME); the class is
+// the application's, so desktop entries match a renamed binary too.
+TEST_F(X11SurfaceTest, ClassIsKelvaroWhateverTheInstance)
 {
-    const SurfaceId id = create(RECT{0, 0, 50, 50});
-    syncBackend();
-    const std::string value = observer_.property(window(id), "WM_CLASS").text();
-    std::string expected = InstanceName();
-    expected[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(expected[0])));
-    EXPECT_EQ(value.substr(value.find('\0') + 1), expected + '\0');
+    for (const char* instance : {"kelvaro", "blinker", "kelvaro-1.0"}) {
+        ScopedEnvironment name("RESOURCE_NAME", instance);
+        const SurfaceId id = create(RECT{0, 0, 50, 50});
+        syncBackend();
+        EXPECT_EQ(observer_.property(window(id), "WM_CLASS").text(), std::string(instance) + '\0' + "Kelvaro" + '\0');
+        backend_->destroySurface(id);
+    }
 }
 
 TEST_F(X11SurfaceTest, ShownWindowKeepsItsOuterRect)
@@ -127,6 +130,14 @@ TEST_F(X11SurfaceTest, DialogIsTransientForItsOwner)
               std::vector<std::uint32_t>{window(owner)});
     EXPECT_EQ(observer_.property(window(dialog), "_NET_WM_WINDOW_TYPE").cardinals(),
               std::vector<std::uint32_t>{observer_.atom("_NET_WM_WINDOW_TYPE_DIALOG")});
+    EXPECT_TRUE(observer_.hasNetWmState(window(dialog), "_NET_WM_STATE_MODAL")) << "before it is shown";
+
+    // Shown (and, under a manager, managed), it is still modal.
+    backend_->setState(owner, SurfaceState::Normal, false);
+    backend_->setState(dialog, SurfaceState::Normal, true);
+    EXPECT_TRUE(pumpUntil([&] { return observer_.viewable(window(dialog)); }));
+    EXPECT_TRUE(observer_.hasNetWmState(window(dialog), "_NET_WM_STATE_MODAL")) << "once shown";
+    EXPECT_FALSE(observer_.hasNetWmState(window(owner), "_NET_WM_STATE_MODAL"));
 }
 
 TEST_F(X11SurfaceTest, RetitlingRewritesEveryName)

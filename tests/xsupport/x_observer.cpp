@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <poll.h>
+#include <xcb/sync.h>
 #include <xcb/xtest.h>
 
 namespace kelvaro::xtest {
@@ -226,6 +227,21 @@ xcb_window_t XObserver::transientFor(xcb_window_t window)
 {
     const std::vector<std::uint32_t> owner = cardinals(window, "WM_TRANSIENT_FOR");
     return owner.empty() ? xcb_window_t{XCB_WINDOW_NONE} : owner[0];
+}
+
+std::optional<std::int64_t> XObserver::syncCounterValue(xcb_window_t window)
+{
+    const std::vector<std::uint32_t> counter = cardinals(window, "_NET_WM_SYNC_REQUEST_COUNTER");
+    if (counter.size() != 1)
+        return std::nullopt;
+    xcb_sync_query_counter_reply_t* reply =
+        xcb_sync_query_counter_reply(connection_, xcb_sync_query_counter(connection_, counter[0]), nullptr);
+    if (!reply)
+        return std::nullopt;
+    const std::int64_t value =
+        static_cast<std::int64_t>((std::uint64_t(std::uint32_t(reply->counter_value.hi)) << 32) | reply->counter_value.lo);
+    std::free(reply);
+    return value;
 }
 
 std::optional<xcb_window_t> XObserver::windowManager()

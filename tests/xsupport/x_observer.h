@@ -73,6 +73,9 @@ public:
     int wmState(xcb_window_t window);
     bool hasNetWmState(xcb_window_t window, const char* state);
     xcb_window_t transientFor(xcb_window_t window);
+    // The value of the XSync counter the window names in
+    // _NET_WM_SYNC_REQUEST_COUNTER; null without one.
+    std::optional<std::int64_t> syncCounterValue(xcb_window_t window);
 
     // The running EWMH window manager's check window, if it names itself.
     std::optional<xcb_window_t> windowManager();

@@ -8,6 +8,7 @@
 
 #include <poll.h>
 #include <xcb/shm.h>
+#include <xcb/sync.h>
 #include <xcb/xcb_icccm.h>
 
 #include "platform/api/rect.h"
@@ -145,6 +146,7 @@ X11Backend::X11Backend(xcb_connection_t* connection, int screenNumber)
 
 bool X11Backend::initialise(std::string& error)
 {
+    startup_ = x11::StartupNotification::FromEnvironment();
     screen_ = ScreenOf(connection_, screenNumber_);
     if (!screen_) {
         error = "it has no screen " + std::to_string(screenNumber_);
@@ -164,6 +166,7 @@ bool X11Backend::initialise(std::string& error)
     // Ask for what start-up will need at once, so the answers come in one
     // round trip instead of one each.
     xcb_prefetch_extension_data(connection_, &xcb_shm_id);
+    xcb_prefetch_extension_data(connection_, &xcb_sync_id);
     xcb_prefetch_maximum_request_length(connection_);
 
     xcb_intern_atom_cookie_t* ewmhCookies = xcb_ewmh_init_atoms(connection_, &ewmh_);
@@ -187,6 +190,13 @@ bool X11Backend::initialise(std::string& error)
 
     const std::size_t maxRequestBytes = std::size_t{xcb_get_maximum_request_length(connection_)} * 4;
     const bool shared = !EnvironmentFlag("KELVARO_NO_SHM") && x11::ServerHasShm(connection_);
+    if (const xcb_query_extension_reply_t* sync = xcb_get_extension_data(connection_, &xcb_sync_id);
+        sync && sync->present) {
+        // The version is asked for once, as the extension wants, before
+        // any other of its requests; the answer is not needed.
+        xcb_discard_reply(connection_, xcb_sync_initialize(connection_, 3, 1).sequence);
+        hasSync_ = true;
+    }
     presenter_ = std::make_unique<x11::Presenter>(
         connection_, root_, *format, maxRequestBytes,
         shared ? x11::Presenter::Transport::SharedMemory : x11::Presenter::Transport::PutImage);
@@ -279,7 +289,14 @@ SurfaceId X11Backend::createSurface(const SurfaceInfo& requested)
         return kNoSurface;
 
     const Surface* owner = find(requested.owner);
-    x11::WriteCreationProperties(&ewmh_, atoms_, window, info, owner ? owner->window : kNoWindow);
+    // A counter for managers that resize in step with our painting; menus
+    // are never resized by a manager.
+    xcb_sync_counter_t counter = XCB_NONE;
+    if (hasSync_ && !info.popup) {
+        counter = xcb_generate_id(connection_);
+        xcb_sync_create_counter(connection_, counter, xcb_sync_int64_t{0, 0});
+    }
+    x11::WriteCreationProperties(&ewmh_, atoms_, window, info, owner ? owner->window : kNoWindow, counter);
 
     if (nextId_ == kNoSurface)
         ++nextId_;
@@ -287,6 +304,8 @@ SurfaceId X11Backend::createSurface(const SurfaceInfo& requested)
     Surface& surface = surfaces_[id];
     surface.window = window;
     surface.popup = info.popup;
+    surface.syncCounter = counter;
+    surface.modal = info.dialog && owner != nullptr;
     surface.tracking.id = id;
     surface.tracking.rect = info.outer;
     windows_[window] = id;
@@ -310,6 +329,8 @@ void X11Backend::forget(SurfaceId id)
     if (!surface)
         return;
     presenter_->release(surface->image);
+    if (surface->syncCounter != XCB_NONE)
+        xcb_sync_destroy_counter(connection_, surface->syncCounter);
     if (moveResizeHandedOver_ == id)
         moveResizeHandedOver_ = kNoSurface;
     windows_.erase(surface->window);
@@ -375,10 +396,17 @@ void X11Backend::setState(SurfaceId id, SurfaceState state, bool activate)
     surface->tracking.pendingState.reset();
     if (windowManager_.present && state != SurfaceState::Hidden && state != from)
         surface->tracking.pendingState = x11::PendingState{from, state, now() + kStateChangeGrace};
-    if (state == SurfaceState::Hidden)
+    if (state == SurfaceState::Hidden) {
         withdraw(*surface);
-    else
+    } else {
+        // The first window shown ends the launch that started us.
+        const bool first = surface->withdrawn;
+        if (first)
+            startup_.nameWindow(connection_, atoms_, surface->window);
         show(*surface, state, activate);
+        if (first)
+            startup_.complete(connection_, atoms_, root_, surface->window);
+    }
     surface->tracking.stateRequest = markRequests();
 }
 
@@ -459,6 +487,8 @@ void X11Backend::show(Surface& surface, SurfaceState state, bool wantActivate)
         std::vector<xcb_atom_t> netState;
         if (maximized)
             netState = {atoms_.netWmStateMaximizedVert, atoms_.netWmStateMaximizedHorz};
+        if (surface.modal)
+            netState.push_back(atoms_.netWmStateModal);
         xcb_ewmh_set_wm_state(&ewmh_, window, static_cast<std::uint32_t>(netState.size()), netState.data());
         // A user time of 0 asks the manager not to focus the window on map.
         if (wantActivate)
@@ -674,6 +704,8 @@ void X11Backend::waitUntil(std::optional<Instant> deadline)
     // where it stopped.
     if (const std::optional<Instant> pending = nextStateDeadline(); pending && (!deadline || *pending < *deadline))
         deadline = pending;
+    // Idle means every resize that came has been painted and presented.
+    completeSyncRequests();
     // Replies read since the last poll may have brought events with them:
     // XCB holds those while the socket is quiet.
     readQueuedEvents();
@@ -703,6 +735,20 @@ void X11Backend::waitUntil(std::optional<Instant> deadline)
         if (sources[0].revents & (POLLERR | POLLHUP | POLLNVAL))
             socketFailed_ = true;
         return;
+    }
+}
+
+void X11Backend::completeSyncRequests()
+{
+    for (auto& [id, surface] : surfaces_) {
+        x11::SurfaceTracking& tracking = surface.tracking;
+        if (!tracking.syncValue || !tracking.syncConfigured || surface.syncCounter == XCB_NONE)
+            continue;
+        const std::uint64_t value = *tracking.syncValue;
+        xcb_sync_set_counter(connection_, surface.syncCounter,
+                             xcb_sync_int64_t{static_cast<std::int32_t>(value >> 32), static_cast<std::uint32_t>(value)});
+        tracking.syncValue.reset();
+        tracking.syncConfigured = false;
     }
 }
 

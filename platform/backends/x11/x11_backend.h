@@ -23,6 +23,7 @@
 #include "platform/backends/x11/x11_pixel_format.h"
 #include "platform/backends/x11/x11_presenter.h"
 #include "platform/backends/x11/x11_server_clock.h"
+#include "platform/backends/x11/x11_startup_notification.h"
 #include "platform/backends/x11/x11_window_manager.h"
 
 namespace platform {
@@ -78,6 +79,8 @@ private:
         // show-time properties may be written directly.
         bool withdrawn = true;
         bool popup = false;  // override-redirect, grabbing input while mapped
+        bool modal = false;  // a dialog that blocks its owner: _NET_WM_STATE_MODAL
+        std::uint32_t syncCounter = XCB_NONE;  // _NET_WM_SYNC_REQUEST_COUNTER, if any
         x11::SurfaceImage image;
     };
 
@@ -115,6 +118,9 @@ private:
     void cancelMoveResize(SurfaceId id);
     void showPopup(Surface& surface, bool shown);
     void readQueuedEvents();
+    // Sets the counters of surfaces whose manager-asked resize has been
+    // painted, so the manager goes on to the next step.
+    void completeSyncRequests();
     void readAllEvents();
 
     // TranslationContext
@@ -141,9 +147,11 @@ private:
 
     xcb_ewmh_connection_t ewmh_{};
     bool ewmhReady_ = false;
+    bool hasSync_ = false;  // the server has the SYNC extension
     xcb_key_symbols_t* keySymbols_ = nullptr;
     x11::Atoms atoms_;
     x11::WindowManagerInfo windowManager_;
+    x11::StartupNotification startup_;
     x11::DesktopScaleWatcher desktopScale_;
     RECT screenRect_{};
     std::unique_ptr<x11::Presenter> presenter_;

@@ -101,6 +101,8 @@ std::optional<BackendEvent> TranslateConfigure(const xcb_generic_event_t* raw, T
     SurfaceTracking* tracking = context.tracking(configure.window);
     if (!tracking || configure.event != configure.window)
         return std::nullopt;
+    if (tracking->syncValue)
+        tracking->syncConfigured = true;
 
     // A window manager's synthetic notice is in root coordinates, as is a
     // real one for a window that is the root's child; a real one for a
@@ -214,6 +216,11 @@ std::optional<BackendEvent> TranslateClientMessage(const xcb_generic_event_t* ra
     }
     if (protocol == atoms.wmDeleteWindow && protocol != XCB_ATOM_NONE)
         return MakeEvent(BackendEvent::Type::CloseRequested, *tracking, context.now());
+    if (protocol == atoms.netWmSyncRequest && protocol != XCB_ATOM_NONE) {
+        // The value comes as its low half, then its high half.
+        tracking->syncValue = (std::uint64_t{message.data.data32[3]} << 32) | message.data.data32[2];
+        tracking->syncConfigured = false;
+    }
     return std::nullopt;
 }
 

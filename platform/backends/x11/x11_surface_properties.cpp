@@ -1,7 +1,5 @@
 #include "platform/backends/x11/x11_surface_properties.h"
 
-#include <cctype>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -39,10 +37,9 @@ std::string InstanceName()
 
 std::string ClassName()
 {
-    // By convention the class is the application's name, capitalised.
-    std::string name = InstanceName();
-    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-    return name;
+    // The application's name, whatever the binary is called: desktop
+    // entries (StartupWMClass) and managers' rules match on it.
+    return "Kelvaro";
 }
 
 namespace {
@@ -106,7 +103,7 @@ void WriteNormalHints(xcb_connection_t* connection, xcb_window_t window, const R
 }
 
 void WriteCreationProperties(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xcb_window_t window,
-                             const SurfaceInfo& info, xcb_window_t ownerWindow)
+                             const SurfaceInfo& info, xcb_window_t ownerWindow, std::uint32_t syncCounter)
 {
     xcb_connection_t* connection = ewmh->connection;
     WriteTitle(ewmh, window, info.title);
@@ -127,8 +124,14 @@ void WriteCreationProperties(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xc
     WriteWmHints(connection, window, false);
     WriteNormalHints(connection, window, info.outer, info.minimumSize);
 
-    xcb_atom_t protocols[] = {atoms.wmDeleteWindow, atoms.netWmPing};
-    xcb_icccm_set_wm_protocols(connection, window, atoms.wmProtocols, 2, protocols);
+    std::vector<xcb_atom_t> protocols{atoms.wmDeleteWindow, atoms.netWmPing};
+    if (syncCounter != XCB_NONE) {
+        protocols.push_back(atoms.netWmSyncRequest);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms.netWmSyncRequestCounter,
+                            XCB_ATOM_CARDINAL, 32, 1, &syncCounter);
+    }
+    xcb_icccm_set_wm_protocols(connection, window, atoms.wmProtocols, static_cast<std::uint32_t>(protocols.size()),
+                               protocols.data());
 
     MotifWmHints motif;
     motif.flags = kMotifHintsDecorations;
@@ -140,6 +143,11 @@ void WriteCreationProperties(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xc
     xcb_ewmh_set_wm_window_type(ewmh, window, 1, &type);
     if (ownerWindow != XCB_WINDOW_NONE)
         xcb_icccm_set_wm_transient_for(connection, window, ownerWindow);
+    // A dialog with an owner is the message box, modal for its owner.
+    if (info.dialog && ownerWindow != XCB_WINDOW_NONE) {
+        xcb_atom_t modal = ewmh->_NET_WM_STATE_MODAL;
+        xcb_ewmh_set_wm_state(ewmh, window, 1, &modal);
+    }
 }
 
 } // namespace platform::x11

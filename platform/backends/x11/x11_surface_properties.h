@@ -23,7 +23,7 @@ std::string Latin1ToUtf8(std::string_view latin1);
 // The WM_CLASS instance name: $RESOURCE_NAME as Xlib programs honour it,
 // else the program's name.
 std::string InstanceName();
-// The WM_CLASS class: the instance name, capitalised.
+// The WM_CLASS class: "Kelvaro", however the program was started.
 std::string ClassName();
 
 // The _MOTIF_WM_HINTS layout, five 32-bit fields.
@@ -37,9 +37,10 @@ struct MotifWmHints {
 constexpr std::uint32_t kMotifHintsDecorations = 1u << 1;
 
 // Everything a new window carries from its creation on. `ownerWindow` is
-// XCB_WINDOW_NONE for a surface without an owner.
+// XCB_WINDOW_NONE for a surface without an owner; `syncCounter` is the XSync
+// counter a manager waits on while it resizes the window, or XCB_NONE.
 void WriteCreationProperties(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xcb_window_t window,
-                             const SurfaceInfo& info, xcb_window_t ownerWindow);
+                             const SurfaceInfo& info, xcb_window_t ownerWindow, std::uint32_t syncCounter);
 
 // WM_NAME, _NET_WM_NAME and the two icon names.
 void WriteTitle(xcb_ewmh_connection_t* ewmh, xcb_window_t window, const std::string& title);

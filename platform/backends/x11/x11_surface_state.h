@@ -51,6 +51,11 @@ struct SurfaceTracking {
     std::optional<std::uint32_t> geometryRequest;
     // A state change asked of the window manager and not yet seen done.
     std::optional<PendingState> pendingState;
+    // _NET_WM_SYNC_REQUEST: the value the manager asked the window's counter
+    // to take once the resize that follows is painted, and whether that
+    // resize's configure notice has come.
+    std::optional<std::uint64_t> syncValue;
+    bool syncConfigured = false;
 };
 
 // True when an event with `sequence` was generated before the server handled
