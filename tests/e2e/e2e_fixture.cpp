@@ -19,8 +19,15 @@ void E2eTest::TearDown()
 
 void E2eTest::startDisplay(WindowManager manager)
 {
+    PrivateXServer::Options options;
+    options.manager = manager;
+    startDisplay(options);
+}
+
+void E2eTest::startDisplay(const PrivateXServer::Options& options)
+{
     std::string error;
-    server_ = PrivateXServer::Start(manager, error);
+    server_ = PrivateXServer::Start(options, error);
     ASSERT_TRUE(server_) << error;
     observer_ = XObserver::Connect(server_->display(), error);
     ASSERT_TRUE(observer_) << error;

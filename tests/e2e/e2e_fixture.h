@@ -30,6 +30,7 @@ protected:
 
     // Starts the display; on failure the test fails and server() stays null.
     void startDisplay(WindowManager manager);
+    void startDisplay(const PrivateXServer::Options& options);
     PrivateXServer* server() { return server_.get(); }
     XObserver& observer() { return *observer_; }
     bool withWindowManager() const { return server_ && server_->windowManager() != WindowManager::None; }

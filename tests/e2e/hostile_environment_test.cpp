@@ -81,5 +81,32 @@ TEST_P(OutsideValueTest, StartupShowWindowIsQuotedInTheWarning)
 INSTANTIATE_TEST_SUITE_P(Values, OutsideValueTest, ::testing::ValuesIn(kOutsideValues),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Displays whose root visual the program cannot draw on: it says so once
+// and ends with a failure, rather than drawing in the wrong colours.
+struct UnusableVisual {
+    std::vector<std::string> serverArguments;
+    const char* name;
+};
+
+class UnusableVisualTest : public E2eTest, public ::testing::WithParamInterface<UnusableVisual> {};
+
+TEST_P(UnusableVisualTest, IsRefusedWithOneLine)
+{
+    PrivateXServer::Options options;
+    options.serverArguments = GetParam().serverArguments;
+    startDisplay(options);
+    KelvaroInstance* app = launch();
+    ASSERT_TRUE(app);
+    const std::optional<ExitStatus> status = app->process().waitForExit(Deadline(kPatience));
+    ASSERT_TRUE(status) << "still running on a display it cannot draw on";
+    EXPECT_TRUE(status->exited && status->code != 0) << status->describe();
+    ExpectOneShortPlainLine(app->process().stderrText(), "its root visual is not TrueColor");
+}
+
+INSTANTIATE_TEST_SUITE_P(Visuals, UnusableVisualTest,
+                         ::testing::Values(UnusableVisual{{"-cc", "5"}, "direct_color"},
+                                           UnusableVisual{{"-screen", "0", "1280x1024x8"}, "pseudo_color"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace kelvaro::e2e

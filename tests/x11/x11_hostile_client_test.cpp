@@ -115,6 +115,44 @@ TEST_F(X11HostileClientTest, ForgedInputIsIgnoredAndClientMessagesAreNot)
         EXPECT_TRUE(received(type, from).empty()) << Describe(events_);
 }
 
+// _NET_WORKAREA is the manager's, but any client can write it.
+TEST_F(X11HostileClientTest, AWorkAreaIsTakenOnlyWhereItLiesOnTheScreen)
+{
+    if (!windowManagerRunning())
+        GTEST_SKIP() << "the work area counts only with a window manager";
+    const xcb_atom_t workArea = observer_.atom("_NET_WORKAREA");
+    const std::vector<std::uint32_t> original = observer_.property(observer_.root(), "_NET_WORKAREA").cardinals();
+    const RECT screen = observer_.screenRect();
+    const auto w = static_cast<std::uint32_t>(screen.right);
+    const auto h = static_cast<std::uint32_t>(screen.bottom);
+    struct Case {
+        const char* name;
+        std::uint32_t x, y, width, height;
+        RECT expected;
+    };
+    const Case cases[] = {
+        {"a panel along the top", 0, 30, w, h - 30, RECT{0, 30, screen.right, screen.bottom}},
+        {"partly beside the screen", w - 80, 0, 500, h, RECT{screen.right - 80, 0, screen.right, screen.bottom}},
+        {"x near INT_MAX", 0x7FFFFFF0, 0, 100, 100, screen},
+        {"y near UINT_MAX", 0, 0xFFFFFFF0, 100, 100, screen},
+        {"a width past INT_MAX", 0, 0, 0x80000010, 100, screen},
+        {"sizes past what X can hold", 0, 0, 40000, 40000, screen},
+        {"wholly beside the screen", w + 10, h + 10, 100, 100, screen},
+        {"empty", 0, 0, 0, 0, screen},
+    };
+    for (const Case& c : cases) {
+        const std::uint32_t value[] = {c.x, c.y, c.width, c.height};
+        xcb_change_property(observer_.connection(), XCB_PROP_MODE_REPLACE, observer_.root(), workArea,
+                            XCB_ATOM_CARDINAL, 32, 4, value);
+        observer_.sync();
+        drain();
+        EXPECT_EQ(backend_->workArea(), c.expected) << c.name;
+    }
+    xcb_change_property(observer_.connection(), XCB_PROP_MODE_REPLACE, observer_.root(), workArea,
+                        XCB_ATOM_CARDINAL, 32, static_cast<std::uint32_t>(original.size()), original.data());
+    observer_.sync();
+}
+
 enum class Destruction {
     Direct,              // xcb_destroy_window on it, as xdotool windowclose does
     ParentDestroyed,     // reparented into a window of the other client, which then goes

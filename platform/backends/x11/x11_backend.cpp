@@ -229,8 +229,13 @@ RECT X11Backend::screenRect() const { return screenRect_; }
 
 RECT X11Backend::workArea() const
 {
-    if (windowManager_.present && windowManager_.workArea)
-        return *windowManager_.workArea;
+    // The work area lies on the screen; of one that claims more, only the
+    // part on the screen counts, and one beside it counts for nothing.
+    if (windowManager_.present && windowManager_.workArea) {
+        const RECT onScreen = Intersect(*windowManager_.workArea, screenRect_);
+        if (!IsEmpty(onScreen))
+            return onScreen;
+    }
     return screenRect_;
 }
 

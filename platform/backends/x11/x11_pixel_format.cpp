@@ -37,8 +37,10 @@ std::optional<PixelFormat> DescribeRootFormat(const xcb_setup_t* setup, const xc
             }
         }
     }
-    if (!visual || (visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR &&
-                    visual->_class != XCB_VISUAL_CLASS_DIRECT_COLOR))
+    // DirectColor has the same masks, but its pixel values go through a
+    // colormap that is not the identity: written as TrueColor they would
+    // show in the wrong colours.
+    if (!visual || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR)
         return std::nullopt;
 
     for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem; xcb_format_next(&formats)) {

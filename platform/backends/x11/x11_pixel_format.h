@@ -23,8 +23,8 @@ struct PixelFormat {
 };
 
 // The format of images for `screen`'s root visual; null when that visual is
-// not TrueColor or DirectColor, or its pixmap format has a bit size we do not
-// write (only 8, 16, 24 and 32 bits per pixel are supported).
+// not TrueColor (DirectColor included), or its pixmap format has a bit size
+// we do not write (only 8, 16, 24 and 32 bits per pixel are supported).
 std::optional<PixelFormat> DescribeRootFormat(const xcb_setup_t* setup, const xcb_screen_t* screen);
 
 // True when the server's layout is the Bitmap's own: 32-bit words with the

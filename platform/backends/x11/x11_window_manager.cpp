@@ -106,10 +106,17 @@ std::optional<RECT> ReadWorkArea(xcb_ewmh_connection_t* ewmh, int screenNumber)
     std::optional<RECT> result;
     if (areas.workarea_len > 0) {
         const xcb_ewmh_geometry_t& area = areas.workarea[desktop < areas.workarea_len ? desktop : 0];
-        const auto x = static_cast<LONG>(area.x);
-        const auto y = static_cast<LONG>(area.y);
-        if (area.width > 0 && area.height > 0 && area.width < 0x8000 && area.height < 0x8000)
+        // Any client may write these CARDINALs. Only what an X screen can
+        // hold is a work area (16-bit coordinates), so the sums below stay
+        // far inside a LONG; anything else counts as absent, as a malformed
+        // property does.
+        constexpr std::uint32_t kMaxXCoordinate = 0x7FFF;
+        if (area.x <= kMaxXCoordinate && area.y <= kMaxXCoordinate && area.width > 0 && area.height > 0 &&
+            area.width <= kMaxXCoordinate && area.height <= kMaxXCoordinate) {
+            const auto x = static_cast<LONG>(area.x);
+            const auto y = static_cast<LONG>(area.y);
             result = RECT{x, y, x + static_cast<LONG>(area.width), y + static_cast<LONG>(area.height)};
+        }
     }
     xcb_ewmh_get_workarea_reply_wipe(&areas);
     return result;

@@ -44,7 +44,8 @@ bool IsOwnWindow(xcb_connection_t* connection, xcb_window_t window);
 // never changes the event mask of the root or of our own windows.
 WindowManagerInfo DetectWindowManager(xcb_ewmh_connection_t* ewmh, int screenNumber, const Atoms& atoms);
 
-// _NET_WORKAREA for the current desktop; null when absent or empty.
+// _NET_WORKAREA for the current desktop; null when absent, empty, or out of
+// the range of X coordinates.
 std::optional<RECT> ReadWorkArea(xcb_ewmh_connection_t* ewmh, int screenNumber);
 
 // WM_STATE and _NET_WM_STATE of `window`, read in one round trip.
