@@ -229,9 +229,9 @@ private:
         case 1: send(); break;
         case 2: pump(); break;
         case 3: stall(); break;
-        case 4: displayEvent(); break;
+        case 4:
+        case 6: displayEvent(); break;
         case 5: ShowWindow(window(), in_.integer()); break;
-        case 6: setWindowPos(); break;
         case 7: setTimer(); break;
         case 8: KillTimer(window(), timerId()); break;
         case 9: updateRegion(); break;
@@ -604,18 +604,6 @@ private:
         backend_->post(now, event);
     }
 
-    void setWindowPos()
-    {
-        HWND target = window();
-        HWND after = window();
-        const int x = in_.integer(), y = in_.integer(), cx = in_.integer(), cy = in_.integer();
-        const UINT flags = in_.flag() ? in_.u32() : in_.below(0x100);
-        if (in_.below(4) == 0)
-            MoveWindow(target, x, y, cx, cy, in_.flag());
-        else
-            SetWindowPos(target, after, x, y, cx, cy, flags);
-    }
-
     void setTimer()
     {
         if (timersSet_ >= kMaxTimersSet)
@@ -709,8 +697,8 @@ private:
         switch (in_.below(7)) {
         case 0: SetTextColor(target, in_.u32()); break;
         case 1: SetBkColor(target, in_.u32()); break;
-        case 2: SetBkMode(target, in_.flag() ? static_cast<int>(in_.below(4)) : in_.integer()); break;
-        case 3: SetTextAlign(target, in_.flag() ? in_.below(32) : in_.u32()); break;
+        case 2:
+        case 3: SetBkMode(target, in_.flag() ? static_cast<int>(in_.below(4)) : in_.integer()); break;
         case 4: {
             const char* text = string(64);
             SIZE size;
@@ -722,8 +710,6 @@ private:
             GetTextMetricsA(target, &metrics);
             RECT clip;
             GetClipBox(target, &clip);
-            POINT origin;
-            GetViewportOrgEx(target, &origin);
             break;
         }
         default: {
@@ -746,8 +732,8 @@ private:
         RECT r = rect();
         HBRUSH brush = nullptr;
         switch (in_.below(6)) {
-        case 0: brush = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(in_.below(40))); break;
-        case 1: brush = GetSysColorBrush(in_.integer()); break;
+        case 0:
+        case 1: brush = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(in_.below(40))); break;
         case 2: brush = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(in_.u64())); break;
         case 3:
             brush = CreateSolidBrush(in_.u32());
@@ -867,7 +853,6 @@ private:
         }
         default:
             GetWindowTextLengthA(target);
-            FindWindowA(in_.flag() ? kPlainClass : nullptr, in_.flag() ? string(20) : nullptr);
             break;
         }
     }
@@ -881,7 +866,7 @@ private:
         case 0: GetWindowRect(target, &r); GetClientRect(target, &r); break;
         case 1:
         case 2: ScreenToClient(target, &p); break;
-        default: IsIconic(target); IsZoomed(target); IsWindowVisible(target); GetWindowOwner(target); break;
+        default: IsIconic(target); IsZoomed(target); IsWindowVisible(target); break;
         }
     }
 

@@ -6,13 +6,6 @@
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
-constexpr UINT TA_TOP = 0;
-constexpr UINT TA_LEFT = 0;
-constexpr UINT TA_UPDATECP = 1;
-constexpr UINT TA_RIGHT = 2;
-constexpr UINT TA_CENTER = 6;
-constexpr UINT TA_BOTTOM = 8;
-constexpr UINT TA_BASELINE = 24;
 
 constexpr int MM_TEXT = 1;
 
@@ -63,16 +56,12 @@ COLORREF SetBkColor(HDC dc, COLORREF color);
 COLORREF GetBkColor(HDC dc);
 int SetBkMode(HDC dc, int mode);
 int GetBkMode(HDC dc);
-UINT SetTextAlign(HDC dc, UINT align);
-UINT GetTextAlign(HDC dc);
 int GetMapMode(HDC dc);
-BOOL GetViewportOrgEx(HDC dc, POINT* origin);
 int GetClipBox(HDC dc, RECT* rect);
 
 // A brush is a system colour (COLOR_ + 1, as class backgrounds give it), a
 // system colour brush, or a solid brush made here.
 HBRUSH CreateSolidBrush(COLORREF color);
-HBRUSH GetSysColorBrush(int index);
 BOOL DeleteObject(HBRUSH brush);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 

@@ -4,10 +4,6 @@
 #include "platform/gfx/system_colors.h"
 
 namespace platform {
-namespace {
-constexpr std::uintptr_t kSysColorBrushBase = 0x1000;
-}
-
 HBRUSH BrushTable::createSolid(COLORREF color)
 {
     const std::uintptr_t handle = next_++;
@@ -23,19 +19,10 @@ std::optional<Pixel> BrushTable::pixelOf(HBRUSH brush) const
     const auto value = reinterpret_cast<std::uintptr_t>(brush);
     if (value >= 1 && value <= static_cast<std::uintptr_t>(COLOR_COUNT))
         return SysPixel(static_cast<int>(value) - 1);
-    if (value >= kSysColorBrushBase && value < kSysColorBrushBase + COLOR_COUNT)
-        return SysPixel(static_cast<int>(value - kSysColorBrushBase));
     auto it = solid_.find(value);
     if (it != solid_.end())
         return PixelFromColorref(it->second);
     return std::nullopt;
-}
-
-HBRUSH BrushTable::systemBrush(int index)
-{
-    if (index < 0 || index >= COLOR_COUNT)
-        return nullptr;
-    return reinterpret_cast<HBRUSH>(kSysColorBrushBase + static_cast<std::uintptr_t>(index));
 }
 
 } // namespace platform

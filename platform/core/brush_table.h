@@ -1,5 +1,6 @@
-// Brushes: the system colour brushes, which are fixed handles, and the solid
-// brushes a program makes with CreateSolidBrush until it deletes them.
+// Brushes: a system colour named as COLOR_ index + 1, as a class background
+// gives one, and the solid brushes a program makes with CreateSolidBrush
+// until it deletes them.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,6 @@ public:
     bool remove(HBRUSH brush);
     // The colour a brush paints with; none for a handle that is not a brush.
     std::optional<Pixel> pixelOf(HBRUSH brush) const;
-    // GetSysColorBrush's handle for a COLOR_ index.
-    static HBRUSH systemBrush(int index);
 
 private:
     std::map<std::uintptr_t, COLORREF> solid_;

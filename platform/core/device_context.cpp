@@ -119,27 +119,11 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count)
     const std::string_view string(text ? text : "", static_cast<std::size_t>(count));
     const platform::BitmapFont& font = *context->font;
 
-    if (context->textAlign & TA_UPDATECP) {
-        x = context->currentPosition.x;
-        y = context->currentPosition.y;
-    }
-    // Positions are worked out wide: a program may pass any int.
+    // Positions are worked out wide: a program may pass any int. The text's
+    // top-left is at (x, y), the one alignment the platform has.
     const long long width = font.textWidth(string);
-    long long left = x;
-    if ((context->textAlign & TA_CENTER) == TA_CENTER)
-        left = x - width / 2;
-    else if (context->textAlign & TA_RIGHT)
-        left = x - width;
-    long long top = y;
-    if ((context->textAlign & TA_BASELINE) == TA_BASELINE)
-        top = y - font.ascent();
-    else if (context->textAlign & TA_BOTTOM)
-        top = y - font.height();
-    if (context->textAlign & TA_UPDATECP)
-        context->currentPosition.x = platform::SaturatingAdd(x, (context->textAlign & TA_RIGHT) ? -width : width);
-
-    const long long windowX = target->origin.x + left;
-    const long long windowY = target->origin.y + top;
+    const long long windowX = static_cast<long long>(target->origin.x) + x;
+    const long long windowY = static_cast<long long>(target->origin.y) + y;
     const RECT box = platform::Intersect(
         RECT{platform::SaturatingAdd(0, windowX), platform::SaturatingAdd(0, windowY),
              platform::SaturatingAdd(0, windowX + width), platform::SaturatingAdd(0, windowY + font.height())},
@@ -217,8 +201,6 @@ T ReadState(HDC dc, T DeviceContext::*field, T invalid)
     return context ? context->*field : invalid;
 }
 
-constexpr UINT kAlignInvalid = 0xFFFFFFFF;  // GDI_ERROR
-
 } // namespace
 
 COLORREF SetTextColor(HDC dc, COLORREF color) { return ExchangeState(dc, &DeviceContext::textColor, color, CLR_INVALID); }
@@ -241,19 +223,7 @@ int SetBkMode(HDC dc, int mode)
 
 int GetBkMode(HDC dc) { return ReadState(dc, &DeviceContext::backgroundMode, 0); }
 
-UINT SetTextAlign(HDC dc, UINT align) { return ExchangeState(dc, &DeviceContext::textAlign, align, kAlignInvalid); }
-
-UINT GetTextAlign(HDC dc) { return ReadState(dc, &DeviceContext::textAlign, kAlignInvalid); }
-
 int GetMapMode(HDC dc) { return FindDC(dc) ? MM_TEXT : 0; }
-
-BOOL GetViewportOrgEx(HDC dc, POINT* origin)
-{
-    if (FindDC(dc) == nullptr || origin == nullptr)
-        return FALSE;
-    *origin = POINT{0, 0};
-    return TRUE;
-}
 
 int GetClipBox(HDC dc, RECT* rect)
 {
@@ -271,8 +241,6 @@ HBRUSH CreateSolidBrush(COLORREF color)
 {
     return platform::Desktop::exists() ? platform::Desktop::get().brushes().createSolid(color) : nullptr;
 }
-
-HBRUSH GetSysColorBrush(int index) { return platform::BrushTable::systemBrush(index); }
 
 BOOL DeleteObject(HBRUSH brush)
 {

@@ -26,8 +26,6 @@ struct DeviceContext {
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF backgroundColor = RGB(255, 255, 255);
     int backgroundMode = 2;  // OPAQUE
-    UINT textAlign = 0;      // TA_TOP | TA_LEFT
-    POINT currentPosition{};
     const BitmapFont* font = &SystemFont();
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/core/desktop.h"
 #include "platform/gfx/icons.h"
@@ -193,37 +192,6 @@ BOOL ScreenToClient(HWND handle, POINT* point)
     return TRUE;
 }
 
-BOOL SetWindowPos(HWND handle, HWND, int x, int y, int width, int height, UINT flags)
-{
-    Window* window = Desktop::windowOf(handle);
-    if (window == nullptr)
-        return FALSE;
-    const RECT current = window->rect();
-    const RECT rect = platform::SaneRect((flags & SWP_NOMOVE) ? current.left : x, (flags & SWP_NOMOVE) ? current.top : y,
-                                         (flags & SWP_NOSIZE) ? platform::Width(current) : width,
-                                         (flags & SWP_NOSIZE) ? platform::Height(current) : height);
-    if (window->minimized()) {
-        // A minimised window keeps the change for when it is restored.
-        window->setNormalRect(rect);
-    } else {
-        platform::MoveWindowInternal(*window, rect, platform::Origin::Program);
-    }
-    if (flags & SWP_FRAMECHANGED) {
-        if (Window* still = Desktop::windowOf(handle))
-            still->invalidateAll();
-    }
-    if (flags & SWP_SHOWWINDOW)
-        ShowWindow(handle, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
-    else if (flags & SWP_HIDEWINDOW)
-        ShowWindow(handle, SW_HIDE);
-    return TRUE;
-}
-
-BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL)
-{
-    return SetWindowPos(handle, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 BOOL SetWindowTextA(HWND handle, LPCSTR text)
 {
     Window* window = Desktop::windowOf(handle);
@@ -304,29 +272,6 @@ LONG_PTR SetWindowLongPtrA(HWND handle, int index, LONG_PTR value)
         return 0;
     }
     return previous;
-}
-
-HWND GetWindowOwner(HWND handle)
-{
-    Window* window = Desktop::windowOf(handle);
-    return window ? window->owner() : nullptr;
-}
-
-HWND FindWindowA(LPCSTR className, LPCSTR windowName)
-{
-    if (!Desktop::exists())
-        return nullptr;
-    for (HWND handle : Desktop::get().windows()) {
-        Window* window = Desktop::windowOf(handle);
-        if (window->destroying())
-            continue;
-        if (className && strcasecmp(window->windowClass().name.c_str(), className) != 0)
-            continue;
-        if (windowName && window->title() != windowName)
-            continue;
-        return handle;
-    }
-    return nullptr;
 }
 
 BOOL EnableWindow(HWND handle, BOOL enable)

@@ -1,6 +1,6 @@
-// Placing windows: the internal operations behind MoveWindow, ShowWindow and
-// the window manager's own changes. One path for all three, so a window ends
-// in the same state whoever moved it.
+// Placing windows: the internal operations behind ShowWindow, the moves and
+// sizes the platform tracks, and the window manager's own changes. One path
+// for all three, so a window ends in the same state whoever moved it.
 #pragma once
 
 #include "platform/core/frame_layout.h"

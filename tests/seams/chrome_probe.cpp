@@ -1,5 +1,7 @@
 #include "chrome_probe.h"
 
+#include <strings.h>
+
 #include "platform/chrome/system_menu.h"
 #include "platform/core/desktop.h"
 
@@ -18,6 +20,19 @@ std::vector<platform::MessageBoxInfo> OpenMessageBoxes()
             open.push_back(box->info);
     }
     return open;
+}
+
+std::size_t WindowsOfClass(const char* className)
+{
+    std::size_t count = 0;
+    if (!Desktop::exists())
+        return count;
+    for (HWND handle : Desktop::get().windows()) {
+        const platform::Window* window = Desktop::get().find(handle);
+        if (strcasecmp(window->windowClass().name.c_str(), className) == 0)
+            ++count;
+    }
+    return count;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // a menu item without a screen to look at.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/api/types.h"
@@ -12,6 +13,11 @@ namespace seams {
 
 // The boxes on screen now, outermost first.
 std::vector<platform::MessageBoxInfo> OpenMessageBoxes();
+
+// How many windows of the class `className` the desktop has, whatever
+// state their owners keep: a box or menu whose state is gone must have
+// taken its window with it.
+std::size_t WindowsOfClass(const char* className);
 
 // The window menu on screen now, or null.
 HWND OpenSystemMenu();

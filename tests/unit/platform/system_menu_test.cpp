@@ -62,7 +62,7 @@ LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 return result;
             }
             g_log->commands.push_back(
-                {code, FindWindowA(platform::kSystemMenuClass, nullptr) != nullptr, g_log->menuCallDepth > 0});
+                {code, seams::WindowsOfClass(platform::kSystemMenuClass) != 0, g_log->menuCallDepth > 0});
             break;
         }
         case WM_LBUTTONDOWN:
@@ -165,13 +165,10 @@ public:
     {
         MenuSnapshot s;
         s.window = seams::OpenSystemMenu();
-        for (HWND w : session.desktop().windows()) {
-            if (session.desktop().find(w)->windowClass().name == platform::kSystemMenuClass)
-                ++s.menuWindows;
-        }
+        s.menuWindows = static_cast<int>(seams::WindowsOfClass(platform::kSystemMenuClass));
         if (s.window == nullptr)
             return s;
-        s.owner = GetWindowOwner(s.window);
+        s.owner = session.desktop().find(s.window)->owner();
         s.style = GetWindowLongPtrA(s.window, GWL_STYLE);
         GetWindowRect(s.window, &s.rect);
         s.screen = backend().surface(SurfaceOf(s.window))->screen;
@@ -798,7 +795,7 @@ TEST(SystemMenuLoop, QuitEndsTheMenuAndIsPostedAgain)
     ASSERT_NE(open.window, nullptr);
     EXPECT_EQ(exitCode, 7);
     EXPECT_EQ(seams::OpenSystemMenu(), nullptr);
-    EXPECT_EQ(FindWindowA(platform::kSystemMenuClass, nullptr), nullptr);
+    EXPECT_EQ(seams::WindowsOfClass(platform::kSystemMenuClass), 0u);
     EXPECT_TRUE(run.Commands().empty());
 }
 
