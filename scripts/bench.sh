@@ -5,7 +5,7 @@
 # Xvfb, and prints one table: metric | kelvaro | baseline | ratio | target | met?
 #
 #   scripts/bench.sh [--long | --seconds S] [--runs N] [--start-runs N] [--parallel]
-#                    [--build-dir DIR] [--static] [--no-micro]
+#                    [--build-dir DIR] [--static] [--no-micro] [--hidpi]
 #
 #   --long         1000 ticks (500 s) per run instead of 60 s; one run each unless --runs says more
 #   --seconds S    ticks followed per run, in seconds (default 60)
@@ -15,6 +15,8 @@
 #   --static       measure kelvaro built with KELVARO_STATIC_RUNTIME=ON (default: as shipped,
 #                  with the shared runtime; build-bench-static unless --build-dir says)
 #   --no-micro     skip the microbenchmarks
+#   --hidpi        then run kelvaro on desktops scaled by 2 and by 3 (Xft.dpi 192, 288),
+#                  each beside kelvaro at scale 1; the ratio column is scaled / unscaled
 #
 # The exit status is 0 when kelvaro met every target, 1 when it missed one,
 # 2 when something could not be built or run.
@@ -24,6 +26,7 @@ cd "$(dirname "$0")/.."
 build_dir=
 static=OFF
 micro=1
+hidpi=0
 harness_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -32,7 +35,8 @@ while [ $# -gt 0 ]; do
     --build-dir) build_dir="${2:?--build-dir needs a value}"; shift ;;
     --static) static=ON ;;
     --no-micro) micro=0 ;;
-    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --hidpi) hidpi=1 ;;
+    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
   shift
@@ -77,5 +81,15 @@ status=0
 "$build_dir/bench/kelvaro-bench-harness" "${harness_args[@]}" "${programs[@]}" || status=$?
 if [ ${#programs[@]} -eq 1 ] && [ "$status" -ne 2 ]; then
   status=2
+fi
+if [ "$hidpi" = 1 ] && [ ${#programs[@]} -eq 2 ]; then
+  # The targets in these tables are the baseline's; what counts here is the
+  # CPU per tick, scaled against unscaled.
+  for scale in 2 3; do
+    echo
+    echo "== kelvaro at scale $scale against kelvaro at scale 1, each on a private Xvfb"
+    "$build_dir/bench/kelvaro-bench-harness" "${harness_args[@]}" --scales "$scale,1" \
+      "kelvaro-x$scale=$build_dir/kelvaro" "kelvaro-x1=$build_dir/kelvaro" || [ $? -eq 1 ] || status=2
+  done
 fi
 exit "$status"
