@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/text/quoted_value.h"
+
 namespace snapshot {
 
 namespace {
@@ -18,7 +20,7 @@ long long Number(const std::string& option, const std::string& text, long long l
     const char* end = text.data() + text.size();
     auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc() || stop != end)
-        throw UsageError(option + " wants a whole number, not \"" + text + "\"");
+        throw UsageError(option + " wants a whole number, not " + platform::QuotedValue(text));
     if (value < low || value > high)
         throw UsageError(option + " must be from " + std::to_string(low) + " to " + std::to_string(high));
     return value;
@@ -70,7 +72,7 @@ SnapshotOptions ParseSnapshotOptions(const std::vector<std::string>& args)
         } else if (arg == "--desktop") {
             options.onDesktop = true;
         } else {
-            throw UsageError("unknown argument \"" + arg + "\"");
+            throw UsageError("unknown argument " + platform::QuotedValue(arg));
         }
     }
     if (!modeSeen)

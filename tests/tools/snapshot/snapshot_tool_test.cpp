@@ -236,6 +236,9 @@ TEST_F(SnapshotTool, UsageErrorsExitWithStatus2AndSayWhy)
         {{"--at", "750", "--scale", "0", "--out", file}, "--scale must be from 1"},
         {{"--at", "750", "--cycle", "--out", file}, "only one of"},
         {{"--at", "750", "--out", file, "--frobnicate"}, "unknown argument"},
+        // What the user typed is quoted with its control bytes escaped.
+        {{"--at", "750", "--out", file, "--frob\x1b[2J"}, "unknown argument \"--frob\\x1b[2J\""},
+        {{"--at", "7\n50", "--out", file}, "whole number, not \"7\\n50\""},
         {{"--icon", "48", "--scale", "2", "--out", file}, "--icon takes neither"},
         {{"--icon", "0", "--out", file}, "--icon must be from 1 to 1024"},
         {{"--icon", "1025", "--out", file}, "--icon must be from 1 to 1024"},
