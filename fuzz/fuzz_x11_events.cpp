@@ -210,7 +210,7 @@ void CheckEvent(const BackendEvent& event, const FuzzContext& context)
 }
 
 // What another client sent (the send-event flag) must neither be taken as
-// input nor change a size: only the devices and the server say those.
+// input or focus nor change a size: only the devices and the server say those.
 void CheckForged(const BackendEvent& event, const SIZE& sizeBefore)
 {
     switch (event.type) {
@@ -220,6 +220,8 @@ void CheckForged(const BackendEvent& event, const SIZE& sizeBefore)
     case BackendEvent::Type::ButtonReleased:
     case BackendEvent::Type::PointerMoved:
         Fail("input another client sent was taken");
+    case BackendEvent::Type::FocusChanged:
+        Fail("a focus another client claimed was taken");
     case BackendEvent::Type::Configured:
         if (SIZE{platform::Width(event.rect), platform::Height(event.rect)} != sizeBefore)
             Fail("a size another client sent was taken");

@@ -619,10 +619,12 @@ TEST(X11EventTranslation, InputAnotherClientSentMeansNothing)
         {"button release", Raw(Button(false, 1))},
         {"motion", Raw(motion)},
         {"enter", Raw(enter)},
+        {"focus in", Raw(Focus(true, XCB_NOTIFY_DETAIL_NONLINEAR, XCB_NOTIFY_MODE_NORMAL))},
     };
     for (const Case& c : cases) {
+        FakeContext real;
+        EXPECT_TRUE(Translate(c.raw, real)) << c.name << ": the real event counts";
         FakeContext context;
-        EXPECT_TRUE(Translate(c.raw, context)) << c.name << ": the real event counts";
         xcb_generic_event_t forged = c.raw;
         forged.response_type |= kSynthetic;
         EXPECT_FALSE(Translate(forged, context)) << c.name << ": sent by another client";

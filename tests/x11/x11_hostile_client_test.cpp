@@ -105,13 +105,22 @@ TEST_F(X11HostileClientTest, ForgedInputIsIgnoredAndClientMessagesAreNot)
         motion.event_x = static_cast<std::int16_t>(i);
         observer_.forge(w, XCB_EVENT_MASK_POINTER_MOTION, motion);
     }
+    // Nor may it say where the focus is.
+    for (const bool in : {false, true}) {
+        xcb_focus_in_event_t focus{};
+        focus.response_type = in ? XCB_FOCUS_IN : XCB_FOCUS_OUT;
+        focus.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+        focus.event = w;
+        focus.mode = XCB_NOTIFY_MODE_NORMAL;
+        observer_.forge(w, XCB_EVENT_MASK_FOCUS_CHANGE, focus);
+    }
     // Client messages come only by SendEvent, and are still taken.
     observer_.sendProtocol(w, "WM_DELETE_WINDOW", {XCB_CURRENT_TIME});
     ASSERT_TRUE(waitFor(BackendEvent::Type::CloseRequested)) << Describe(events_);
 
     for (const BackendEvent::Type type :
          {BackendEvent::Type::KeyPressed, BackendEvent::Type::KeyReleased, BackendEvent::Type::ButtonPressed,
-          BackendEvent::Type::ButtonReleased, BackendEvent::Type::PointerMoved})
+          BackendEvent::Type::ButtonReleased, BackendEvent::Type::PointerMoved, BackendEvent::Type::FocusChanged})
         EXPECT_TRUE(received(type, from).empty()) << Describe(events_);
 }
 

@@ -238,6 +238,10 @@ std::optional<BackendEvent> FocusEvent(SurfaceTracking& tracking, TranslationCon
 
 std::optional<BackendEvent> TranslateFocus(const xcb_generic_event_t* raw, bool focusIn, TranslationContext& context)
 {
+    // The focus is where the server says; another client's notice of it is
+    // a claim, which would move activation and with it where keys go.
+    if (IsSynthetic(raw))
+        return std::nullopt;
     const auto focus = As<xcb_focus_in_event_t>(raw);
     SurfaceTracking* tracking = context.tracking(focus.event);
     if (!tracking)
