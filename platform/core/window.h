@@ -54,7 +54,6 @@ public:
            const RECT& rect);
 
     HWND handle() const { return handle_; }
-    void setHandle(HWND handle) { handle_ = handle; }
     const WindowClass& windowClass() const { return windowClass_; }
     WNDPROC proc() const { return proc_; }
     void setProc(WNDPROC proc) { proc_ = proc; }
@@ -145,6 +144,8 @@ public:
     void setTracking(const NonClientTracking& tracking) { tracking_ = tracking; }
 
 private:
+    friend class Desktop;  // hands out the handle as it adds the window
+    void setHandle(HWND handle) { handle_ = handle; }
     void layOut();
 
     HWND handle_ = nullptr;
