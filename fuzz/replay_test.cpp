@@ -20,6 +20,7 @@
 extern "C" int FuzzMessagesOneInput(const std::uint8_t* data, std::size_t size);
 #ifdef KELVARO_FUZZ_HAVE_X11
 extern "C" int FuzzX11EventsOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzDesktopScaleOneInput(const std::uint8_t* data, std::size_t size);
 #endif
 
 namespace {
@@ -39,6 +40,7 @@ const std::vector<Target>& Targets()
         {"fuzz_messages", &FuzzMessagesOneInput},
 #ifdef KELVARO_FUZZ_HAVE_X11
         {"fuzz_x11_events", &FuzzX11EventsOneInput},
+        {"fuzz_desktop_scale", &FuzzDesktopScaleOneInput},
 #endif
     };
     return targets;

@@ -12,7 +12,7 @@ set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}
 RUN_SECONDS=${1:-60}
-TARGETS=(fuzz_messages fuzz_x11_events)
+TARGETS=(fuzz_messages fuzz_x11_events fuzz_desktop_scale)
 
 "$ROOT/scripts/deps.sh" test || exit 1
 log_dir="$BUILD_DIR/fuzz-runs"

@@ -3,6 +3,7 @@
 // window twice as large, each pixel a 2 x 2 block, and takes input where the
 // doubled window shows its parts; a change of Xft.dpi while it runs rescales
 // it in place.
+#include <algorithm>
 #include <fstream>
 #include <unistd.h>
 
@@ -28,6 +29,23 @@ ScreenImage Enlarged(const ScreenImage& image, int factor)
         for (int x = 0; x < image.width() * factor; ++x)
             pixels.push_back(image.at(x / factor, y / factor));
     return ScreenImage(image.width() * factor, image.height() * factor, std::move(pixels));
+}
+
+// The sides of each size in a _NET_WM_ICON property.
+std::vector<std::uint32_t> IconSides(const std::vector<std::uint32_t>& icon)
+{
+    std::vector<std::uint32_t> sides;
+    for (std::size_t at = 0; at + 2 <= icon.size() && icon[at] > 0;
+         at += 2 + std::size_t{icon[at]} * icon[at + 1])
+        sides.push_back(icon[at]);
+    return sides;
+}
+
+// WM_NORMAL_HINTS' minimum size: its fields 5 and 6.
+SIZE MinimumSize(XObserver& observer, xcb_window_t window)
+{
+    const std::vector<std::uint32_t> hints = observer.cardinals(window, "WM_NORMAL_HINTS");
+    return hints.size() >= 7 ? SIZE{static_cast<LONG>(hints[5]), static_cast<LONG>(hints[6])} : SIZE{};
 }
 
 class HiDpiTest : public E2eTest, public ::testing::WithParamInterface<WindowManager> {
@@ -100,12 +118,15 @@ TEST_P(HiDpiTest, ShowsTheWindowDoubledPixelForPixel)
 {
     // The picture at 96 DPI first, from a run of its own.
     std::optional<ScreenImage> plain;
+    std::vector<std::uint32_t> plainIcon;
     {
         KelvaroInstance* app = launchShown();
         ASSERT_TRUE(app);
         ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kLogicalRect; }));
         plain = blankShot(*app, 1);
         ASSERT_TRUE(plain);
+        plainIcon = IconSides(observer().cardinals(app->window(), "_NET_WM_ICON"));
+        ASSERT_FALSE(plainIcon.empty());
         if (withWindowManager())
             observer().requestClose(app->window());
         else
@@ -121,6 +142,11 @@ TEST_P(HiDpiTest, ShowsTheWindowDoubledPixelForPixel)
     const std::optional<ScreenImage> doubled = blankShot(*app, kScale);
     ASSERT_TRUE(doubled);
     EXPECT_TRUE(*doubled == Enlarged(*plain, kScale)) << "saved as " << saveShot(*doubled, "hidpi_doubled");
+    // The window manager's icon comes doubled too, up to 128 pixels.
+    std::vector<std::uint32_t> doubledIcon;
+    for (std::uint32_t side : plainIcon)
+        doubledIcon.push_back(side * std::min<std::uint32_t>(kScale, std::max<std::uint32_t>(1, 128 / side)));
+    EXPECT_EQ(IconSides(observer().cardinals(app->window(), "_NET_WM_ICON")), doubledIcon);
     // The greeting is drawn doubled too.
     EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] {
         const std::optional<ScreenImage> shot = app->shot();
@@ -167,10 +193,13 @@ TEST_P(HiDpiTest, FollowsAChangeOfXftDpiWhileRunning)
     ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kLogicalRect; }));
     const std::optional<ScreenImage> plain = blankShot(*app, 1);
     ASSERT_TRUE(plain);
+    const SIZE minimum = MinimumSize(observer(), app->window());
+    ASSERT_GT(minimum.cx, 0);
 
     setXftDpi("192");
     EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kScaledRect; }))
         << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+    EXPECT_EQ(MinimumSize(observer(), app->window()), (SIZE{minimum.cx * kScale, minimum.cy * kScale}));
     const std::optional<ScreenImage> doubled = blankShot(*app, kScale);
     ASSERT_TRUE(doubled);
     EXPECT_TRUE(*doubled == Enlarged(*plain, kScale)) << "saved as " << saveShot(*doubled, "hidpi_live");

@@ -12,6 +12,7 @@
 #include "platform/api/messages.h"
 #include "platform/api/rect.h"
 #include "platform/api/window_api.h"
+#include "platform/api/window_styles.h"
 #include "platform/core/window_geometry.h"
 
 using namespace testing_support;
@@ -37,12 +38,14 @@ public:
 
     HeadlessSession& session() { return session_; }
 
-    void shootAt(long long t)
+    // `surface`: the main window, or the window menu it opens (the next one made).
+    void shootAt(long long t, platform::SurfaceId surface = kMainSurface)
     {
-        session_.backend().at(ms(t), [this, t] {
+        session_.backend().at(ms(t), [this, t, surface] {
             session_.desktop().presentDamage();
-            const auto* surface = session_.backend().surface(kMainSurface);
-            story_[t] = Shot{surface->screen, surface->outer};
+            const auto* shown = session_.backend().surface(surface);
+            ASSERT_NE(shown, nullptr);
+            story_[t] = Shot{shown->screen, shown->outer};
         });
     }
 
@@ -121,6 +124,29 @@ TEST_P(ScaledDisplay, ShowsTheUnscaledPicturesEnlargedPixelForPixel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ScaledDisplay, testing::Values(2, 3));
+
+// The window menu is a surface of its own, placed by the platform: it
+// opens under the icon at S times its place and size, its pixels enlarged.
+Story OpenTheWindowMenu(int scale)
+{
+    ScaledRun run(scale);
+    run.clickButtonAt(600, HTSYSMENU);
+    run.shootAt(700, kMainSurface + 1);
+    run.session().backend().key(ms(800), kMainSurface + 1, VK_ESCAPE);
+    return run.run(900);
+}
+
+TEST_P(ScaledDisplay, TheWindowMenuToo)
+{
+    const int scale = GetParam();
+    const Story plain = OpenTheWindowMenu(1);
+    const Story scaled = OpenTheWindowMenu(scale);
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(scaled.size(), 1u);
+    EXPECT_EQ(plain.at(700).outer.left, 29);  // under the icon: the caption's left end
+    EXPECT_EQ(scaled.at(700).outer, Times(plain.at(700).outer, scale));
+    EXPECT_TRUE(SamePixels(scaled.at(700).pixels, Enlarged(plain.at(700).pixels, scale)));
+}
 
 TEST(ScaleChange, KeepsTheLogicalGeometryAndTheBlinksPhase)
 {
