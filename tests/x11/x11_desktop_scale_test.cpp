@@ -194,19 +194,33 @@ protected:
         xcb_create_window(c, XCB_COPY_FROM_PARENT, manager_, observer_.root(), -1, -1, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         setSettings(settings);
+        announce(manager_);
+    }
+
+    void announce(xcb_window_t owner)
+    {
+        xcb_connection_t* c = observer_.connection();
         const xcb_atom_t selection = atom("_XSETTINGS_S0");
-        xcb_set_selection_owner(c, manager_, selection, XCB_CURRENT_TIME);
-        xcb_client_message_event_t announce{};
-        announce.response_type = XCB_CLIENT_MESSAGE;
-        announce.format = 32;
-        announce.window = observer_.root();
-        announce.type = atom("MANAGER");
-        announce.data.data32[0] = XCB_CURRENT_TIME;
-        announce.data.data32[1] = selection;
-        announce.data.data32[2] = manager_;
-        xcb_send_event(c, 0, observer_.root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&announce));
+        xcb_set_selection_owner(c, owner, selection, XCB_CURRENT_TIME);
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = observer_.root();
+        message.type = atom("MANAGER");
+        message.data.data32[0] = XCB_CURRENT_TIME;
+        message.data.data32[1] = selection;
+        message.data.data32[2] = owner;
+        xcb_send_event(c, 0, observer_.root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&message));
         xcb_flush(c);
+    }
+
+    std::uint32_t allEventMasks(xcb_window_t window)
+    {
+        xcb_connection_t* c = observer_.connection();
+        auto* reply = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+        const std::uint32_t masks = reply ? reply->all_event_masks : 0;
+        std::free(reply);
+        return masks;
     }
 
     void setSettings(const std::vector<std::uint8_t>& settings)
@@ -245,6 +259,23 @@ TEST_F(DesktopScaleOnServer, FollowsXftDpiThenASettingsManagerOverIt)
     EXPECT_TRUE(scaleBecomes(2));
     setResources("Xft.dpi:\t96\n");
     EXPECT_TRUE(scaleBecomes(1));
+}
+
+// Another client may name one of our own windows as the settings manager;
+// watching it must not take the window's input away from us.
+TEST_F(DesktopScaleOnServer, AForgedOwnerKeepsItsEventMasks)
+{
+    const SurfaceId id = showNew(RECT{25, 25, 100, 100});
+    const std::uint32_t input = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE;
+    ASSERT_EQ(allEventMasks(window(id)) & input, input);
+    setResources("Xft.dpi:\t192\n");
+    EXPECT_TRUE(scaleBecomes(2));
+    announce(window(id));
+    pumpUntil([] { return false; }, 300ms);
+    EXPECT_EQ(allEventMasks(window(id)) & input, input);
+    EXPECT_EQ(allEventMasks(observer_.root()) & XCB_EVENT_MASK_PROPERTY_CHANGE, XCB_EVENT_MASK_PROPERTY_CHANGE);
+    // It holds no settings: Xft.dpi still decides.
+    EXPECT_EQ(backend_->desktopScale(), 2);
 }
 
 } // namespace

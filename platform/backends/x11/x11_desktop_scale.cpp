@@ -293,10 +293,18 @@ void DesktopScaleWatcher::read()
 
     ScaleSetting factor;
     if (owner_ != XCB_WINDOW_NONE && settings_ != XCB_ATOM_NONE) {
-        // Watched from now on; an error for a window that has just gone
-        // arrives as an event nothing takes.
-        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection_, owner_, XCB_CW_EVENT_MASK, &mask);
+        // Watched from now on, adding to what this client already selects
+        // there: another client may name the root or one of our own windows
+        // as the owner, and replacing their masks would cost us our input.
+        // An error for a window that has just gone arrives as an event
+        // nothing takes.
+        const std::uint32_t wanted = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        if (Reply<xcb_get_window_attributes_reply_t> attributes{xcb_get_window_attributes_reply(
+                connection_, xcb_get_window_attributes(connection_, owner_), nullptr)}) {
+            const std::uint32_t mask = attributes->your_event_mask | wanted;
+            if (mask != attributes->your_event_mask)
+                xcb_change_window_attributes(connection_, owner_, XCB_CW_EVENT_MASK, &mask);
+        }
         Reply<xcb_get_property_reply_t> reply{xcb_get_property_reply(
             connection_, xcb_get_property(connection_, 0, owner_, settings_, settings_, 0, kMaxWords), nullptr)};
         if (reply && reply->type == settings_ && reply->format == 8) {
