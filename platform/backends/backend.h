@@ -19,6 +19,10 @@ namespace platform {
 // Monotonic time since the backend's own epoch.
 using Instant = std::chrono::nanoseconds;
 
+// The largest desktop scale taken: beyond it a window would not fit any
+// screen sold today.
+constexpr int kMaxDesktopScale = 8;
+
 using SurfaceId = std::uint32_t;
 constexpr SurfaceId kNoSurface = 0;
 
@@ -88,8 +92,8 @@ public:
     // The part of the screen a maximised window fills.
     virtual RECT workArea() const = 0;
     // The desktop's scale as a whole factor of 96 DPI, as last reported by
-    // the display's settings; 1 on an ordinary desktop. It may change
-    // between two calls of pollEvent.
+    // the display's settings: 1 on an ordinary desktop, never more than
+    // kMaxDesktopScale. It may change between two calls of pollEvent.
     virtual int desktopScale() const = 0;
 
     // Returns kNoSurface when the display refuses the surface.

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/backends/backend.h"
+
 #include "platform/text/quoted_value.h"
 
 namespace snapshot {
@@ -9,7 +11,6 @@ namespace snapshot {
 namespace {
 
 constexpr int kMaxScale = 64;
-constexpr int kMaxDesktopScale = 8;  // the largest the platform takes from a desktop
 constexpr int kMaxIconSize = 1024;
 constexpr long long kMaxMoment = 24LL * 60 * 60 * 1000;  // a day of virtual time is plenty
 
@@ -68,7 +69,7 @@ SnapshotOptions ParseSnapshotOptions(const std::vector<std::string>& args)
             options.scale = static_cast<int>(Number(arg, value(), 1, kMaxScale));
             scaleSeen = true;
         } else if (arg == "--dpi-scale") {
-            options.desktopScale = static_cast<int>(Number(arg, value(), 1, kMaxDesktopScale));
+            options.desktopScale = static_cast<int>(Number(arg, value(), 1, platform::kMaxDesktopScale));
         } else if (arg == "--desktop") {
             options.onDesktop = true;
         } else {

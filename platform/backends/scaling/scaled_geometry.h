@@ -8,10 +8,6 @@
 
 namespace platform::scaling {
 
-// The factor a desktop may ask for at most: beyond it a window would not fit
-// any screen sold today.
-constexpr int kMaxScale = 8;
-
 // Division that rounds towards negative infinity, so the S x S block of a
 // logical pixel maps back to it on both sides of the origin.
 LONG FloorDivide(LONG value, int factor);

@@ -14,7 +14,7 @@ using namespace scaling;
 
 namespace {
 
-int SaneScale(int scale) { return std::clamp(scale, 1, kMaxScale); }
+int SaneScale(int scale) { return std::clamp(scale, 1, kMaxDesktopScale); }
 
 bool IsPointerEvent(BackendEvent::Type type)
 {

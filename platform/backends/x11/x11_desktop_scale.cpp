@@ -8,15 +8,16 @@
 #include <memory>
 #include <optional>
 
+#include "platform/api/program_name.h"
+#include "platform/backends/backend.h"
 #include "platform/text/quoted_value.h"
 
 namespace platform::x11 {
 
 namespace {
 
-// The largest factor used, and the largest a setting may name before it
-// counts as nonsense rather than as a very dense screen.
-constexpr int kMaxScale = 8;
+// The largest a setting may name before it counts as nonsense rather than
+// as a very dense screen; from kMaxDesktopScale to it, it is capped.
 constexpr int kMaxSensibleScale = 64;
 constexpr double kBaseDpi = 96.0;
 
@@ -108,17 +109,16 @@ DesktopScale Judge(double factor, std::string_view what, std::string_view value)
         return DesktopScale{1, "ignoring " + std::string(what) + " " + std::string(value) + ": it is not a scale " +
                                    "from 1 to " + std::to_string(kMaxSensibleScale) + "; using scale 1"};
     const int whole = static_cast<int>(factor);
-    if (whole > kMaxScale)
-        return DesktopScale{kMaxScale, std::string(what) + " " + std::string(value) + " asks for scale " +
+    if (whole > kMaxDesktopScale)
+        return DesktopScale{kMaxDesktopScale, std::string(what) + " " + std::string(value) + " asks for scale " +
                                            std::to_string(whole) + "; using the largest, " +
-                                           std::to_string(kMaxScale)};
+                                           std::to_string(kMaxDesktopScale)};
     return DesktopScale{whole, {}};
 }
 
 void Warn(const std::string& line)
 {
-    const char* program = program_invocation_short_name;
-    std::fprintf(stderr, "%s: %s\n", program && *program ? program : "kelvaro", line.c_str());
+    std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), line.c_str());
     std::fflush(stderr);
 }
 
