@@ -11,6 +11,7 @@
 #include "same_pixels.h"
 #include "platform/api/messages.h"
 #include "platform/api/rect.h"
+#include "platform/api/system_metrics.h"
 #include "platform/api/window_api.h"
 #include "platform/api/window_styles.h"
 #include "platform/core/window_geometry.h"
@@ -146,6 +147,25 @@ TEST_P(ScaledDisplay, TheWindowMenuToo)
     EXPECT_EQ(plain.at(700).outer.left, 29);  // under the icon: the caption's left end
     EXPECT_EQ(scaled.at(700).outer, Times(plain.at(700).outer, scale));
     EXPECT_TRUE(SamePixels(scaled.at(700).pixels, Enlarged(plain.at(700).pixels, scale)));
+}
+
+// The drag threshold is the platform's, in logical pixels: at scale 2 a
+// press that wanders 6 screen pixels is still a click, and one that goes 12
+// is a move handed to the window manager.
+TEST(ScaledInput, TheDragThresholdCountsLogicalPixels)
+{
+    const int threshold = GetSystemMetrics(SM_CXDRAG);
+    ScaledRun run(2);
+    platform::HeadlessBackend& display = run.session().backend();
+    display.setWindowManager(true);
+    const POINT caption{52 * 2 + 1, 13 * 2 + 1};  // between maximise and close
+    std::size_t afterWobble = 99;
+    display.drag(ms(600), kMainSurface, caption, POINT{caption.x + 2 * threshold - 2, caption.y});
+    display.at(ms(700), [&] { afterWobble = display.moveResizeRequests(); });
+    display.drag(ms(1200), kMainSurface, caption, POINT{caption.x + 2 * threshold + 4, caption.y});
+    run.run(1400);
+    EXPECT_EQ(afterWobble, 0u);
+    EXPECT_EQ(display.moveResizeRequests(), 1u);
 }
 
 TEST(ScaleChange, KeepsTheLogicalGeometryAndTheBlinksPhase)
