@@ -1,6 +1,9 @@
 // CWinThread: a thread with a message loop and a main window.
 #pragma once
 
+#include <unordered_map>
+#include <vector>
+
 #include "framework/cmd_target.h"
 
 class CWnd;
@@ -27,7 +30,18 @@ public:
 
     virtual CWnd* GetMainWnd() { return m_pMainWnd; }
 
+    // The framework's record of this thread's windows.
+    struct WindowState {
+        std::unordered_map<HWND, CWnd*> permanent;  // which object belongs to which window
+        // The object whose window is being created: its first messages come
+        // before CreateWindowEx has returned the handle.
+        CWnd* creating = nullptr;
+        std::vector<MSG> handling;  // the messages being handled, innermost last, for CWnd::Default
+    };
+    WindowState& windowState() { return windowState_; }
+
 private:
+    WindowState windowState_;
     // A failure that repeats on every tick would otherwise stack one report
     // on top of the other, each with its own modal loop, until the stack
     // gives out: while one is on screen, the rest are dropped.

@@ -2,8 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "framework/exceptions.h"
@@ -22,23 +21,26 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// Which object belongs to which window: the permanent handle map.
-std::unordered_map<HWND, CWnd*>& HandleMap()
+// The thread's record of its windows; none without an application object,
+// and then no window is the framework's.
+CWinThread::WindowState* State()
 {
-    static std::unordered_map<HWND, CWnd*> map;
-    return map;
+    CWinThread* thread = AfxGetThread();
+    return thread != nullptr ? &thread->windowState() : nullptr;
 }
 
-// The object whose window is being created: the first message for an
-// unknown handle attaches it, so WM_NCCREATE and WM_CREATE reach its map.
-CWnd* g_creating = nullptr;
+// The message being handled, for Default(), for as long as its handler runs,
+// an exception included.
+class Handling {
+public:
+    Handling(CWinThread::WindowState& state, const MSG& msg) : state_(state) { state_.handling.push_back(msg); }
+    ~Handling() { state_.handling.pop_back(); }
+    Handling(const Handling&) = delete;
+    Handling& operator=(const Handling&) = delete;
 
-// The messages being handled, innermost last, for Default().
-std::vector<MSG>& CurrentMessages()
-{
-    static std::vector<MSG> stack;
-    return stack;
-}
+private:
+    CWinThread::WindowState& state_;
+};
 
 } // namespace
 
@@ -52,24 +54,28 @@ CWnd::~CWnd()
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd)
 {
-    auto it = HandleMap().find(hWnd);
-    return it == HandleMap().end() ? nullptr : it->second;
+    CWinThread::WindowState* state = State();
+    if (state == nullptr)
+        return nullptr;
+    auto it = state->permanent.find(hWnd);
+    return it == state->permanent.end() ? nullptr : it->second;
 }
 
 BOOL CWnd::Attach(HWND hWnd)
 {
-    if (hWnd == nullptr || m_hWnd != nullptr || FromHandlePermanent(hWnd) != nullptr)
+    CWinThread::WindowState* state = State();
+    if (state == nullptr || hWnd == nullptr || m_hWnd != nullptr || FromHandlePermanent(hWnd) != nullptr)
         return FALSE;
     m_hWnd = hWnd;
-    HandleMap()[hWnd] = this;
+    state->permanent[hWnd] = this;
     return TRUE;
 }
 
 HWND CWnd::Detach()
 {
     HWND hWnd = m_hWnd;
-    if (hWnd != nullptr)
-        HandleMap().erase(hWnd);
+    if (CWinThread::WindowState* state = State(); state != nullptr && hWnd != nullptr)
+        state->permanent.erase(hWnd);
     m_hWnd = nullptr;
     return hWnd;
 }
@@ -97,16 +103,16 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
     cs.hwndParent = hWndParent;
     cs.hMenu = nIDorHMenu;
     cs.lpCreateParams = lpParam;
-    if (!PreCreateWindow(cs)) {
+    CWinThread::WindowState* state = State();
+    if (state == nullptr || !PreCreateWindow(cs)) {
         PostNcDestroy();
         return FALSE;
     }
 
-    CWnd* outer = g_creating;
-    g_creating = this;
+    CWnd* outer = std::exchange(state->creating, this);
     HWND hWnd = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x,
                                   cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-    g_creating = outer;
+    state->creating = outer;
     if (hWnd == nullptr && m_hWnd != nullptr)
         Detach();  // attached by WM_NCCREATE, then refused
     return hWnd != nullptr;
@@ -160,10 +166,11 @@ int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
 
 LRESULT CWnd::AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    CWinThread::WindowState* state = State();
     CWnd* pWnd = FromHandlePermanent(hWnd);
-    if (pWnd == nullptr && g_creating != nullptr && g_creating->m_hWnd == nullptr) {
-        g_creating->Attach(hWnd);
-        pWnd = g_creating;
+    if (pWnd == nullptr && state != nullptr && state->creating != nullptr && state->creating->m_hWnd == nullptr) {
+        state->creating->Attach(hWnd);
+        pWnd = state->creating;
     }
     if (pWnd == nullptr)
         return ::DefWindowProcA(hWnd, message, wParam, lParam);
@@ -173,7 +180,7 @@ LRESULT CWnd::AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     msg.message = message;
     msg.wParam = wParam;
     msg.lParam = lParam;
-    CurrentMessages().push_back(msg);
+    const Handling handling(*state, msg);
     LRESULT result = 0;
     try {
         result = pWnd->WindowProc(message, wParam, lParam);
@@ -182,7 +189,6 @@ LRESULT CWnd::AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
         result = thread ? thread->ProcessWndProcException(e, &msg) : 0;
         e->Delete();
     }
-    CurrentMessages().pop_back();
     return result;
 }
 
@@ -231,9 +237,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CWnd::Default()
 {
-    if (CurrentMessages().empty())
+    CWinThread::WindowState* state = State();
+    if (state == nullptr || state->handling.empty())
         return 0;
-    const MSG msg = CurrentMessages().back();
+    const MSG msg = state->handling.back();
     return DefWindowProc(msg.message, msg.wParam, msg.lParam);
 }
 
@@ -267,10 +274,8 @@ LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackgro
                   static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(hCursor)),
                   static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(hbrBackground)),
                   static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(hIcon)));
-    // Names handed out stay valid for the life of the process.
-    static std::vector<std::unique_ptr<char[]>> names;
-    WNDCLASSA existing;
-    if (!::GetClassInfoA(nullptr, name, &existing)) {
+    WNDCLASSA registered;
+    if (!::GetClassInfoA(nullptr, name, &registered)) {
         WNDCLASSA wc;
         wc.style = nClassStyle;
         wc.lpfnWndProc = &CWnd::AfxWndProc;
@@ -278,14 +283,9 @@ LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackgro
         wc.hbrBackground = hbrBackground;
         wc.hIcon = hIcon;
         wc.lpszClassName = name;
-        ::RegisterClassA(&wc);
+        if (!::RegisterClassA(&wc) || !::GetClassInfoA(nullptr, name, &registered))
+            return nullptr;
     }
-    for (const auto& kept : names) {
-        if (std::strcmp(kept.get(), name) == 0)
-            return kept.get();
-    }
-    auto kept = std::make_unique<char[]>(std::strlen(name) + 1);
-    std::strcpy(kept.get(), name);
-    names.push_back(std::move(kept));
-    return names.back().get();
+    // The platform's copy of the name, which lasts as long as the class.
+    return registered.lpszClassName;
 }
