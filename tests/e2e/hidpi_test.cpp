@@ -90,17 +90,44 @@ protected:
 
     POINT centreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
-    // The whole window once its client area is blank: the same picture at
-    // every blank tick.
+    // The whole window once its client area is blank (the same picture at
+    // every blank tick) and it has stopped changing: two looks 100 ms apart
+    // agree, so a frame still being drawn is not taken for the picture.
     std::optional<ScreenImage> blankShot(KelvaroInstance& app, int scale)
     {
-        std::optional<ScreenImage> shot;
         const RECT client = Times(logicalLayout(app, scale).client, scale);
+        const auto blank = [&]() -> std::optional<ScreenImage> {
+            std::optional<ScreenImage> shot = app.shot();
+            if (shot && shot->width() == platform::Width(kLogicalRect) * scale && shot->crop(client).all(kWhite))
+                return shot;
+            return std::nullopt;
+        };
+        std::optional<ScreenImage> settled;
         WaitUntil(Deadline(kPatience), [&] {
-            shot = app.shot();
-            return shot && shot->width() == platform::Width(kLogicalRect) * scale && shot->crop(client).all(kWhite);
+            const std::optional<ScreenImage> first = blank();
+            std::this_thread::sleep_for(milliseconds(100));
+            const std::optional<ScreenImage> second = blank();
+            if (first && second && *first == *second)
+                settled = second;
+            return settled.has_value();
         });
-        return shot;
+        return settled;
+    }
+
+    // Whether the window comes to show `expected` within the patience: after
+    // a change of scale the manager resizes it first, and the parts it
+    // uncovers are drawn when the server says they were exposed.
+    bool comesToShow(KelvaroInstance& app, const ScreenImage& expected, const std::string& name)
+    {
+        std::optional<ScreenImage> last;
+        const bool shown = WaitUntil(Deadline(kPatience), [&] {
+            last = app.shot();
+            return last && *last == expected;
+        });
+        if (!shown && last)
+            ADD_FAILURE() << "the window never showed the expected picture; the last look is saved as "
+                          << saveShot(*last, name);
+        return shown;
     }
 
     // A bare caption point of the logical layout, as the 96-DPI tests grab it.
@@ -139,9 +166,7 @@ TEST_P(HiDpiTest, ShowsTheWindowDoubledPixelForPixel)
     ASSERT_TRUE(app);
     EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kScaledRect; }))
         << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
-    const std::optional<ScreenImage> doubled = blankShot(*app, kScale);
-    ASSERT_TRUE(doubled);
-    EXPECT_TRUE(*doubled == Enlarged(*plain, kScale)) << "saved as " << saveShot(*doubled, "hidpi_doubled");
+    EXPECT_TRUE(comesToShow(*app, Enlarged(*plain, kScale), "hidpi_doubled"));
     // The window manager's icon comes doubled too, up to 128 pixels.
     std::vector<std::uint32_t> doubledIcon;
     for (std::uint32_t side : plainIcon)
@@ -200,9 +225,7 @@ TEST_P(HiDpiTest, FollowsAChangeOfXftDpiWhileRunning)
     EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kScaledRect; }))
         << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
     EXPECT_EQ(MinimumSize(observer(), app->window()), (SIZE{minimum.cx * kScale, minimum.cy * kScale}));
-    const std::optional<ScreenImage> doubled = blankShot(*app, kScale);
-    ASSERT_TRUE(doubled);
-    EXPECT_TRUE(*doubled == Enlarged(*plain, kScale)) << "saved as " << saveShot(*doubled, "hidpi_live");
+    EXPECT_TRUE(comesToShow(*app, Enlarged(*plain, kScale), "hidpi_live"));
     // And still blinking: the greeting comes back at the next odd tick.
     EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] {
         const std::optional<ScreenImage> shot = app->shot();
@@ -212,9 +235,7 @@ TEST_P(HiDpiTest, FollowsAChangeOfXftDpiWhileRunning)
     setXftDpi("96");
     EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kLogicalRect; }))
         << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
-    const std::optional<ScreenImage> back = blankShot(*app, 1);
-    ASSERT_TRUE(back);
-    EXPECT_TRUE(*back == *plain);
+    EXPECT_TRUE(comesToShow(*app, *plain, "hidpi_back"));
     EXPECT_EQ(app->process().stderrText(), "");
 }
 
