@@ -599,7 +599,7 @@ TEST(X11EventTranslation, SupersededEvents)
     EXPECT_FALSE(IsSupersededBy(Raw(Key(false, 38, 0, 900)), Raw(forgedPress)));
 }
 
-TEST(X11EventTranslation, InputAnotherClientSentMeansNothing)
+TEST(X11EventTranslation, InputAndNoticesAnotherClientSentMeanNothing)
 {
     xcb_motion_notify_event_t motion{};
     motion.response_type = XCB_MOTION_NOTIFY;
@@ -608,6 +608,13 @@ TEST(X11EventTranslation, InputAnotherClientSentMeansNothing)
     enter.response_type = XCB_ENTER_NOTIFY;
     enter.event = kOurs;
     enter.mode = XCB_NOTIFY_MODE_NORMAL;
+    xcb_reparent_notify_event_t reparent{};
+    reparent.response_type = XCB_REPARENT_NOTIFY;
+    reparent.event = kOurs;
+    reparent.window = kOurs;
+    reparent.parent = kRoot;
+    reparent.x = 300;
+    reparent.y = 200;
     struct Case {
         const char* name;
         xcb_generic_event_t raw;
@@ -620,6 +627,7 @@ TEST(X11EventTranslation, InputAnotherClientSentMeansNothing)
         {"motion", Raw(motion)},
         {"enter", Raw(enter)},
         {"focus in", Raw(Focus(true, XCB_NOTIFY_DETAIL_NONLINEAR, XCB_NOTIFY_MODE_NORMAL))},
+        {"handed back to the root", Raw(reparent)},
     };
     for (const Case& c : cases) {
         FakeContext real;
@@ -629,6 +637,12 @@ TEST(X11EventTranslation, InputAnotherClientSentMeansNothing)
         forged.response_type |= kSynthetic;
         EXPECT_FALSE(Translate(forged, context)) << c.name << ": sent by another client";
     }
+    // A forged framing would have real configure notices read as frame-relative.
+    FakeContext context;
+    reparent.response_type = XCB_REPARENT_NOTIFY | kSynthetic;
+    reparent.parent = kOther;
+    EXPECT_FALSE(Translate(Raw(reparent), context));
+    EXPECT_FALSE(context.ours.reparented);
 }
 
 TEST(X11EventTranslation, GarbageNeverCrashesAndNeverNamesAStranger)

@@ -125,6 +125,10 @@ std::optional<BackendEvent> TranslateConfigure(const xcb_generic_event_t* raw, T
 
 std::optional<BackendEvent> TranslateReparent(const xcb_generic_event_t* raw, TranslationContext& context)
 {
+    // Where the window hangs is the server's to say; a claim from another
+    // client would have real notices read against the wrong parent.
+    if (IsSynthetic(raw))
+        return std::nullopt;
     const auto reparent = As<xcb_reparent_notify_event_t>(raw);
     SurfaceTracking* tracking = context.tracking(reparent.window);
     if (!tracking || reparent.event != reparent.window)
