@@ -1,5 +1,8 @@
-// The platform's state for the one UI thread: the backend, the windows, the
-// message queue and the timers. The API functions are thin over this.
+// The platform's state for the one UI thread, all of it: the backend, the
+// windows and their classes, the DCs and brushes, the message queue, the
+// timers, activation and the pointer, and the parts the layers above keep
+// here (the open message boxes, the open menu). The API functions are thin
+// over this; nothing else in the platform keeps mutable state.
 #pragma once
 
 #include <map>
