@@ -3,6 +3,7 @@
 #include <csignal>
 #include <thread>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +75,42 @@ TEST(X11Deadline, ADeadlinePassedWhileStoppedIsDueWhenTheProcessContinues)
     const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(wait.ended - continued);
     EXPECT_LT(late, kWait - 400ms) << "the wait ended " << late.count() << " ms after SIGCONT";
     EXPECT_GE(wait.ended, wait.deadline);
+}
+
+// Without a timer the backend could only poll: it refuses, saying why.
+TEST(X11Deadline, NoTimerIsAClearFailureToConnect)
+{
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Room for the display's socket and nothing after it.
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != report[1])
+                close(fd);
+        if (dup2(report[1], 3) != 3)
+            _exit(2);
+        close(report[1]);
+        const rlimit limit{5, 5};
+        setrlimit(RLIMIT_NOFILE, &limit);
+        std::string error;
+        std::unique_ptr<X11Backend> backend = X11Backend::Connect(nullptr, error);
+        [[maybe_unused]] ssize_t written = write(3, error.data(), error.size());
+        _exit(backend ? 1 : 0);
+    }
+    close(report[1]);
+    std::string error;
+    char buffer[512];
+    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
+        error.append(buffer, static_cast<std::size_t>(got));
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "it connected without a timer, or the test could not set up";
+    EXPECT_NE(error.find("cannot use display"), std::string::npos) << error;
+    EXPECT_NE(error.find("no timer to wait with: Too many open files"), std::string::npos) << error;
 }
 
 } // namespace

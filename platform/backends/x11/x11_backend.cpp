@@ -180,7 +180,7 @@ bool X11Backend::initialise(std::string& error)
 
     wakeTimer_ = x11::DeadlineTimer::Create();
     if (!wakeTimer_) {
-        error = "no timer to wait with";
+        error = std::string("the system gives no timer to wait with: ") + std::strerror(errno);
         return false;
     }
 
