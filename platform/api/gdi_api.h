@@ -6,9 +6,6 @@
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
-
-constexpr int MM_TEXT = 1;
-
 constexpr BYTE TMPF_FIXED_PITCH = 0x01;  // set for a variable-pitch font, as Win32 has it
 constexpr BYTE ANSI_CHARSET = 0;
 constexpr LONG FW_NORMAL = 400;
@@ -56,7 +53,6 @@ COLORREF SetBkColor(HDC dc, COLORREF color);
 COLORREF GetBkColor(HDC dc);
 int SetBkMode(HDC dc, int mode);
 int GetBkMode(HDC dc);
-int GetMapMode(HDC dc);
 int GetClipBox(HDC dc, RECT* rect);
 
 // A brush is a system colour (COLOR_ + 1, as class backgrounds give it), a

@@ -223,8 +223,6 @@ int SetBkMode(HDC dc, int mode)
 
 int GetBkMode(HDC dc) { return ReadState(dc, &DeviceContext::backgroundMode, 0); }
 
-int GetMapMode(HDC dc) { return FindDC(dc) ? MM_TEXT : 0; }
-
 int GetClipBox(HDC dc, RECT* rect)
 {
     DeviceContext* context = FindDC(dc);

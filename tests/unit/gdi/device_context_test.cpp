@@ -47,7 +47,6 @@ TEST_F(DeviceContextTest, GetDCHandsOutTheDefaultState)
     EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0));
     EXPECT_EQ(GetBkColor(dc), RGB(255, 255, 255));
     EXPECT_EQ(GetBkMode(dc), OPAQUE);
-    EXPECT_EQ(GetMapMode(dc), MM_TEXT);
     RECT clip;
     EXPECT_EQ(GetClipBox(dc, &clip), SIMPLEREGION);
     EXPECT_EQ(clip, (RECT{0, 0, 63, 44}));
