@@ -36,10 +36,15 @@ testing=(
   xvfb
   xauth
   openbox
-  # The window managers the end-to-end tests run the program under, and
-  # the session bus and settings the GNOME-family ones need.
+  # The window managers the end-to-end tests and the desktop matrix run
+  # the program under, and the session bus and settings the GNOME-family
+  # ones need.
+  fluxbox
+  icewm
   twm
   i3-wm
+  xfwm4
+  kwin-x11
   metacity
   marco
   mate-settings-daemon-common

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds Kelvaro and runs every test: the unit tests, the same built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, the X11 and end-to-end
-# tests (each starts its own Xvfb, and openbox where a window manager is
-# needed), and the install and package checks (lintian, appstreamcli,
+# Builds Kelvaro and runs every test: the unit, X11 and end-to-end tests
+# (each starts its own Xvfb, with a window manager where it needs one; the
+# end-to-end cases run under every desktop of the matrix, as many at once as
+# there are cores), the unit, X11 and end-to-end tests again built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the install and
+# package checks (lintian, appstreamcli,
 # desktop-file-validate, hardening-check). Compiler warnings are errors.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -46,9 +48,16 @@ else
   stages_failed+=("build")
 fi
 
-if build build-sanitize -DKELVARO_SANITIZE=ON -DKELVARO_X11=OFF -DCMAKE_BUILD_TYPE=Debug -DKELVARO_WERROR=ON; then
+# The same with AddressSanitizer and UndefinedBehaviorSanitizer: the unit
+# tests, the X11 backend's and the end-to-end ones on the bare server and
+# openbox (the other desktops of the matrix add time, not other code paths
+# of the program's own memory handling).
+other_desktops='/(fluxbox|icewm|twm|i3_tiled|i3_floating|xfwm4|metacity|marco|mutter|kwin)'
+if build build-sanitize -DKELVARO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKELVARO_WERROR=ON \
+    "-DKELVARO_SKIP_PARTS=bench;fuzz;packaging;tools/snapshot"; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    run_ctest "unit tests with sanitizers" --test-dir build-sanitize -L unit
+    run_ctest "unit, X11 and end-to-end tests with sanitizers" --test-dir build-sanitize -L 'unit|x11|e2e' \
+    -E "$other_desktops"
 else
   stages_failed+=("sanitizer build")
 fi

@@ -56,9 +56,10 @@ TEST_P(CloseTest, EndsTheProgramWithStatusZero)
         break;
     case CloseWay::WindowManagerClose:
         asked = Clock::now();
-        // A manager is asked as a taskbar asks it; without one, the test
-        // sends the WM_DELETE_WINDOW a manager would.
-        if (withWindowManager())
+        // An EWMH manager is asked as a taskbar asks it; without one (or
+        // with twm, whose own close is a menu entry), the test sends the
+        // WM_DELETE_WINDOW the manager would.
+        if (withEwmh())
             observer().requestClose(window);
         else
             observer().sendDeleteWindow(window);
@@ -74,7 +75,7 @@ std::string CaseName(const ::testing::TestParamInfo<CloseCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CloseTest,
-                         ::testing::Combine(::testing::Values(WindowManager::None, WindowManager::Openbox),
+                         ::testing::Combine(::testing::ValuesIn(MatrixManagers()),
                                             ::testing::Values(CloseWay::CloseButton, CloseWay::AltF4,
                                                               CloseWay::WindowManagerClose)),
                          CaseName);

@@ -169,8 +169,11 @@ std::optional<ScreenImage> KelvaroInstance::shot()
     const std::optional<RECT> outer = rect();
     if (!outer || !observer_->viewable(window_))
         return std::nullopt;
-    std::optional<ScreenImage> image = observer_->capture(*outer);
-    // Only a whole window is worth judging; a part off screen is not.
+    // The window's own pixels, as the program drew them: a compositing
+    // manager shows them a frame or an animation later, with its shadows
+    // over them. The server answers only for a window wholly on screen.
+    std::optional<ScreenImage> image =
+        observer_->image(window_, RECT{0, 0, platform::Width(*outer), platform::Height(*outer)});
     if (image && (image->width() != platform::Width(*outer) || image->height() != platform::Height(*outer)))
         return std::nullopt;
     return image;
@@ -209,20 +212,42 @@ Greeting KelvaroInstance::greeting()
     if (!observer_->viewable(window_))
         return Greeting::Unseen;
     const RECT area = greetingArea();
-    const std::optional<ScreenImage> image = observer_->capture(area);
+    const RECT outer = rect().value_or(RECT{});
+    const std::optional<ScreenImage> image = observer_->image(window_, platform::Offset(area, -outer.left, -outer.top));
     if (!image || image->width() != platform::Width(area) || image->height() != platform::Height(area))
         return Greeting::Unseen;
     return Classify(*image);
 }
+
+namespace {
+
+constexpr LONG kShadowMargin = 12;
+constexpr Rgb kBlack = 0x000000;
+
+// The caption above its buttons, clear of the icon, where its colour shows.
+RECT CaptionBand(const platform::FrameLayout& parts)
+{
+    return RECT{parts.sysMenu.right, parts.caption.top, parts.caption.right, parts.minButton.top};
+}
+
+// The colour most of `area` has, taken as one of the classic ones when it is
+// within a step of it: a compositing manager may shift a colour a little.
+Rgb ColourOf(const ScreenImage& area, std::initializer_list<Rgb> classic, double share)
+{
+    for (const Rgb colour : classic)
+        if (area.mostlyNear(colour, share))
+            return colour;
+    return area.mostCommon();
+}
+
+} // namespace
 
 std::optional<Rgb> KelvaroInstance::captionColour()
 {
     const std::optional<ScreenImage> image = shot();
     if (!image)
         return std::nullopt;
-    const platform::FrameLayout parts = layout();
-    return image->crop(RECT{parts.sysMenu.right, parts.caption.top, parts.caption.right, parts.minButton.top})
-        .mostCommon();
+    return ColourOf(image->crop(CaptionBand(layout())), {kNavy, kInactiveGrey}, 0.5);
 }
 
 bool KelvaroInstance::drawnForItsSize()
@@ -231,12 +256,31 @@ bool KelvaroInstance::drawnForItsSize()
     if (!image)
         return false;
     const platform::FrameLayout parts = layout();
-    const ScreenImage client = image->crop(parts.client);
-    const Rgb band =
-        image->crop(RECT{parts.sysMenu.right, parts.caption.top, parts.caption.right, parts.minButton.top})
-            .mostCommon();
-    return image->crop(parts.closeButton).mostCommon() == kFaceGrey && (band == kNavy || band == kInactiveGrey) &&
-           client.count([](Rgb p) { return p == kWhite || IsDark(p); }) == client.width() * client.height();
+    // The client area less a strip along its edges, where a compositing
+    // manager may cast the shadow of a panel next to it: garbage left by a
+    // platform that took another size covers far more.
+    const RECT inner = platform::Width(parts.client) > 4 * kShadowMargin &&
+                               platform::Height(parts.client) > 4 * kShadowMargin
+                           ? RECT{parts.client.left + kShadowMargin, parts.client.top + kShadowMargin,
+                                  parts.client.right - kShadowMargin, parts.client.bottom - kShadowMargin}
+                           : parts.client;
+    const ScreenImage client = image->crop(inner);
+    const Rgb band = ColourOf(image->crop(CaptionBand(parts)), {kNavy, kInactiveGrey}, 0.5);
+    // The frame's raised edge ends at the window's last column and row:
+    // black outermost, the grey shadow just inside. A frame drawn for a
+    // size even a pixel off ends elsewhere.
+    const int w = image->width();
+    const int h = image->height();
+    // (A panel's shadow cast on the window darkens its last rows a little.)
+    const auto edge = [&](const RECT& strip, Rgb colour) { return image->crop(strip).mostlyNear(colour, 0.9, 16); };
+    const bool edgesAtTheSize = edge(RECT{w - 1, h / 4, w, h * 3 / 4}, kBlack) &&
+                                edge(RECT{w - 2, h / 4, w - 1, h * 3 / 4}, kInactiveGrey) &&
+                                edge(RECT{w / 4, h - 1, w * 3 / 4, h}, kBlack) &&
+                                edge(RECT{w / 4, h - 2, w * 3 / 4, h - 1}, kInactiveGrey);
+    // The glyph and the 3-D edges take most of a button; the face the rest.
+    return edgesAtTheSize && image->crop(parts.closeButton).mostlyNear(kFaceGrey, 0.25) &&
+           image->crop(parts.maxButton).mostlyNear(kFaceGrey, 0.25) && (band == kNavy || band == kInactiveGrey) &&
+           client.countNear(kWhite, 4) + client.count(IsDark) == client.width() * client.height();
 }
 
 std::optional<Clock::time_point> KelvaroInstance::waitForGreeting(Greeting wanted, const Deadline& deadline)

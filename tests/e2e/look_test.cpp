@@ -25,8 +25,16 @@ TEST_P(LookTest, WindowIsPlacedAndNamedForTheWindowManager)
     ASSERT_TRUE(app);
     const xcb_window_t window = app->window();
 
-    // Undecorated, so even a managed window keeps its outer rectangle.
-    EXPECT_EQ(app->rect(), (RECT{25, 25, 100, 100}));
+    // Undecorated, so even a managed window keeps its outer rectangle, and
+    // the manager adds no frame of its own around it.
+    if (traits().placesAsAsked) {
+        EXPECT_EQ(app->rect(), (RECT{25, 25, 100, 100}));
+    }
+    if (traits().honoursNoDecoration) {
+        EXPECT_EQ(observer().rootGeometry(observer().topLevelOf(window)), app->rect())
+            << "the manager decorated the window as well";
+    }
+    expectSettled(*app, "the first show");
     EXPECT_EQ(observer().text(window, "WM_NAME"), "Kelvaro");
     EXPECT_EQ(observer().text(window, "_NET_WM_NAME"), "Kelvaro");
     const std::vector<std::string> wmClass = observer().strings(window, "WM_CLASS");
@@ -34,6 +42,11 @@ TEST_P(LookTest, WindowIsPlacedAndNamedForTheWindowManager)
     EXPECT_EQ(wmClass[0], "kelvaro");
     EXPECT_FALSE(wmClass[1].empty());
     EXPECT_EQ(observer().cardinals(window, "_NET_WM_PID"), (std::vector<std::uint32_t>{std::uint32_t(app->pid())}));
+
+    // The icon, as width, height and ARGB rows, one size after another.
+    const std::vector<std::uint32_t> icon = observer().cardinals(window, "_NET_WM_ICON");
+    ASSERT_GE(icon.size(), 2u) << "no _NET_WM_ICON";
+    EXPECT_GE(icon.size(), 2u + std::size_t{icon[0]} * icon[1]) << "the first icon is cut short";
 
     const std::vector<std::uint32_t> protocols = observer().cardinals(window, "WM_PROTOCOLS");
     EXPECT_NE(std::find(protocols.begin(), protocols.end(), observer().atom("WM_DELETE_WINDOW")), protocols.end());
@@ -53,12 +66,20 @@ TEST_P(LookTest, FrameIsDrawnInTheClassicColours)
 {
     KelvaroInstance* app = launchShown();
     ASSERT_TRUE(app);
-    // Shown and focused, so the caption is the active one.
+    // Shown and focused, so the caption is the active one; the pointer
+    // rests on it for the managers whose focus follows the pointer (twm).
+    observer().movePointer(app->rootPoint(app->layout().client));
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().keysGoTo(app->window()); }))
+        << "the window never got the focus";
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->captionColour() == kNavy; }))
+        << "the focused window's caption never turned active";
     ASSERT_TRUE(app->waitForGreeting(Greeting::Blank, Deadline(kPatience)));
     const std::optional<ScreenImage> shot = app->shot();
     ASSERT_TRUE(shot);
     const FrameLayout parts = app->layout();
-    ASSERT_EQ(parts.client, (RECT{6, 25, 69, 69}));
+    if (traits().placesAsAsked) {
+        ASSERT_EQ(parts.client, (RECT{6, 25, 69, 69}));
+    }
 
     // The caption band is navy above the buttons, right of the icon; the
     // icon, the default application icon's white window, is at its left
@@ -66,7 +87,9 @@ TEST_P(LookTest, FrameIsDrawnInTheClassicColours)
     const RECT band{parts.sysMenu.right, parts.caption.top, parts.caption.right, parts.minButton.top};
     EXPECT_EQ(CountIn(*shot, band, kNavy), AreaOf(band));
     EXPECT_GT(CountIn(*shot, parts.sysMenu, kWhite), 20) << "the icon's white body";
-    EXPECT_TRUE(platform::IsEmpty(parts.title));
+    if (traits().placesAsAsked) {
+        EXPECT_TRUE(platform::IsEmpty(parts.title));
+    }
     for (const RECT& button : {parts.minButton, parts.maxButton, parts.closeButton}) {
         EXPECT_EQ(shot->crop(button).mostCommon(), kFaceGrey) << "a grey caption button";
         EXPECT_EQ(CountIn(*shot, button, kNavy), 0);
@@ -137,8 +160,7 @@ TEST_P(LookTest, GreetingBlinksInTheClientAreaOnly)
     std::printf("[  figure  ] screenshot: %s\n", path.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Managers, LookTest, ::testing::Values(WindowManager::None, WindowManager::Openbox),
-                         ManagerName);
+INSTANTIATE_TEST_SUITE_P(Managers, LookTest, ::testing::ValuesIn(MatrixManagers()), ManagerName);
 
 } // namespace
 } // namespace kelvaro::e2e

@@ -11,7 +11,6 @@ namespace {
 
 using platform::FrameState;
 
-constexpr RECT kStartRect{25, 25, 100, 100};
 
 class MoveSizeTest : public E2eTest, public ::testing::WithParamInterface<WindowManager> {
 protected:
@@ -20,19 +19,33 @@ protected:
 
 POINT Plus(POINT p, LONG dx, LONG dy) { return POINT{p.x + dx, p.y + dy}; }
 
+// A window drawn whole at its current size, its caption active while the
+// keys go to it and inactive while they do not.
+bool DrawnWhole(XObserver& observer, KelvaroInstance& app)
+{
+    return app.drawnForItsSize() && app.captionColour() == (observer.keysGoTo(app.window()) ? kNavy : kInactiveGrey);
+}
+
 TEST_P(MoveSizeTest, DraggingTheCaptionMovesTheWindow)
 {
     KelvaroInstance* app = launchShown();
     ASSERT_TRUE(app);
-    const RECT moved = platform::Offset(kStartRect, 120, 90);
+    const RECT start = app->rect().value_or(RECT{});
+    // A tiling manager keeps the window in its tile.
+    const RECT moved = traits().moves ? platform::Offset(start, 120, 90) : start;
     const POINT grab = app->captionGrabPoint();
-    ASSERT_TRUE(drag(grab, Plus(grab, 120, 90), [&] { return app->rect() == moved; }))
+    const bool arrived = drag(grab, Plus(grab, 120, 90), [&] { return app->rect() == moved; });
+    ASSERT_TRUE(arrived || !traits().moves)
         << "the window ended at " << ::testing::PrintToString(app->rect().value_or(RECT{}));
 
-    // Let go, it stays, the same size, and is drawn and blinks where it went.
+    // Let go, it stays, the same size, and is drawn and blinks where it
+    // went: no drag goes on after the release, whatever the pointer does.
+    observer().movePointer(POINT{600, 500});
+    observer().movePointer(POINT{620, 530});
     EXPECT_FALSE(WaitUntil(Deadline(milliseconds(300)), [&] { return app->rect() != moved; }))
         << "moved on to " << ::testing::PrintToString(app->rect().value_or(RECT{}));
-    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->drawnForItsSize(); }));
+    expectSettled(*app, "the drag");
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return DrawnWhole(observer(), *app); }));
     EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
     EXPECT_TRUE(app->waitForGreeting(Greeting::Blank, Deadline(kPatience)));
     EXPECT_FALSE(app->process().exitStatus());
@@ -46,15 +59,17 @@ TEST_P(MoveSizeTest, AClickOnTheCaptionLeavesTheWindowInPlace)
 {
     KelvaroInstance* app = launchShown();
     ASSERT_TRUE(app);
+    const RECT start = app->rect().value_or(RECT{});
     observer().click(app->captionGrabPoint());
     std::this_thread::sleep_for(milliseconds(200));
     observer().movePointer(POINT{400, 300});
     observer().movePointer(POINT{410, 310});
-    EXPECT_FALSE(WaitUntil(Deadline(milliseconds(500)), [&] { return app->rect() != kStartRect; }))
+    EXPECT_FALSE(WaitUntil(Deadline(milliseconds(500)), [&] { return app->rect() != start; }))
         << "the window followed the pointer to " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+    expectSettled(*app, "a click on the caption");
     // The program still gets its clicks: the close button works.
     observer().movePointer(POINT{0, 0});
-    if (app->rect() == kStartRect) {
+    if (app->rect() == start) {
         observer().click(app->rootPoint(app->layout().closeButton));
         expectCleanExit(*app, Clock::now(), "exit after a caption click and the close button");
     }
@@ -64,6 +79,8 @@ TEST_P(MoveSizeTest, AClickOnTheCaptionLeavesTheWindowInPlace)
 // a greeting on screen goes with it until the next tick that draws one.
 TEST_P(MoveSizeTest, DraggingTheCornerSizesTheWindowAndErasesTheGreeting)
 {
+    if (!traits().sizes)
+        GTEST_SKIP() << NameOf(manager()) << " keeps a tiled window the size of its tile";
     KelvaroInstance* app = launchShown();
     ASSERT_TRUE(app);
     // The greeting leaves by itself at the next tick, so only a look taken
@@ -78,23 +95,33 @@ TEST_P(MoveSizeTest, DraggingTheCornerSizesTheWindowAndErasesTheGreeting)
         const RECT before = app->rect().value_or(RECT{});
         const RECT after{before.left, before.top, before.right + 30, before.bottom + 20};
         const POINT corner = app->rootPoint(POINT{platform::Width(before) - 2, platform::Height(before) - 2});
-        ASSERT_TRUE(drag(corner, Plus(corner, 30, 20), [&] { return app->rect() == after; }, 3))
+        // An outline is applied at the release: let go as soon as it is drawn.
+        const milliseconds hold = traits().sizesByOutline ? milliseconds(100) : milliseconds(1500);
+        ASSERT_TRUE(drag(corner, Plus(corner, 30, 20), [&] { return app->rect() == after; }, 3, hold))
             << "round " << round << ": the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
 
         std::optional<ScreenImage> shot;
         ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] {
+            // Drawn whole first, then the picture: one taken before might
+            // show a frame of a size the manager passed through on the way.
+            if (!DrawnWhole(observer(), *app))
+                return false;
             shot = app->shot();
-            return app->drawnForItsSize() && shot && shot->width() == platform::Width(after);
+            return shot && shot->width() == platform::Width(after);
         })) << "the window was not drawn whole at its new size";
         const long long since = MillisecondsBetween(*shown, Clock::now());
         figure("drawn at the new size after the greeting", since);
         const ScreenImage client = shot->crop(app->layout().client);
         EXPECT_EQ(client.width(), platform::Width(after) - 12);
+        expectSettled(*app, "sizing by the corner");
         if (since >= kConclusiveMs)
             continue;
         concluded = true;
-        EXPECT_TRUE(client.all(kWhite)) << "the size change left the client area as "
-                                        << NameOf(KelvaroInstance::Classify(client));
+        // White all over (a compositing manager may shift it by a step).
+        const bool erased = client.countNear(kWhite, 4) == client.width() * client.height();
+        EXPECT_TRUE(erased) << "the size change left the client area as "
+                            << NameOf(KelvaroInstance::Classify(client)) << " (see "
+                            << (erased ? "" : saveShot(*shot, std::string("sized_") + NameOf(manager()))) << ")";
     }
     ASSERT_TRUE(concluded) << "no round sized the window within " << kConclusiveMs << " ms of a greeting";
     // The greeting comes back, in the larger window.
@@ -106,6 +133,7 @@ TEST_P(MoveSizeTest, MinimiseButtonIconifiesAndRestoringKeepsTheBlinkPhase)
     KelvaroInstance* app = launchShown();
     ASSERT_TRUE(app);
     const xcb_window_t window = app->window();
+    const RECT start = app->rect().value_or(RECT{});
     const std::optional<Clock::time_point> firstGreeting = app->waitForGreeting(Greeting::Shown, Deadline(kPatience));
     ASSERT_TRUE(firstGreeting);
 
@@ -120,16 +148,32 @@ TEST_P(MoveSizeTest, MinimiseButtonIconifiesAndRestoringKeepsTheBlinkPhase)
         expectCleanExit(*app, Clock::now(), "exit after closing a minimised window");
         return;
     }
+    if (!traits().iconifies) {
+        // The manager has no iconic state and refuses: the window stays as
+        // it was, still the active one.
+        EXPECT_FALSE(WaitUntil(Deadline(milliseconds(700)), [&] { return !observer().viewable(window); }));
+        EXPECT_EQ(observer().wmState(window), 1);
+        expectSettled(*app, "a refused minimise");
+        EXPECT_EQ(app->captionColour(), std::optional<Rgb>(kNavy)) << "the caption went grey, the focus did not";
+        return;
+    }
     ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().wmState(window) == 3; }))
         << "WM_STATE is " << observer().wmState(window);
-    EXPECT_FALSE(observer().viewable(window));
-    // Asleep in the taskbar for a tick or two, then restored from it.
+    if (traits().unmapsIconic) {
+        EXPECT_FALSE(observer().viewable(window));
+    }
+    // Asleep in the taskbar for a tick or two, then restored from it: by
+    // _NET_ACTIVE_WINDOW, or by a map request where the manager has no EWMH.
     std::this_thread::sleep_for(milliseconds(700));
     EXPECT_FALSE(app->process().exitStatus());
-    observer().requestActivate(window);
+    if (withEwmh())
+        observer().requestActivate(window);
+    else
+        observer().mapWindow(window);
     ASSERT_TRUE(WaitUntil(Deadline(kPatience),
                           [&] { return observer().wmState(window) == 1 && observer().viewable(window); }));
-    EXPECT_EQ(app->rect(), kStartRect);
+    EXPECT_EQ(app->rect(), start);
+    expectSettled(*app, "the restore");
 
     // The greeting returns at odd ticks only: a whole number of seconds after
     // the first one, give or take a quarter of a second of lateness.
@@ -153,21 +197,43 @@ const char* NameOf(MaximiseWay way)
     return way == MaximiseWay::MaximiseButton ? "maximise_button" : "caption_double_click";
 }
 
-using MaximiseCase = std::tuple<WindowManager, MaximiseWay>;
+// Whether a panel along the bottom of the screen reserves a strip of it,
+// so that the work area is less than the monitor.
+enum class Panel { None, Bottom };
+
+using MaximiseCase = std::tuple<WindowManager, MaximiseWay, Panel>;
+
+constexpr int kPanelHeight = 32;
 
 class MaximiseTest : public E2eTest, public ::testing::WithParamInterface<MaximiseCase> {
 protected:
-    void SetUp() override { startDisplay(std::get<0>(GetParam())); }
+    void SetUp() override
+    {
+        startDisplay(std::get<0>(GetParam()));
+        if (server() && std::get<2>(GetParam()) == Panel::Bottom)
+            observer().createPanel(kPanelHeight);
+    }
 
     void toggle(KelvaroInstance& app)
     {
-        if (std::get<1>(GetParam()) == MaximiseWay::MaximiseButton) {
+        if (std::get<1>(GetParam()) == MaximiseWay::MaximiseButton)
             observer().click(app.rootPoint(app.layout().maxButton));
-            return;
-        }
-        const POINT caption = app.captionGrabPoint();
-        observer().click(caption);
-        observer().click(caption);
+        else
+            observer().doubleClick(app.captionGrabPoint());
+    }
+
+    // What a maximised window covers: the work area the manager gives, the
+    // screen without a manager or without EWMH (no work area to tell).
+    RECT fullArea()
+    {
+        if (!withEwmh())
+            return observer().screenRect();
+        // A manager takes a moment to take a new panel's strut into its
+        // work area.
+        if (std::get<2>(GetParam()) == Panel::Bottom)
+            WaitUntil(Deadline(kPatience),
+                      [&] { return observer().workArea().bottom == observer().screenRect().bottom - kPanelHeight; });
+        return observer().workArea();
     }
 };
 
@@ -176,50 +242,62 @@ TEST_P(MaximiseTest, FillsTheWorkAreaAndRestores)
     KelvaroInstance* app = launchShown();
     ASSERT_TRUE(app);
     const xcb_window_t window = app->window();
-    const RECT full = withWindowManager() ? observer().workArea() : observer().screenRect();
+    const RECT start = app->rect().value_or(RECT{});
+    // A user clicks a window that did not get the focus first (a manager
+    // may keep it from a new window), so both clicks of a double-click
+    // reach a focused window.
+    if (!WaitUntil(Deadline(milliseconds(1500)), [&] { return observer().keysGoTo(window); }))
+        observer().click(app->rootPoint(app->layout().client));
+    expectSettled(*app, "the first show");
+    const RECT full = fullArea();
 
     toggle(*app);
+    if (!traits().maximises) {
+        // The manager has no maximised state; whatever it does with the
+        // request, the program follows it, there and back.
+        expectSettled(*app, "a maximise the manager has no state for");
+        toggle(*app);
+        expectSettled(*app, "a second maximise the manager has no state for");
+        EXPECT_FALSE(app->process().exitStatus());
+        return;
+    }
     ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == full; }))
-        << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
-    if (withWindowManager()) {
+        << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{})) << ", the work area "
+        << ::testing::PrintToString(full);
+    if (withEwmh()) {
         EXPECT_TRUE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_VERT"));
         EXPECT_TRUE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+        EXPECT_FALSE(observer().hasNetWmState(window, "_NET_WM_STATE_FULLSCREEN"));
     }
-    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->drawnForItsSize(); }));
+    expectSettled(*app, "maximising");
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return DrawnWhole(observer(), *app); }));
     EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience))) << "no greeting in the maximised window";
 
     toggle(*app);
-    bool restored = WaitUntil(Deadline(std::chrono::milliseconds(1500)), [&] { return app->rect() == kStartRect; });
-    if (!restored && std::get<1>(GetParam()) == MaximiseWay::CaptionDoubleClick && withWindowManager()) {
-        // openbox's click-to-focus grab now and then keeps the second press
-        // of a synthetic double-click from reaching the program at all (seen
-        // by tracing the program's input); one more double-click tells that
-        // apart from a program that does not restore.
-        figure("double-click sent again", 1);
-        toggle(*app);
-        restored = WaitUntil(Deadline(kPatience), [&] { return app->rect() == kStartRect; });
-    }
-    ASSERT_TRUE(restored) << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
-    if (withWindowManager()) {
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == start; }))
+        << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+    if (withEwmh()) {
         EXPECT_FALSE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_VERT"));
         EXPECT_FALSE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_HORZ"));
     }
-    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->drawnForItsSize(); }));
+    expectSettled(*app, "restoring");
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return DrawnWhole(observer(), *app); }));
     EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
     EXPECT_TRUE(app->waitForGreeting(Greeting::Blank, Deadline(kPatience)));
 }
 
 std::string MaximiseName(const ::testing::TestParamInfo<MaximiseCase>& info)
 {
-    return std::string(NameOf(std::get<0>(info.param))) + "_" + NameOf(std::get<1>(info.param));
+    return std::string(NameOf(std::get<0>(info.param))) + "_" + NameOf(std::get<1>(info.param)) +
+           (std::get<2>(info.param) == Panel::Bottom ? "_with_panel" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Managers, MoveSizeTest, ::testing::Values(WindowManager::None, WindowManager::Openbox),
-                         ManagerName);
+INSTANTIATE_TEST_SUITE_P(Managers, MoveSizeTest, ::testing::ValuesIn(MatrixManagers()), ManagerName);
 INSTANTIATE_TEST_SUITE_P(Ways, MaximiseTest,
-                         ::testing::Combine(::testing::Values(WindowManager::None, WindowManager::Openbox),
+                         ::testing::Combine(::testing::ValuesIn(MatrixManagers()),
                                             ::testing::Values(MaximiseWay::MaximiseButton,
-                                                              MaximiseWay::CaptionDoubleClick)),
+                                                              MaximiseWay::CaptionDoubleClick),
+                                            ::testing::Values(Panel::None, Panel::Bottom)),
                          MaximiseName);
 
 } // namespace

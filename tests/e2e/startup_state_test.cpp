@@ -17,6 +17,16 @@ struct StartupCase {
     const char* name;
 };
 
+// The ways a window can first appear, which every desktop of the matrix
+// shows; the spellings and the malformed values are the start-up's own
+// business, checked on the bare server and openbox alone.
+const StartupCase kShowCases[] = {
+    {"SW_SHOWMINIMIZED", FirstShow::Minimized, false, "sw_showminimized"},
+    {"3", FirstShow::Maximized, false, "three_maximised"},
+    {"0", FirstShow::Hidden, false, "zero_hidden"},
+    {"1", FirstShow::Normal, false, "one_normal"},
+};
+
 const StartupCase kStartupCases[] = {
     {"SW_SHOWMINIMIZED", FirstShow::Minimized, false, "sw_showminimized"},
     {"7", FirstShow::Minimized, false, "seven_minimised_no_activate"},
@@ -52,36 +62,64 @@ TEST_P(StartupStateTest, FirstShowFollowsTheEnvironment)
     switch (c.expected) {
     case FirstShow::Normal:
         ASSERT_TRUE(app->waitForMapped(Deadline(kPatience)));
-        EXPECT_EQ(app->rect(), kStartRect);
+        // Where the window comes to rest: a manager may place it a moment
+        // after it maps it.
+        expectSettled(*app, "a normal first show");
+        if (traits().placesAsAsked) {
+            EXPECT_EQ(app->rect(), kStartRect);
+        }
         EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
         break;
     case FirstShow::Maximized: {
         ASSERT_TRUE(app->waitForMapped(Deadline(kPatience)));
-        const RECT full = withWindowManager() ? observer().workArea() : observer().screenRect();
+        if (!traits().maximises) {
+            // No maximised state on this manager: shown as it places windows.
+            expectSettled(*app, "a maximised first show the manager refused");
+            break;
+        }
+        const RECT full = withEwmh() ? observer().workArea() : observer().screenRect();
         EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == full; }))
             << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
-        if (withWindowManager()) {
+        if (withEwmh()) {
             EXPECT_TRUE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_VERT"));
             EXPECT_TRUE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+            EXPECT_FALSE(observer().hasNetWmState(window, "_NET_WM_STATE_FULLSCREEN"));
         }
+        expectSettled(*app, "a maximised first show");
         EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
         // It remembers where it was created: restoring goes back there.
         observer().click(app->rootPoint(app->layout().maxButton));
         EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kStartRect; }))
             << "restored to " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+        expectSettled(*app, "restoring from the first show");
         break;
     }
     case FirstShow::Minimized:
+        if (withWindowManager() && !traits().iconifies) {
+            // No iconic state on this manager: it shows the window.
+            ASSERT_TRUE(app->waitForMapped(Deadline(kPatience)));
+            expectSettled(*app, "a minimised first show the manager refused");
+            break;
+        }
         if (withWindowManager()) {
             EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().wmState(window) == 3; }))
                 << "WM_STATE is " << observer().wmState(window);
         }
-        EXPECT_FALSE(WaitUntil(Deadline(kStaysOff), [&] { return observer().viewable(window); }))
-            << "a minimised window came on screen";
+        if (traits().unmapsIconic)
+            EXPECT_FALSE(WaitUntil(Deadline(kStaysOff), [&] { return observer().viewable(window); }))
+                << "a minimised window came on screen";
+        else
+            EXPECT_EQ(observer().wmState(window), 3) << "not iconic after " << kStaysOff.count() << " ms";
         if (withWindowManager()) {
-            // Restored from the taskbar, it is where it was created and blinks.
-            observer().requestActivate(window);
+            // Restored from the taskbar (or an ICCCM manager's icon), it is
+            // where it was created and blinks.
+            if (withEwmh())
+                observer().requestActivate(window);
+            else
+                observer().mapWindow(window);
             EXPECT_TRUE(app->waitForMapped(Deadline(kPatience)));
+            EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().wmState(window) == 1; }));
+            expectSettled(*app, "the restore of a minimised first show");
             EXPECT_EQ(app->rect(), kStartRect);
             EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
         }
@@ -116,6 +154,9 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info)
 INSTANTIATE_TEST_SUITE_P(Values, StartupStateTest,
                          ::testing::Combine(::testing::Values(WindowManager::None, WindowManager::Openbox),
                                             ::testing::ValuesIn(kStartupCases)),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Desktops, StartupStateTest,
+                         ::testing::Combine(::testing::ValuesIn(OtherDesktops()), ::testing::ValuesIn(kShowCases)),
                          CaseName);
 
 } // namespace

@@ -222,6 +222,8 @@ bool PrivateXServer::startManager(std::string& error)
     ChildProcess::Options spawn;
     spawn.argv = launch.argv;
     spawn.environment = managerEnvironment();
+    for (const auto& [name, value] : launch.environment)
+        spawn.environment.emplace_back(name, value);
     spawn.logPath = home_ + "/manager.log";
     managerProcess_ = ChildProcess::Spawn(spawn, error);
     return managerProcess_.has_value();

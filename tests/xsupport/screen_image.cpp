@@ -16,6 +16,20 @@ ScreenImage::ScreenImage(int width, int height, std::vector<Rgb> pixels)
 {
 }
 
+int ScreenImage::countNear(Rgb colour, int tolerance) const
+{
+    const auto near = [&](Rgb pixel) {
+        for (const int shift : {16, 8, 0}) {
+            const int a = static_cast<int>((pixel >> shift) & 0xFF);
+            const int b = static_cast<int>((colour >> shift) & 0xFF);
+            if (a - b > tolerance || b - a > tolerance)
+                return false;
+        }
+        return true;
+    };
+    return count(near);
+}
+
 ScreenImage ScreenImage::crop(const RECT& rect) const
 {
     const int left = std::clamp<int>(rect.left, 0, width_);

@@ -33,6 +33,14 @@ public:
     ScreenImage crop(const RECT& rect) const;
     int count(const std::function<bool(Rgb)>& test) const;
     int countColour(Rgb colour) const;
+    // Pixels within `tolerance` of `colour` in each channel: a compositing
+    // manager may shift a colour by a step or two.
+    int countNear(Rgb colour, int tolerance) const;
+    // Whether at least `share` of the pixels are near `colour`.
+    bool mostlyNear(Rgb colour, double share, int tolerance = 4) const
+    {
+        return countNear(colour, tolerance) >= share * width_ * height_ && !empty();
+    }
     // The colour most pixels have (the lowest value on a tie).
     Rgb mostCommon() const;
     bool all(Rgb colour) const { return countColour(colour) == width_ * height_; }

@@ -135,6 +135,12 @@ ManagerLaunch LaunchOf(WindowManager manager, const std::string& home)
     case WindowManager::Mutter:
         launch.argv = {"mutter", "--x11", "--replace", "--sm-disable"};
         launch.needsBus = true;
+        // Its compositor fades and zooms windows in and out; the screen
+        // shows the window as it is only once that is over, so the session
+        // turns the animations off, as the accessibility settings do.
+        launch.environment = {{"GSETTINGS_BACKEND", "keyfile"}};
+        launch.files = {{".config/glib-2.0/settings/keyfile",
+                         "[org/gnome/desktop/interface]\nenable-animations=false\n"}};
         break;
     case WindowManager::Kwin:
         launch.argv = {"kwin_x11", "--replace"};

@@ -47,6 +47,8 @@ struct ManagerLaunch {
     bool announces = true;
     // Files to write under the session's home first: relative path, content.
     std::vector<std::pair<std::string, std::string>> files;
+    // Variables to set for it beside the session's own.
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 // How to start `manager` (not None) with `home` as its home directory.

@@ -106,6 +106,17 @@ RECT XObserver::screenRect() const { return RECT{0, 0, screen_->width_in_pixels,
 
 bool XObserver::broken() const { return xcb_connection_has_error(connection_) != 0; }
 
+xcb_window_t XObserver::topLevelOf(xcb_window_t window)
+{
+    for (int depth = 0; depth < 16; ++depth) {
+        const xcb_window_t above = parent(window);
+        if (above == XCB_WINDOW_NONE || above == root())
+            return window;
+        window = above;
+    }
+    return window;
+}
+
 xcb_atom_t XObserver::atom(const char* name)
 {
     Freed reply(xcb_intern_atom_reply(
@@ -298,14 +309,54 @@ RECT XObserver::workArea()
                 static_cast<LONG>(area[1] + area[3])};
 }
 
-xcb_window_t XObserver::createProbeWindow()
+xcb_window_t XObserver::createWindow(const RECT& rect, const std::string& title)
 {
     const xcb_window_t window = xcb_generate_id(connection_);
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root(), 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const std::uint32_t white = screen_->white_pixel;
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root(), static_cast<std::int16_t>(rect.left),
+                      static_cast<std::int16_t>(rect.top), static_cast<std::uint16_t>(rect.right - rect.left),
+                      static_cast<std::uint16_t>(rect.bottom - rect.top), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &white);
     // WM_NORMAL_HINTS with USPosition and USSize: a manager that would
     // otherwise let the user place a new window (twm) takes it where it is.
-    std::uint32_t hints[18] = {1u | 2u, 0, 0, 10, 10};
+    std::uint32_t hints[18] = {1u | 2u, static_cast<std::uint32_t>(rect.left), static_cast<std::uint32_t>(rect.top),
+                               static_cast<std::uint32_t>(rect.right - rect.left),
+                               static_cast<std::uint32_t>(rect.bottom - rect.top)};
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(title.size()), title.data());
+    // Input hint set, so managers that follow ICCCM give it the focus.
+    const std::uint32_t wmHints[9] = {1u, 1u};
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                        wmHints);
+    xcb_map_window(connection_, window);
+    sync();
+    return window;
+}
+
+xcb_window_t XObserver::createProbeWindow() { return createWindow(RECT{0, 0, 10, 10}, "probe"); }
+
+xcb_window_t XObserver::createPanel(int height)
+{
+    const xcb_window_t window = xcb_generate_id(connection_);
+    const std::uint32_t grey = 0x808080;
+    const int top = screen_->height_in_pixels - height;
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root(), 0, static_cast<std::int16_t>(top),
+                      screen_->width_in_pixels, static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &grey);
+    const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                        &dock);
+    // left, right, top, bottom, then the start and end of each strip.
+    const std::uint32_t strut[12] = {0, 0, 0, static_cast<std::uint32_t>(height), 0, 0, 0, 0,
+                                     0, 0, 0, static_cast<std::uint32_t>(screen_->width_in_pixels - 1)};
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL,
+                        32, 12, strut);
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4,
+                        strut);
+    std::uint32_t hints[18] = {1u | 2u, 0, static_cast<std::uint32_t>(top), screen_->width_in_pixels,
+                               static_cast<std::uint32_t>(height)};
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
                         XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
     xcb_map_window(connection_, window);
@@ -333,6 +384,17 @@ xcb_window_t XObserver::inputFocus()
 {
     Freed reply(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     return reply ? reply->focus : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+bool XObserver::keysGoTo(xcb_window_t window)
+{
+    const xcb_window_t focus = inputFocus();
+    if (focus == window)
+        return true;
+    if (focus != XCB_INPUT_FOCUS_POINTER_ROOT)
+        return false;
+    Freed pointer(xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root()), nullptr));
+    return pointer && pointer->child != XCB_WINDOW_NONE && pointer->child == topLevelOf(window);
 }
 
 void XObserver::setInputFocus(xcb_window_t window)
@@ -398,6 +460,21 @@ void XObserver::button(int button, bool press)
 {
     xcb_test_fake_input(connection_, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(button),
                         XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    sync();
+}
+
+void XObserver::mapWindow(xcb_window_t window)
+{
+    xcb_map_window(connection_, window);
+    sync();
+}
+
+void XObserver::doubleClick(POINT position)
+{
+    movePointer(position);
+    for (const bool press : {true, false, true, false})
+        xcb_test_fake_input(connection_, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME,
+                            XCB_WINDOW_NONE, 0, 0, 0);
     sync();
 }
 

@@ -63,6 +63,9 @@ public:
     std::optional<RECT> rootGeometry(xcb_window_t window);
     // The window's parent: the root, or a window manager's frame.
     xcb_window_t parent(xcb_window_t window);
+    // The child of the root that holds `window`: a manager's outermost
+    // frame, or the window itself when nothing reparented it.
+    xcb_window_t topLevelOf(xcb_window_t window);
 
     Property property(xcb_window_t window, const char* name);
     // Property values; empty when absent or of another format.
@@ -88,18 +91,31 @@ public:
     // _NET_WORKAREA for the current desktop, or the screen without one.
     RECT workArea();
 
-    // A plain top-level window of the observer's own at (0, 0), mapped; for
-    // finding out whether a window manager manages new windows yet.
+    // A plain top-level window of the observer's own at `rect`, asking to
+    // be placed there (USPosition), titled `title` and mapped.
+    xcb_window_t createWindow(const RECT& rect, const std::string& title);
+    // A small one at (0, 0): for finding out whether a window manager
+    // manages new windows yet.
     xcb_window_t createProbeWindow();
+    // A panel along the bottom of the screen, `height` pixels tall: a dock
+    // window that reserves its strip with _NET_WM_STRUT_PARTIAL (and the
+    // older _NET_WM_STRUT), as a desktop's taskbar does.
+    xcb_window_t createPanel(int height);
     void destroyWindow(xcb_window_t window);
     // Takes `window` into a new window of the observer's, then destroys
     // that one, and with it `window`.
     void destroyWithNewParent(xcb_window_t window);
 
     xcb_window_t inputFocus();
+    // Whether keys go to `window`: it has the focus, or the focus follows
+    // the pointer (PointerRoot, as twm leaves it) and the pointer is on it.
+    bool keysGoTo(xcb_window_t window);
     void setInputFocus(xcb_window_t window);
     // A ConfigureWindow as any client may send; a manager may adjust it.
     void moveWindow(xcb_window_t window, int x, int y);
+    // A MapWindow of another client's window, as a pager or an ICCCM
+    // manager's icon does to bring an iconic window back.
+    void mapWindow(xcb_window_t window);
 
     // Pixels of `rect` on the root, as the screen shows them.
     std::optional<ScreenImage> capture(const RECT& rootRect);
@@ -111,6 +127,10 @@ public:
     void movePointer(POINT rootPosition);
     void button(int button, bool press);
     void click(POINT rootPosition);
+    // Two clicks at one place, sent together so that the server stamps
+    // them a moment apart however busy the machine is: a double-click
+    // whatever double-click time the program or the manager keeps.
+    void doubleClick(POINT rootPosition);
     // False when the keyboard has no key for `keysym`.
     bool key(xcb_keysym_t keysym, bool press);
     // Presses the keys in order, then releases them in reverse.
