@@ -269,7 +269,7 @@ void HeadlessBackend::waitUntil(std::optional<Instant> deadline)
         wake = script_.begin()->first;
     if (!wake)
         throw HeadlessStall("the loop went to sleep with nothing left to wake it");
-    advanceTo(*wake);
+    advanceTo(*wake + lateness_);
 }
 
 } // namespace platform

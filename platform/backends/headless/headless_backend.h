@@ -51,6 +51,10 @@ public:
     // stops a run that never ends.
     void setTimeLimit(Instant limit) { limit_ = limit; }
     void advanceTo(Instant when);
+    // Every sleep ends `late` after the moment it was to end, as on a busy
+    // machine whose scheduler runs the process late: for showing that
+    // timers keep their phase when they are not served on time.
+    void setWakeLateness(Instant late) { lateness_ = late; }
 
     // The next createSurface fails, as a display refusing a window would.
     void failNextCreate() { failNextCreate_ = true; }
@@ -108,6 +112,7 @@ private:
     RECT screen_;
     Instant now_{};
     std::optional<Instant> limit_;
+    Instant lateness_{};
     std::multimap<Instant, Scripted> script_;  // equal times keep their order
     std::map<SurfaceId, Surface> surfaces_;
     SurfaceId nextSurface_ = 1;

@@ -107,6 +107,26 @@ TEST_F(BlinkTest, GreetingBlinksOncePerSecondInTheClientArea)
         EXPECT_EQ(open, 0u) << "at " << t << " ms";
 }
 
+// The ticks keep to the 500 ms grid from the start even when every wake-up
+// comes late, as on a busy machine: each deadline is the last one plus the
+// period, so the lateness does not add up. Reloading from the moment a tick
+// was served would put tick 61 some 400 ms after its place, and the screen
+// would show the blank of tick 60 where the greeting belongs.
+TEST_F(BlinkTest, LateWakeUpsDoNotShiftTheBlinkPhase)
+{
+    constexpr long long kLateMs = 7;
+    session.backend().setWakeLateness(ms(kLateMs));
+    // Tick 61 (30500) draws the greeting, tick 62 (31000) erases it; each
+    // look comes a little after the tick, as late as the tick itself.
+    for (const long long t : std::initializer_list<long long>{30500 + 2 * kLateMs, 30990, 31000 + 2 * kLateMs})
+        snapshotAt(t);
+    ASSERT_EQ(run(31200), 0);
+
+    EXPECT_TRUE(SamePixels(ClientOf(shots[30500 + 2 * kLateMs]), kGreeting)) << "tick 61 did not draw in its place";
+    EXPECT_TRUE(SamePixels(ClientOf(shots[30990]), kGreeting));
+    EXPECT_TRUE(SamePixels(ClientOf(shots[31000 + 2 * kLateMs]), kBlank)) << "tick 62 did not erase in its place";
+}
+
 TEST_F(BlinkTest, TheBlankTextIsWiderThanTheGreetingItCovers)
 {
     const platform::BitmapFont& font = platform::SystemFont();
