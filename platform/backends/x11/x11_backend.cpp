@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -621,7 +622,10 @@ bool X11Backend::pollEvent(BackendEvent& event)
 {
     if (lossReported_)
         return false;
-    readAllEvents();
+    if (std::exchange(socketQuiet_, false))
+        readQueuedEvents();
+    else
+        readAllEvents();
     while (!pending_.empty()) {
         EventPointer raw = std::move(pending_.front());
         pending_.pop_front();
@@ -669,10 +673,16 @@ void X11Backend::noteUserActivity(SurfaceId id)
 
 std::optional<BackendEvent> X11Backend::reportOverdueState()
 {
-    const Instant time = now();
+    // The clock is read only when a state change is outstanding, which is
+    // seldom: this runs at every look for events.
+    std::optional<Instant> time;
     for (auto& [id, surface] : surfaces_) {
         x11::SurfaceTracking& tracking = surface.tracking;
-        if (!tracking.pendingState || time < tracking.pendingState->until)
+        if (!tracking.pendingState)
+            continue;
+        if (!time)
+            time = now();
+        if (*time < tracking.pendingState->until)
             continue;
         tracking.pendingState.reset();
         const x11::Manager manager = windowManager();
@@ -686,7 +696,7 @@ std::optional<BackendEvent> X11Backend::reportOverdueState()
         event.type = BackendEvent::Type::StateChanged;
         event.surface = id;
         event.state = *state;
-        event.time = time;
+        event.time = *time;
         return event;
     }
     return std::nullopt;
@@ -736,9 +746,10 @@ void X11Backend::waitUntil(std::optional<Instant> deadline)
             return;
         }
         if (sources[1].revents & POLLIN)
-            wakeTimer_->acknowledge();
+            wakeTimer_->fired();
         if (sources[0].revents & (POLLERR | POLLHUP | POLLNVAL))
             socketFailed_ = true;
+        socketQuiet_ = sources[0].revents == 0;
         return;
     }
 }

@@ -168,6 +168,10 @@ private:
 
     std::optional<x11::DeadlineTimer> wakeTimer_;
     std::deque<EventPointer> pending_;
+    // The last wait ended with nothing on the socket (the timer woke it), so
+    // the first look for events after it need not read the socket: what
+    // comes in the meantime is read at the next look.
+    bool socketQuiet_ = false;
     bool socketFailed_ = false;
     bool lossReported_ = false;
 };

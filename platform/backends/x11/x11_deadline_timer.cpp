@@ -1,6 +1,5 @@
 #include "platform/backends/x11/x11_deadline_timer.h"
 
-#include <cstdint>
 #include <utility>
 
 #include <sys/timerfd.h>
@@ -40,12 +39,16 @@ std::optional<DeadlineTimer> DeadlineTimer::Create()
 
 DeadlineTimer::DeadlineTimer(DeadlineTimer&& other) noexcept
     : fd_(std::exchange(other.fd_, -1))
+    , armed_(std::exchange(other.armed_, std::nullopt))
+    , expired_(std::exchange(other.expired_, false))
 {
 }
 
 DeadlineTimer& DeadlineTimer::operator=(DeadlineTimer&& other) noexcept
 {
     std::swap(fd_, other.fd_);
+    std::swap(armed_, other.armed_);
+    std::swap(expired_, other.expired_);
     return *this;
 }
 
@@ -57,21 +60,29 @@ DeadlineTimer::~DeadlineTimer()
 
 void DeadlineTimer::arm(std::chrono::steady_clock::time_point at)
 {
+    if (armed_ == at)
+        return;
     itimerspec spec{};
     spec.it_value = ToTimespec(at);
     timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+    armed_ = at;
+    expired_ = false;
 }
 
 void DeadlineTimer::disarm()
 {
+    if (!armed_ && !expired_)
+        return;
     const itimerspec spec{};
     timerfd_settime(fd_, 0, &spec, nullptr);
+    armed_.reset();
+    expired_ = false;
 }
 
-void DeadlineTimer::acknowledge()
+void DeadlineTimer::fired()
 {
-    std::uint64_t expirations = 0;
-    [[maybe_unused]] const ssize_t got = read(fd_, &expirations, sizeof expirations);
+    armed_.reset();
+    expired_ = true;
 }
 
 } // namespace platform::x11

@@ -21,16 +21,23 @@ public:
     ~DeadlineTimer();
 
     // Readable from `at` on (at once if it has passed), until armed again.
+    // Arming it again for the time it already waits for costs nothing.
     void arm(std::chrono::steady_clock::time_point at);
     void disarm();
-    // Takes the expiry, so the descriptor is quiet again.
-    void acknowledge();
+    // Notes that the descriptor was seen readable. Its expiry is not read:
+    // the next arm or disarm sets the timer again, which clears it, so the
+    // wait that follows a tick costs one call, not two.
+    void fired();
 
     int fd() const { return fd_; }
 
 private:
     explicit DeadlineTimer(int fd) : fd_(fd) {}
     int fd_;
+    // What the kernel's timer is set to: a time not yet reached, or nothing
+    // (disarmed, or fired and left readable when `expired_`).
+    std::optional<std::chrono::steady_clock::time_point> armed_;
+    bool expired_ = false;
 };
 
 } // namespace platform::x11
