@@ -47,6 +47,17 @@ public:
     Window& add(std::unique_ptr<Window> window);
     void remove(HWND handle);
     std::vector<HWND> windows() const;
+    // The first window, in creation order, that passes `test`; null if none.
+    // It makes no list, so a look that finds nothing costs no allocation;
+    // `test` must not create or destroy windows.
+    template <typename Test>
+    Window* firstWindow(Test test)
+    {
+        for (auto& [id, window] : windows_)
+            if (test(*window))
+                return window.get();
+        return nullptr;
+    }
     Window* windowForSurface(SurfaceId surface);
 
     MessageQueue& queue() { return queue_; }

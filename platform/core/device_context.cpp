@@ -27,11 +27,25 @@ HDC DeviceContextTable::open(HWND window, DCKind kind, std::optional<RECT> paint
     dc.window = window;
     dc.kind = kind;
     dc.paintClip = paintClip;
-    contexts_.emplace(reinterpret_cast<std::uintptr_t>(dc.handle), dc);
+    const auto key = reinterpret_cast<std::uintptr_t>(dc.handle);
+    if (spare_.empty()) {
+        contexts_.emplace(key, dc);
+    } else {
+        spare_.key() = key;
+        spare_.mapped() = dc;
+        contexts_.insert(std::move(spare_));
+    }
     return dc.handle;
 }
 
-bool DeviceContextTable::close(HDC handle) { return contexts_.erase(reinterpret_cast<std::uintptr_t>(handle)) == 1; }
+bool DeviceContextTable::close(HDC handle)
+{
+    auto node = contexts_.extract(reinterpret_cast<std::uintptr_t>(handle));
+    if (node.empty())
+        return false;
+    spare_ = std::move(node);
+    return true;
+}
 
 std::optional<DrawTarget> TargetOf(const DeviceContext& dc)
 {

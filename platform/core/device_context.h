@@ -68,6 +68,9 @@ public:
 
 private:
     std::map<std::uintptr_t, DeviceContext> contexts_;
+    // The node of the last DC closed, kept for the next one: a DC taken and
+    // given back every tick then costs no allocation.
+    std::map<std::uintptr_t, DeviceContext>::node_type spare_;
     std::uintptr_t next_ = 0x20001;
 };
 

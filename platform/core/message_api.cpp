@@ -13,14 +13,23 @@ namespace {
 
 bool Paintable(const Window& window) { return window.shown() && !window.minimized() && !window.destroying(); }
 
+bool OwesFrameAlone(const Window& window)
+{
+    return window.frameNeeded() && Paintable(window) && platform::IsEmpty(window.updateRect()) &&
+           !window.eraseNeeded();
+}
+
 // A frame owed while the client area is clean is painted at once: it needs
 // no WM_PAINT, which is for the client area.
 void PaintPendingFrames(Desktop& desktop)
 {
+    // Most looks find none; only then is it worth a list that stays valid
+    // while WM_NCPAINT runs.
+    if (desktop.firstWindow(OwesFrameAlone) == nullptr)
+        return;
     for (HWND handle : desktop.windows()) {
         Window* window = desktop.find(handle);
-        if (window != nullptr && window->frameNeeded() && Paintable(*window) &&
-            platform::IsEmpty(window->updateRect()) && !window->eraseNeeded()) {
+        if (window != nullptr && OwesFrameAlone(*window)) {
             window->takeFrame();
             SendMessageA(handle, WM_NCPAINT, 1, 0);
         }
@@ -31,14 +40,11 @@ void PaintPendingFrames(Desktop& desktop)
 // region or a background to erase.
 HWND WindowNeedingPaint(Desktop& desktop, HWND filter)
 {
-    for (HWND handle : desktop.windows()) {
-        Window* window = desktop.find(handle);
-        if (filter != nullptr && handle != filter)
-            continue;
-        if (Paintable(*window) && (!platform::IsEmpty(window->updateRect()) || window->eraseNeeded()))
-            return handle;
-    }
-    return nullptr;
+    const Window* window = desktop.firstWindow([filter](const Window& candidate) {
+        return (filter == nullptr || candidate.handle() == filter) && Paintable(candidate) &&
+               (!platform::IsEmpty(candidate.updateRect()) || candidate.eraseNeeded());
+    });
+    return window != nullptr ? window->handle() : nullptr;
 }
 
 MSG Synthesised(Desktop& desktop, HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -59,6 +59,21 @@ void BitmapFont::drawText(Bitmap& target, int x, int y, std::string_view text, P
     if (rowFirst >= rowEnd)
         return;
 
+    // Opaque cells lie side by side, so their background is one rectangle,
+    // from the text's start to the end of the last cell that shows.
+    if (background) {
+        std::int64_t runEnd = x;
+        for (char ch : text) {
+            if (runEnd >= area.right)
+                break;
+            runEnd += glyph(static_cast<unsigned char>(ch)).advance;
+        }
+        const LONG runLeft = static_cast<LONG>(std::max<std::int64_t>(x, area.left));
+        const LONG runRight = static_cast<LONG>(std::min<std::int64_t>(runEnd, area.right));
+        if (runLeft < runRight)
+            target.fill(RECT{runLeft, rowFirst, runRight, rowEnd}, *background);
+    }
+
     std::int64_t penX = x;
     for (char ch : text) {
         const Glyph& g = glyph(static_cast<unsigned char>(ch));
@@ -74,8 +89,6 @@ void BitmapFont::drawText(Bitmap& target, int x, int y, std::string_view text, P
         // that no character draws over its neighbours' cells.
         const LONG colFirst = static_cast<LONG>(std::max<std::int64_t>(cellLeft, area.left));
         const LONG colEnd = static_cast<LONG>(std::min<std::int64_t>(cellRight, area.right));
-        if (background)
-            target.fill(RECT{colFirst, rowFirst, colEnd, rowEnd}, *background);
         if (g.width == 0 || g.height == 0 || data_.bits == nullptr)
             continue;
 
