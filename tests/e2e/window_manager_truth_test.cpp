@@ -51,12 +51,6 @@ protected:
             startDisplay(std::get<0>(GetParam()));
     }
 
-    void doubleClickCaption(KelvaroInstance& app)
-    {
-        const POINT caption = app.captionGrabPoint();
-        observer().click(caption);
-        observer().click(caption);
-    }
 };
 
 TEST_P(GnomeMaximiseTest, MaximisesAndRestoresWithoutGoingFullScreen)
@@ -78,7 +72,7 @@ TEST_P(GnomeMaximiseTest, MaximisesAndRestoresWithoutGoingFullScreen)
         if (way == MaximiseWay::Button)
             observer().click(app->rootPoint(app->layout().maxButton));
         else
-            doubleClickCaption(*app);
+            observer().doubleClick(app->captionGrabPoint());
     }
     ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == full; }))
         << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
@@ -111,6 +105,112 @@ INSTANTIATE_TEST_SUITE_P(Managers, GnomeMaximiseTest,
                                             ::testing::Values(MaximiseWay::Button, MaximiseWay::DoubleClick,
                                                               MaximiseWay::Startup)),
                          MaximiseName);
+
+// ---------------------------------------------------------------------------
+// One walk through every way the window changes, with the invariant checked
+// after each step: the window is drawn for the size the server gave it.
+
+class EveryPathTest : public E2eTest, public ::testing::WithParamInterface<WindowManager> {
+protected:
+    void SetUp() override
+    {
+        SkipUnlessInstalled(GetParam());
+        if (!IsSkipped())
+            startDisplay(GetParam());
+    }
+
+    // After a step: the manager has let go of the pointer (a press while it
+    // still holds it from a drag is the manager's, as it would be a user's),
+    // and the window settles drawn for its size on the server.
+    void expectSettled(KelvaroInstance& app, const char* step)
+    {
+        EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return !observer().inputGrabbedElsewhere(); }))
+            << "after " << step << " the pointer or keyboard stays grabbed";
+        EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app.drawnForItsSize(); }))
+            << "after " << step << " the window (" << ::testing::PrintToString(app.rect().value_or(RECT{}))
+            << ") is not drawn for its size";
+    }
+
+    // Clicks go to a focused window; under twm the focus follows the pointer.
+    void waitForFocus(KelvaroInstance& app)
+    {
+        if (GetParam() == WindowManager::Twm)
+            observer().movePointer(app.rootPoint(app.layout().client));
+        ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app.captionColour() == kNavy; }))
+            << "the window never had the focus";
+    }
+};
+
+TEST_P(EveryPathTest, TheWindowIsDrawnForTheServersRectangleAfterEachStep)
+{
+    const WindowManager manager = GetParam();
+    KelvaroInstance* app = launchShown();
+    ASSERT_TRUE(app);
+    const xcb_window_t window = app->window();
+    expectSettled(*app, "showing");
+
+    // Move by the caption.
+    waitForFocus(*app);
+    RECT before = app->rect().value_or(RECT{});
+    const POINT grab = app->captionGrabPoint();
+    ASSERT_TRUE(drag(grab, POINT{grab.x + 100, grab.y + 80}, [&] { return app->rect() != before; }));
+    expectSettled(*app, "a move");
+
+    // Size by the corner.
+    waitForFocus(*app);
+    before = app->rect().value_or(RECT{});
+    const POINT corner = app->rootPoint(POINT{platform::Width(before) - 2, platform::Height(before) - 2});
+    ASSERT_TRUE(drag(corner, POINT{corner.x + 50, corner.y + 30},
+                     [&] { return platform::Width(app->rect().value_or(RECT{})) != platform::Width(before); }));
+    expectSettled(*app, "a size");
+    const RECT normal = app->rect().value_or(RECT{});
+
+    // Maximise and restore, by the button and by the caption.
+    for (const bool button : {true, false}) {
+        waitForFocus(*app);
+        if (button) {
+            observer().click(app->rootPoint(app->layout().maxButton));
+        } else {
+            observer().doubleClick(app->captionGrabPoint());
+        }
+        ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return platform::Width(app->rect().value_or(RECT{})) > 600; }))
+            << (button ? "the maximise button" : "a double-click") << " did not maximise";
+        expectSettled(*app, button ? "the maximise button" : "a double-click to maximise");
+        waitForFocus(*app);
+        if (button) {
+            observer().click(app->rootPoint(app->layout(platform::FrameState::Maximized).maxButton));
+        } else {
+            observer().doubleClick(app->captionGrabPoint());
+        }
+        ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == normal; }))
+            << "restored to " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+        expectSettled(*app, button ? "the restore button" : "a double-click to restore");
+    }
+
+    // Minimise and restore, where a manager can bring it back.
+    if (manager != WindowManager::None) {
+        waitForFocus(*app);
+        observer().click(app->rootPoint(app->layout().minButton));
+        ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().wmState(window) == 3; }));
+        if (FollowsEwmh(manager)) {
+            observer().requestActivate(window);
+        } else {
+            xcb_map_window(observer().connection(), window);
+            observer().sync();
+        }
+        ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().viewable(window); }));
+        EXPECT_EQ(app->rect(), normal);
+        expectSettled(*app, "a restore from minimised");
+    }
+    EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
+}
+
+// mutter is left out: it drops a handed-over move or size now and then,
+// with this platform as before it (see the maximise and synced-resize cases).
+INSTANTIATE_TEST_SUITE_P(Managers, EveryPathTest,
+                         ::testing::Values(WindowManager::None, WindowManager::Metacity, WindowManager::Marco,
+                                           WindowManager::Twm, WindowManager::Kwin),
+                         ManagerName);
 
 // ---------------------------------------------------------------------------
 // Managers that resize in step with the program's painting wait, at each
