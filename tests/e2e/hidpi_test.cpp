@@ -95,10 +95,16 @@ protected:
     // agree, so a frame still being drawn is not taken for the picture.
     std::optional<ScreenImage> blankShot(KelvaroInstance& app, int scale)
     {
-        const RECT client = Times(logicalLayout(app, scale).client, scale);
+        const platform::FrameLayout parts = logicalLayout(app, scale);
+        const RECT client = Times(parts.client, scale);
+        // The caption turns active once the focus has come, a moment after
+        // the window is shown.
+        const RECT band =
+            Times(RECT{parts.sysMenu.right, parts.caption.top, parts.caption.right, parts.minButton.top}, scale);
         const auto blank = [&]() -> std::optional<ScreenImage> {
             std::optional<ScreenImage> shot = app.shot();
-            if (shot && shot->width() == platform::Width(kLogicalRect) * scale && shot->crop(client).all(kWhite))
+            if (shot && shot->width() == platform::Width(kLogicalRect) * scale && shot->crop(client).all(kWhite) &&
+                shot->crop(band).mostCommon() == kNavy)
                 return shot;
             return std::nullopt;
         };
