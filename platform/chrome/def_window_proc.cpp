@@ -16,7 +16,6 @@
 #include "platform/api/paint_api.h"
 #include "platform/api/rect.h"
 #include "platform/chrome/system_menu.h"
-#include "platform/core/window_geometry.h"
 #include "platform/api/window_styles.h"
 
 namespace platform {

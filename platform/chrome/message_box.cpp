@@ -1,7 +1,6 @@
 #include "platform/chrome/message_box.h"
 
 #include <algorithm>
-#include <map>
 #include <sstream>
 #include <utility>
 
@@ -21,8 +20,6 @@
 #include "platform/api/rect.h"
 #include "platform/gfx/system_colors.h"
 #include "platform/api/window_api.h"
-#include "platform/core/window_class.h"
-#include "platform/core/window_geometry.h"
 #include "platform/api/window_styles.h"
 
 namespace platform {

@@ -23,8 +23,6 @@
 #include "platform/api/rect.h"
 #include "platform/gfx/system_colors.h"
 #include "platform/api/window_api.h"
-#include "platform/core/window_class.h"
-#include "platform/core/window_geometry.h"
 #include "platform/api/window_styles.h"
 
 namespace platform {

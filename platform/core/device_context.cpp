@@ -7,8 +7,6 @@
 #include "platform/core/desktop.h"
 #include "platform/api/gdi_api.h"
 #include "platform/api/rect.h"
-#include "platform/gfx/system_colors.h"
-#include "platform/core/window_geometry.h"
 #include "platform/api/window_styles.h"
 
 namespace platform {

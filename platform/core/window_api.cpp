@@ -9,8 +9,6 @@
 #include "platform/core/frame_layout.h"
 #include "platform/api/messages.h"
 #include "platform/api/rect.h"
-#include "platform/gfx/system_colors.h"
-#include "platform/core/window_geometry.h"
 #include "platform/api/window_styles.h"
 
 using platform::Desktop;

@@ -4,7 +4,6 @@
 #include "platform/api/message_api.h"
 #include "platform/api/messages.h"
 #include "platform/api/rect.h"
-#include "platform/gfx/system_colors.h"
 #include "platform/api/window_styles.h"
 
 namespace platform {
