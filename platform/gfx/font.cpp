@@ -103,10 +103,18 @@ void BitmapFont::drawText(Bitmap& target, int x, int y, std::string_view text, P
             const std::uint8_t* bits =
                 data_.bits + g.offset + static_cast<std::size_t>(py - imageTop) * stride;
             Pixel* out = target.row(py);
+            // The glyph's row, a bit per pixel, most significant first.
+            const auto first = static_cast<std::size_t>(xFirst - imageLeft);
+            const std::uint8_t* byte = bits + first / 8;
+            unsigned mask = 0x80u >> (first % 8);
             for (LONG px = xFirst; px < xEnd; ++px) {
-                const auto column = static_cast<std::size_t>(px - imageLeft);
-                if (bits[column / 8] & (0x80u >> (column % 8)))
+                if (*byte & mask)
                     out[px] = foreground;
+                mask >>= 1;
+                if (mask == 0) {
+                    mask = 0x80u;
+                    ++byte;
+                }
             }
         }
     }
