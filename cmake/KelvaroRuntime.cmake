@@ -16,3 +16,16 @@ add_link_options(LINKER:--as-needed)
 if(KELVARO_STATIC_RUNTIME AND NOT KELVARO_SANITIZE)
   add_link_options(-static-libstdc++ -static-libgcc)
 endif()
+
+# The libraries are compiled position-independent only to go into the PIE
+# executables, where nothing interposes a symbol of ours: calls between
+# them can then be inlined and made directly.
+add_compile_options(-fno-semantic-interposition)
+
+# Relative relocations packed into a bitmap (DT_RELR) where the linker and
+# the C library have it: a tenth of the table to read at start-up.
+include(CheckLinkerFlag)
+check_linker_flag(CXX LINKER:-z,pack-relative-relocs KELVARO_LINKER_PACKS_RELOCATIONS)
+if(KELVARO_LINKER_PACKS_RELOCATIONS)
+  add_link_options(LINKER:-z,pack-relative-relocs)
+endif()
