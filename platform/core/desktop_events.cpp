@@ -70,8 +70,10 @@ void Desktop::handle(const BackendEvent& event)
             PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     case BackendEvent::Type::Configured:
-        if (!window->minimized())
-            MoveWindowInternal(*window, event.rect, Origin::Backend);
+        // The server's rectangle is the window's, minimised or not: a
+        // manager that will not iconify (i3) sizes a window the core still
+        // takes for minimised, and says so only once.
+        MoveWindowInternal(*window, event.rect, Origin::Backend);
         break;
     case BackendEvent::Type::StateChanged: {
         // A manager that only iconifies restores a window to "not iconic";

@@ -65,6 +65,7 @@ void SetPlacementInternal(Window& window, Placement placement, Origin origin)
 {
     if (placement == window.placement())
         return;
+    const Placement old = window.placement();
     window.setPlacement(placement);
     HWND handle = window.handle();
     Backend& backend = Desktop::get().backend();
@@ -82,12 +83,20 @@ void SetPlacementInternal(Window& window, Placement placement, Origin origin)
         target = window.normalRect();
     else if (corePlaces && placement == Placement::Maximized)
         target = backend.workArea();
+    // Restoring asks for the normal rectangle too, as a manager that had
+    // the window maximised from its first map (icewm) knows no other; one
+    // that restores by itself finds the request already met, and where a
+    // manager puts it instead, it says so.
+    const bool askNormal = !corePlaces && origin == Origin::Program && placement == Placement::Normal &&
+                           old == Placement::Maximized && window.shown() && window.surface() != kNoSurface;
+    if (askNormal)
+        target = window.normalRect();
 
     // The client area comes and goes with minimising, so any change of
     // placement repaints the whole window, like a change of size.
     RepaintWholeWindow(window);
     const bool sized = Width(target) != Width(window.rect()) || Height(target) != Height(window.rect());
-    MoveWindowInternal(window, target, corePlaces ? Origin::Program : origin);
+    MoveWindowInternal(window, target, corePlaces || askNormal ? Origin::Program : origin);
     Window* still = Desktop::get().find(handle);
     if (still != nullptr && !sized)
         SendSize(*still);

@@ -119,8 +119,9 @@ TEST_F(ManagedDisplayTest, StatesAreAskedForAndTheirRectanglesTaken)
         session.backend().changeState(ms(t + 700), kMainSurface, SurfaceState::Normal);
         check(t + 800);
         runUntil(t + 900);
-        EXPECT_TRUE(session.backend().geometryRequests().empty())
-            << "the core asked for a rectangle of its own";
+        // Restoring may ask for the normal rectangle; nothing else is asked.
+        for (const RECT& asked : session.backend().geometryRequests())
+            EXPECT_EQ(asked, kStart) << "the core asked for a rectangle of its own";
         ASSERT_EQ(seen.size(), 5u);
         EXPECT_EQ(seen[1], area);
         EXPECT_EQ(seen[3], kStart);
