@@ -91,6 +91,20 @@ void E2eTest::judgeKnownFault()
     RecordProperty("known_fault", knownFault_->fault);
 }
 
+::testing::AssertionResult E2eTest::reachesMaximisedState(xcb_window_t window, bool maximised)
+{
+    const auto states = [&] {
+        return std::string(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_VERT") ? " vertical" : "") +
+               (observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_HORZ") ? " horizontal" : "") +
+               (observer().hasNetWmState(window, "_NET_WM_STATE_FULLSCREEN") ? " full-screen" : "");
+    };
+    const std::string wanted = maximised ? " vertical horizontal" : "";
+    if (WaitUntil(Deadline(kPatience), [&] { return states() == wanted; }, milliseconds{10}))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "_NET_WM_STATE has" << (states().empty() ? " nothing of it" : states())
+                                         << ", wanted" << (maximised ? wanted : " neither maximised state");
+}
+
 void E2eTest::expectSettled(KelvaroInstance& app, const std::string& after)
 {
     if (!observer().viewable(app.window()))

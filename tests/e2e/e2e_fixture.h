@@ -47,6 +47,11 @@ protected:
     // "/variant" for the parameters besides the manager.
     std::string caseName() const;
 
+    // Waits until the manager's _NET_WM_STATE says the window is maximised
+    // both ways and not full screen (or, for `maximised` false, neither
+    // way): a manager may set the two halves in separate changes.
+    ::testing::AssertionResult reachesMaximisedState(xcb_window_t window, bool maximised);
+
     // The invariant after every interaction: once the window's geometry has
     // stopped changing, the program draws its frame for the size the server
     // reports, so the platform's idea of its window is the server's.

@@ -265,9 +265,7 @@ TEST_P(MaximiseTest, FillsTheWorkAreaAndRestores)
         << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{})) << ", the work area "
         << ::testing::PrintToString(full);
     if (withEwmh()) {
-        EXPECT_TRUE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_VERT"));
-        EXPECT_TRUE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_HORZ"));
-        EXPECT_FALSE(observer().hasNetWmState(window, "_NET_WM_STATE_FULLSCREEN"));
+        EXPECT_TRUE(reachesMaximisedState(window, true));
     }
     expectSettled(*app, "maximising");
     EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return DrawnWhole(observer(), *app); }));
@@ -277,8 +275,7 @@ TEST_P(MaximiseTest, FillsTheWorkAreaAndRestores)
     ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == start; }))
         << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
     if (withEwmh()) {
-        EXPECT_FALSE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_VERT"));
-        EXPECT_FALSE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+        EXPECT_TRUE(reachesMaximisedState(window, false));
     }
     expectSettled(*app, "restoring");
     EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return DrawnWhole(observer(), *app); }));

@@ -81,9 +81,7 @@ TEST_P(StartupStateTest, FirstShowFollowsTheEnvironment)
         EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == full; }))
             << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
         if (withEwmh()) {
-            EXPECT_TRUE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_VERT"));
-            EXPECT_TRUE(observer().hasNetWmState(window, "_NET_WM_STATE_MAXIMIZED_HORZ"));
-            EXPECT_FALSE(observer().hasNetWmState(window, "_NET_WM_STATE_FULLSCREEN"));
+            EXPECT_TRUE(reachesMaximisedState(window, true));
         }
         expectSettled(*app, "a maximised first show");
         EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
