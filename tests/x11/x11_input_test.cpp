@@ -1,7 +1,11 @@
 // Input and protocol messages from outside arrive as BackendEvents: the
 // window manager's close request and ping, and pointer and keyboard input
 // faked through XTEST as if from the real devices.
+#include <cstdlib>
+#include <vector>
+
 #include <X11/keysym.h>
+#include <xcb/xtest.h>
 
 #include "platform/api/messages.h"
 #include "x11_backend_fixture.h"
@@ -154,6 +158,52 @@ TEST_F(X11InputTest, KeysArriveAsVirtualKeys)
         ASSERT_TRUE(release);
         EXPECT_EQ(release->virtualKey, c.virtualKey);
     }
+}
+
+// Another client remaps a key while the program runs (as xmodmap or a
+// layout switch does): the next press of that key reads as its new symbol.
+TEST_F(X11InputTest, AKeyRemappedWhileRunningArrivesAsItsNewVirtualKey)
+{
+    const SurfaceId id = showForInput();
+    if (id == kNoSurface)
+        GTEST_SKIP() << "the server has no XTEST";
+    xcb_connection_t* other = observer_.connection();
+    const xcb_setup_t* setup = xcb_get_setup(other);
+    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+        other, xcb_get_keyboard_mapping(other, setup->min_keycode, count), nullptr);
+    ASSERT_TRUE(mapping);
+    const std::uint8_t perKeycode = mapping->keysyms_per_keycode;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+    xcb_keycode_t keycode = 0;
+    std::vector<xcb_keysym_t> original;
+    for (int k = 0; k < count && keycode == 0; ++k) {
+        if (symbols[k * perKeycode] == XK_F5) {
+            keycode = static_cast<xcb_keycode_t>(setup->min_keycode + k);
+            original.assign(symbols + k * perKeycode, symbols + (k + 1) * perKeycode);
+        }
+    }
+    std::free(mapping);
+    ASSERT_NE(keycode, 0) << "no key carries F5";
+
+    const auto pressAndRead = [&]() -> UINT {
+        for (const bool press : {true, false})
+            xcb_test_fake_input(other, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME,
+                                XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_flush(other);
+        const auto event = waitFor(BackendEvent::Type::KeyPressed);
+        waitFor(BackendEvent::Type::KeyReleased);
+        return event ? event->virtualKey : 0;
+    };
+    EXPECT_EQ(pressAndRead(), UINT{VK_F1 + 4});
+
+    const std::vector<xcb_keysym_t> remapped(perKeycode, XK_F6);
+    xcb_change_keyboard_mapping(other, 1, keycode, perKeycode, remapped.data());
+    const UINT afterRemap = pressAndRead();
+    xcb_change_keyboard_mapping(other, 1, keycode, perKeycode, original.data());
+    xcb_flush(other);
+    EXPECT_EQ(afterRemap, UINT{VK_F1 + 5});
+    EXPECT_EQ(pressAndRead(), UINT{VK_F1 + 4}) << "the mapping put back must be read again too";
 }
 
 TEST_F(X11InputTest, HeldModifiersTravelWithKeysAndButtons)

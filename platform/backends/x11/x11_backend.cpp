@@ -142,6 +142,7 @@ X11Backend::X11Backend(xcb_connection_t* connection, int screenNumber)
     : connection_(connection)
     , screenNumber_(screenNumber)
     , epoch_(std::chrono::steady_clock::now())
+    , keyboard_(connection)
 {
 }
 
@@ -185,7 +186,6 @@ bool X11Backend::initialise(std::string& error)
         return false;
     }
 
-    keySymbols_ = xcb_key_symbols_alloc(connection_);
     desktopScale_.start(connection_, root_, screenNumber_);
     windowManager_ = x11::DetectWindowManager(&ewmh_, screenNumber_, atoms_);
 
@@ -202,7 +202,7 @@ bool X11Backend::initialise(std::string& error)
         connection_, root_, *format, maxRequestBytes,
         shared ? x11::Presenter::Transport::SharedMemory : x11::Presenter::Transport::PutImage);
 
-    if (!keySymbols_ || xcb_connection_has_error(connection_)) {
+    if (xcb_connection_has_error(connection_)) {
         error = "the connection failed while setting up";
         return false;
     }
@@ -214,8 +214,6 @@ X11Backend::~X11Backend()
     surfaces_.clear();
     presenter_.reset();
     pending_.clear();
-    if (keySymbols_)
-        xcb_key_symbols_free(keySymbols_);
     if (ewmhReady_)
         xcb_ewmh_connection_wipe(&ewmh_);
     xcb_disconnect(connection_);
@@ -802,15 +800,12 @@ std::optional<POINT> X11Backend::rootPosition(xcb_window_t window)
 
 xcb_keysym_t X11Backend::keysym(xcb_keycode_t keycode)
 {
-    return keySymbols_ ? xcb_key_symbols_get_keysym(keySymbols_, keycode, 0) : 0;
+    return keyboard_.firstSymbol(keycode);
 }
 
 void X11Backend::keyboardMappingChanged(const xcb_mapping_notify_event_t& event)
 {
-    if (!keySymbols_)
-        return;
-    xcb_mapping_notify_event_t copy = event;
-    xcb_refresh_keyboard_mapping(keySymbols_, &copy);
+    keyboard_.changed(event);
 }
 
 void X11Backend::answerPing(const xcb_client_message_event_t& event)

@@ -13,13 +13,13 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
-#include <xcb/xcb_keysyms.h>
 
 #include "platform/backends/backend.h"
 #include "platform/backends/x11/x11_atoms.h"
 #include "platform/backends/x11/x11_deadline_timer.h"
 #include "platform/backends/x11/x11_desktop_scale.h"
 #include "platform/backends/x11/x11_event_translation.h"
+#include "platform/backends/x11/x11_keyboard_mapping.h"
 #include "platform/backends/x11/x11_pixel_format.h"
 #include "platform/backends/x11/x11_presenter.h"
 #include "platform/backends/x11/x11_server_clock.h"
@@ -148,7 +148,7 @@ private:
     xcb_ewmh_connection_t ewmh_{};
     bool ewmhReady_ = false;
     bool hasSync_ = false;  // the server has the SYNC extension
-    xcb_key_symbols_t* keySymbols_ = nullptr;
+    x11::KeyboardMapping keyboard_;
     x11::Atoms atoms_;
     x11::WindowManagerInfo windowManager_;
     x11::StartupNotification startup_;
