@@ -22,10 +22,8 @@ endif()
 # them can then be inlined and made directly.
 add_compile_options(-fno-semantic-interposition)
 
-# Relative relocations packed into a bitmap (DT_RELR) where the linker and
-# the C library have it: a tenth of the table to read at start-up.
-include(CheckLinkerFlag)
-check_linker_flag(CXX LINKER:-z,pack-relative-relocs KELVARO_LINKER_PACKS_RELOCATIONS)
-if(KELVARO_LINKER_PACKS_RELOCATIONS)
-  add_link_options(LINKER:-z,pack-relative-relocs)
-endif()
+# Relative relocations are not packed (-z pack-relative-relocs): the
+# binary would then need the C library's GLIBC_ABI_DT_RELR (2.36), which
+# dpkg-shlibdeps does not see, so the package's libc6 dependency would
+# claim older C libraries that cannot load it; and it saves only the
+# read-only table, none of the memory the relocations make dirty.
