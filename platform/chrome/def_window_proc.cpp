@@ -80,7 +80,8 @@ LPARAM MenuAnchor(const Window& window)
 LRESULT OnNonClientButtonDown(Window& window, LRESULT hit, LPARAM lParam)
 {
     HWND handle = window.handle();
-    if (Desktop::get().activeWindow() != handle)
+    // Where the display decides the focus, the click itself moves it.
+    if (Desktop::get().activeWindow() != handle && !Desktop::get().backend().reportsFocus())
         SetActiveWindow(handle);
     Window* w = Desktop::get().find(handle);
     if (w == nullptr)

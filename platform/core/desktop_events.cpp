@@ -148,11 +148,14 @@ void Desktop::handlePointer(Window& window, const BackendEvent& raw)
         return;
 
     HWND hwnd = window.handle();
-    // A click activates its window, as it does on Windows; where a window
-    // manager already does so, asking again changes nothing. While a menu
-    // is open, the click is the menu's to handle.
+    // A click activates its window, as it does on Windows, where the core
+    // owns activation; where the display decides the focus, its window
+    // manager (or the backend, with none) moves it on a click, and a second
+    // request of ours would only race the manager's. While a menu is open,
+    // the click is the menu's to handle.
     const Window* active = find(active_);
-    if (press && active_ != hwnd && !window.popupSurface() && !(active != nullptr && active->popupSurface())) {
+    if (press && !backend_->reportsFocus() && active_ != hwnd && !window.popupSurface() &&
+        !(active != nullptr && active->popupSurface())) {
         activate(hwnd);
         if (find(hwnd) == nullptr)
             return;

@@ -531,6 +531,14 @@ void X11Backend::requestFocus(SurfaceId id)
         requestFocus(*surface);
 }
 
+void X11Backend::focusOnClick(SurfaceId id)
+{
+    // With no manager to do it, a click focuses and raises its window.
+    Surface* surface = find(id);
+    if (surface && !windowManager_.present && !surface->popup && !surface->tracking.focused)
+        requestFocus(*surface);
+}
+
 void X11Backend::requestFocus(Surface& surface)
 {
     if (windowManager_.ewmh) {
@@ -637,8 +645,10 @@ bool X11Backend::pollEvent(BackendEvent& event)
             event = *translated;
             if (event.type == BackendEvent::Type::ButtonPressed || event.type == BackendEvent::Type::KeyPressed)
                 noteUserActivity(event.surface);
-            if (event.type == BackendEvent::Type::ButtonPressed)
+            if (event.type == BackendEvent::Type::ButtonPressed) {
                 moveResizeHandedOver_ = kNoSurface;
+                focusOnClick(event.surface);
+            }
             if (event.type == BackendEvent::Type::ButtonReleased && event.surface == moveResizeHandedOver_)
                 cancelMoveResize(event.surface);
             // Nothing more may be sent to a window that is gone.

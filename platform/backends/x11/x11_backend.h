@@ -102,6 +102,7 @@ private:
     void show(Surface& surface, SurfaceState state, bool activate);
     void withdraw(Surface& surface);
     void requestFocus(Surface& surface);
+    void focusOnClick(SurfaceId id);
     void sendToRoot(const xcb_client_message_event_t& message);
     void sendWmChangeState(Surface& surface, std::uint32_t state);
 

@@ -156,13 +156,13 @@ TEST_F(ManagedDisplayTest, ActivationFollowsTheFocusTheDisplayGives)
     EXPECT_TRUE(activeAfterRefusal) << "the caption went inactive while the window kept the focus";
     EXPECT_FALSE(activeAfterLoss);
 
-    // A click asks for the focus; the caption changes only when it comes.
-    const std::size_t asked = session.backend().focusRequests().size();
+    // A click on the caption or the client area moves the focus by itself
+    // where the display decides it; the caption changes only when it comes.
     session.backend().click(ms(1600), kMainSurface, POINT{30, 50});
+    session.backend().click(ms(1700), kMainSurface, POINT{30, 12});
     bool activeBeforeFocus = true;
-    session.backend().at(ms(1650), [&] { activeBeforeFocus = GetActiveWindow() == hwnd; });
-    runUntil(1700);
-    EXPECT_GT(session.backend().focusRequests().size(), asked) << "the click did not ask for the focus";
+    session.backend().at(ms(1750), [&] { activeBeforeFocus = GetActiveWindow() == hwnd; });
+    runUntil(1800);
     EXPECT_FALSE(activeBeforeFocus);
 }
 
