@@ -55,6 +55,7 @@ testing=(
   xdotool
   imagemagick
   valgrind
+  strace
   clang
   libclang-rt-14-dev
 )
