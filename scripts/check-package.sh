@@ -395,7 +395,13 @@ fi
 # display itself and waits until openbox manages windows.
 # shellcheck source=tests/xsupport/xsession.sh
 source "$(dirname "$0")/../tests/xsupport/xsession.sh"
-if xsession_start "$build_dir/tests/xsupport/kelvaro-xsession" "$work" --size 640x480 --wm openbox 2>"$log"; then
+# A build configured before the test libraries were installed (scripts/run.sh)
+# lacks kelvaro-xsession: configure it again to pick them up.
+xsession="$build_dir/tests/xsupport/kelvaro-xsession"
+if [ ! -x "$xsession" ]; then
+    cmake "$build_dir" >/dev/null 2>&1 && cmake --build "$build_dir" --target kelvaro-xsession >/dev/null 2>&1
+fi
+if xsession_start "$xsession" "$work" --size 640x480 --wm openbox 2>"$log"; then
     xvfb_pid=$XSESSION_PID
     pass "a private Xvfb ($DISPLAY) with openbox starts"
 else

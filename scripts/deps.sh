@@ -15,7 +15,7 @@ build=(
   libxcb-icccm4-dev
   libxcb-ewmh-dev
   libxcb-shm0-dev
-  libxcb-keysyms1-dev
+  libxcb-sync-dev
   libpng-dev
   libgif-dev
 )
@@ -32,6 +32,7 @@ testing=(
   libgtest-dev
   libbenchmark-dev
   libxcb-xtest0-dev
+  libxcb-keysyms1-dev
   libxcb-damage0-dev
   xvfb
   xauth
