@@ -33,7 +33,7 @@ private:
     std::string id_;
 };
 
-// The "remove" message for `id`, quoted as the specification quotes values,
+// The "remove" message for `id`, quoted as the startup-notification protocol quotes values,
 // with its terminating NUL.
 std::string RemoveMessage(const std::string& id);
 
