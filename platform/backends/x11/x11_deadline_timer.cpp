@@ -62,9 +62,9 @@ void DeadlineTimer::arm(std::chrono::steady_clock::time_point at)
 {
     if (armed_ == at)
         return;
-    itimerspec spec{};
-    spec.it_value = ToTimespec(at);
-    timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+    itimerspec setting{};
+    setting.it_value = ToTimespec(at);
+    timerfd_settime(fd_, TFD_TIMER_ABSTIME, &setting, nullptr);
     armed_ = at;
     expired_ = false;
 }
@@ -73,8 +73,8 @@ void DeadlineTimer::disarm()
 {
     if (!armed_ && !expired_)
         return;
-    const itimerspec spec{};
-    timerfd_settime(fd_, 0, &spec, nullptr);
+    const itimerspec stopped{};
+    timerfd_settime(fd_, 0, &stopped, nullptr);
     armed_.reset();
     expired_ = false;
 }
