@@ -38,8 +38,18 @@ TEST_P(MoveSizeTest, DraggingTheCaptionMovesTheWindow)
     ASSERT_TRUE(arrived || !traits().moves)
         << "the window ended at " << ::testing::PrintToString(app->rect().value_or(RECT{}));
 
-    // Let go, it stays, the same size, and is drawn and blinks where it
-    // went: no drag goes on after the release, whatever the pointer does.
+    // Let go, the manager lets go of the pointer too; a drag that goes on
+    // would keep it. A manager running behind the pointer may still be
+    // taking the motion before the release, so the window is judged once it
+    // has caught up with where it was let go.
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return !observer().pointerGrabbed(); }))
+        << "the pointer is still grabbed after the release";
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == moved; }))
+        << "let go at " << ::testing::PrintToString(moved) << ", the window is at "
+        << ::testing::PrintToString(app->rect().value_or(RECT{}));
+
+    // It stays, the same size, and is drawn and blinks where it went: no
+    // drag goes on after the release, whatever the pointer does.
     observer().movePointer(POINT{600, 500});
     observer().movePointer(POINT{620, 530});
     EXPECT_FALSE(WaitUntil(Deadline(milliseconds(300)), [&] { return app->rect() != moved; }))
@@ -67,8 +77,11 @@ TEST_P(MoveSizeTest, AClickOnTheCaptionLeavesTheWindowInPlace)
     EXPECT_FALSE(WaitUntil(Deadline(milliseconds(500)), [&] { return app->rect() != start; }))
         << "the window followed the pointer to " << ::testing::PrintToString(app->rect().value_or(RECT{}));
     expectSettled(*app, "a click on the caption");
-    // The program still gets its clicks: the close button works.
-    observer().movePointer(POINT{0, 0});
+    // The program still gets its clicks: the close button works. The
+    // pointer leaves by way of the middle of the screen: a screen edge or
+    // corner may be a manager's hot spot (kwin pushes the pointer back off
+    // it a moment later, and a click on its way would land there).
+    observer().movePointer(POINT{640, 512});
     if (app->rect() == start) {
         observer().click(app->rootPoint(app->layout().closeButton));
         expectCleanExit(*app, Clock::now(), "exit after a caption click and the close button");

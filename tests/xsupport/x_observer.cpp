@@ -397,6 +397,23 @@ bool XObserver::keysGoTo(xcb_window_t window)
     return pointer && pointer->child != XCB_WINDOW_NONE && pointer->child == topLevelOf(window);
 }
 
+bool XObserver::pointerGrabbed()
+{
+    Freed grab(xcb_grab_pointer_reply(connection_,
+                                      xcb_grab_pointer(connection_, 0, root(), 0, XCB_GRAB_MODE_ASYNC,
+                                                       XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE,
+                                                       XCB_CURRENT_TIME),
+                                      nullptr));
+    if (!grab)
+        return false;
+    if (grab->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+        sync();
+        return false;
+    }
+    return grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED || grab->status == XCB_GRAB_STATUS_FROZEN;
+}
+
 void XObserver::setInputFocus(xcb_window_t window)
 {
     xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);

@@ -111,6 +111,9 @@ public:
     // the pointer (PointerRoot, as twm leaves it) and the pointer is on it.
     bool keysGoTo(xcb_window_t window);
     void setInputFocus(xcb_window_t window);
+    // Whether another client holds the pointer grabbed, as a window manager
+    // does through a move. Found by trying a grab, let go at once.
+    bool pointerGrabbed();
     // A ConfigureWindow as any client may send; a manager may adjust it.
     void moveWindow(xcb_window_t window, int x, int y);
     // A MapWindow of another client's window, as a pager or an ICCCM
