@@ -80,6 +80,11 @@ public:
                 t.stateRequest = in.u32();
             if (bits & 16)
                 t.geometryRequest = in.u32();
+            // The server's size is the one believed, or, after a request the
+            // manager has not granted (yet), another.
+            t.serverSize = SIZE{platform::Width(t.rect), platform::Height(t.rect)};
+            if (bits & 64)
+                t.serverSize = SIZE{in.u16(), in.u16()};
         }
         // The server's answers, taken in turn.
         for (std::uint8_t& answer : answers_)
@@ -148,11 +153,12 @@ public:
     {
         return id >= 1 && id <= tracking_.size() ? &tracking_[id - 1] : nullptr;
     }
-    std::array<SIZE, kOurs.size()> sizes() const
+    // The size of each window as the server last reported it.
+    std::array<SIZE, kOurs.size()> serverSizes() const
     {
         std::array<SIZE, kOurs.size()> result;
         for (std::size_t i = 0; i < kOurs.size(); ++i)
-            result[i] = SIZE{platform::Width(tracking_[i].rect), platform::Height(tracking_[i].rect)};
+            result[i] = tracking_[i].serverSize;
         return result;
     }
 
@@ -272,7 +278,7 @@ extern "C" int KELVARO_FUZZ_ENTRY(const std::uint8_t* data, std::size_t size)
         if (i + 1 < events.size() && platform::x11::IsSupersededBy(*events[i], *events[i + 1]))
             continue;
         const bool forged = (events[i]->response_type & 0x80) != 0;
-        const auto sizes = context.sizes();
+        const auto sizes = context.serverSizes();
         if (std::optional<BackendEvent> event = platform::x11::TranslateEvent(events[i].get(), context)) {
             CheckEvent(*event, context);
             if (forged)

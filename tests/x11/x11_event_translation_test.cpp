@@ -38,6 +38,7 @@ public:
         ours.id = kSurface;
         ours.state = SurfaceState::Normal;
         ours.rect = RECT{25, 25, 100, 100};
+        ours.serverSize = SIZE{75, 75};
         ours.mapped = true;
     }
 
@@ -213,6 +214,18 @@ TEST(X11EventTranslation, ConfigureEdgeCases)
     // Sizes another client claims, where the window is: nothing changes.
     EXPECT_FALSE(Translate(Raw(Configure(kOurs, 25, 25, 65535, 65535, true)), context));
     EXPECT_FALSE(Translate(Raw(Configure(kOurs, 25, 25, 0, 0, true)), context));
+    // The core asked for a size the manager refused, and the manager says
+    // so: the size is the server's, not the one asked for.
+    context.ours.rect = RECT{25, 25, 225, 225};
+    const std::optional<BackendEvent> refused = Translate(Raw(Configure(kOurs, 25, 25, 75, 75, true)), context);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->rect, (RECT{25, 25, 100, 100}));
+    // A real notice is the server's word on the size, and later synthetic
+    // ones keep it.
+    ASSERT_TRUE(Translate(Raw(Configure(kOurs, 25, 25, 90, 80, false)), context));
+    const std::optional<BackendEvent> moved = Translate(Raw(Configure(kOurs, 30, 35, 7, 7, true)), context);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->rect, (RECT{30, 35, 120, 115}));
     // A framed window that vanished before we asked where it is.
     context.ours.reparented = true;
     context.framePosition.reset();

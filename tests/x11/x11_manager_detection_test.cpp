@@ -16,8 +16,10 @@ constexpr int kIconicState = 3;
 constexpr RECT kRect{120, 90, 320, 240};
 
 // What an ICCCM window manager does, and no more: it holds the root's
-// redirect, owns WM_S0 and announces it, maps what asks to be mapped and
-// iconifies on WM_CHANGE_STATE. Its own connection, so its exit is a real one.
+// redirect, owns WM_S0 and announces it, maps what asks to be mapped,
+// iconifies on WM_CHANGE_STATE and refuses every change of place or size,
+// saying so with the synthetic notice ICCCM asks for. Its own connection, so
+// its exit is a real one.
 class IcccmManager {
 public:
     IcccmManager()
@@ -47,6 +49,11 @@ public:
                 mapRequests.push_back(request.window);
                 xcb_map_window(connection_, request.window);
                 setWmState(request.window, kNormalState);
+            } else if (type == XCB_CONFIGURE_REQUEST) {
+                xcb_configure_request_event_t request;
+                std::memcpy(&request, event, sizeof request);
+                configureRequests.push_back(request.window);
+                refuse(request.window);
             } else if (type == XCB_CLIENT_MESSAGE) {
                 xcb_client_message_event_t message;
                 std::memcpy(&message, event, sizeof message);
@@ -63,8 +70,25 @@ public:
 
     std::vector<xcb_window_t> mapRequests;
     std::vector<xcb_window_t> iconifyRequests;
+    std::vector<xcb_window_t> configureRequests;
 
 private:
+    void refuse(xcb_window_t window)
+    {
+        const std::optional<RECT> now = observer_.rootGeometry(window);
+        if (!now)
+            return;
+        xcb_configure_notify_event_t notice{};
+        notice.response_type = XCB_CONFIGURE_NOTIFY;
+        notice.event = window;
+        notice.window = window;
+        notice.x = static_cast<std::int16_t>(now->left);
+        notice.y = static_cast<std::int16_t>(now->top);
+        notice.width = static_cast<std::uint16_t>(Width(*now));
+        notice.height = static_cast<std::uint16_t>(Height(*now));
+        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&notice));
+    }
+
     void setWmState(xcb_window_t window, std::uint32_t state)
     {
         const std::uint32_t value[] = {state, XCB_WINDOW_NONE};
@@ -179,6 +203,29 @@ TEST_F(X11ManagerDetectionTest, AnIcccmManagerIsAskedToIconify)
     // The manager's connection closes: its selection window goes with it.
     manager.reset();
     EXPECT_TRUE(pumpUntil([&] { return !backend_->hasWindowManager(); })) << "the manager's exit went unnoticed";
+}
+
+// A manager may refuse a size the program asks for; the window then keeps
+// the size the server has, and so does what the backend reports.
+TEST_F(X11ManagerDetectionTest, ASizeTheManagerRefusesIsNotTaken)
+{
+    auto manager = std::make_unique<IcccmManager>();
+    ASSERT_TRUE(pumpUntil([&] { return backend_->hasWindowManager(); })) << "the MANAGER message went unnoticed";
+    const SurfaceId id = create(kRect);
+    backend_->setState(id, SurfaceState::Normal, true);
+    const xcb_window_t w = window(id);
+    ASSERT_TRUE(pumpUntil([&] { manager->serve(); return observer_.viewable(w); }));
+    const std::optional<RECT> real = observer_.rootGeometry(w);
+    ASSERT_TRUE(real);
+    const std::size_t from = settle();
+
+    backend_->setGeometry(id, RECT{kRect.left, kRect.top, kRect.right + 200, kRect.bottom + 100});
+    ASSERT_TRUE(pumpUntil([&] { manager->serve(); return !manager->configureRequests.empty(); }))
+        << "the size was never asked of the manager";
+    const std::optional<BackendEvent> told = waitFor(BackendEvent::Type::Configured);
+    ASSERT_TRUE(told) << "the refusal went unnoticed: " << Describe(received(BackendEvent::Type::Configured, from));
+    EXPECT_EQ(told->rect, *real);
+    EXPECT_EQ(observer_.rootGeometry(w), real);
 }
 
 // twm holds the redirect but owns no selection and names no check window.

@@ -312,6 +312,7 @@ SurfaceId X11Backend::createSurface(const SurfaceInfo& requested)
     surface.modal = info.dialog && owner != nullptr;
     surface.tracking.id = id;
     surface.tracking.rect = info.outer;
+    surface.tracking.serverSize = SIZE{Width(info.outer), Height(info.outer)};
     windows_[window] = id;
     return id;
 }

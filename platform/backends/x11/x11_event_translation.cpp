@@ -108,16 +108,21 @@ std::optional<BackendEvent> TranslateConfigure(const xcb_generic_event_t* raw, T
     // real one for a window that is the root's child; a real one for a
     // framed window is relative to the frame, so ask where it really is.
     // Any client can send a synthetic one, and ICCCM has a manager send it
-    // for moves alone: its position is taken, its size never.
+    // for moves alone: its position is taken, its size never. The size is
+    // the server's last word, which is not the one asked for when the
+    // manager refused it.
     POINT origin{configure.x, configure.y};
     SIZE size{configure.width, configure.height};
     if (IsSynthetic(raw)) {
-        size = SIZE{Width(tracking->rect), Height(tracking->rect)};
-    } else if (tracking->reparented) {
-        const std::optional<POINT> position = context.rootPosition(configure.window);
-        if (!position)
-            return std::nullopt;
-        origin = *position;
+        size = tracking->serverSize;
+    } else {
+        tracking->serverSize = size;
+        if (tracking->reparented) {
+            const std::optional<POINT> position = context.rootPosition(configure.window);
+            if (!position)
+                return std::nullopt;
+            origin = *position;
+        }
     }
     const RECT rect{origin.x, origin.y, origin.x + size.cx, origin.y + size.cy};
     return ConfiguredEvent(*tracking, raw, rect, context);
@@ -139,7 +144,7 @@ std::optional<BackendEvent> TranslateReparent(const xcb_generic_event_t* raw, Tr
     context.windowManagerMayHaveChanged();
     if (tracking->reparented)
         return std::nullopt;
-    const RECT rect{reparent.x, reparent.y, reparent.x + Width(tracking->rect), reparent.y + Height(tracking->rect)};
+    const RECT rect{reparent.x, reparent.y, reparent.x + tracking->serverSize.cx, reparent.y + tracking->serverSize.cy};
     return ConfiguredEvent(*tracking, raw, rect, context);
 }
 

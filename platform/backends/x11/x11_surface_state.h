@@ -35,6 +35,10 @@ struct SurfaceTracking {
     // that would only repeat it are not sent.
     SurfaceState state = SurfaceState::Hidden;
     RECT rect{};
+    // The size the server last reported, which a request for another size
+    // does not change: a manager that refuses one says so with a synthetic
+    // notice, whose size is not to be believed.
+    SIZE serverSize{};
     KeyboardFocus keyboard;
     bool focused = false;  // as last reported: keyboard.has() then
     bool mapped = false;
