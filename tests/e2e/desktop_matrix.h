@@ -48,10 +48,6 @@ struct KnownFault {
     std::string testCase; // Suite.Test or Suite.Test/variant
     std::string fault;    // the product fault, by its short name
     std::string why;      // one line
-
-    // A fault written "sometimes:name" is a race that shows in some runs
-    // only: a run that passes is said so, and does not fail.
-    bool intermittent() const { return fault.rfind("sometimes:", 0) == 0; }
 };
 
 // The entries of desktop_matrix_known_faults.txt. A malformed line is an

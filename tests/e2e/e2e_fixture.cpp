@@ -72,12 +72,6 @@ void E2eTest::judgeKnownFault()
         if (failures++ == 0)
             first = result.summary();
     }
-    if (failures == 0 && knownFault_->intermittent()) {
-        std::printf("[  KNOWN   ] %s passed this run; its listed fault (%s) shows only at times\n", where.c_str(),
-                    knownFault_->fault.c_str());
-        std::fflush(stdout);
-        return;
-    }
     if (failures == 0) {
         ADD_FAILURE() << where << " now passes: remove its entry (" << knownFault_->fault
                       << ") from desktop_matrix_known_faults.txt";
