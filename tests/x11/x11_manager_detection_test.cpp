@@ -53,7 +53,8 @@ public:
                 xcb_configure_request_event_t request;
                 std::memcpy(&request, event, sizeof request);
                 configureRequests.push_back(request.window);
-                refuse(request.window);
+                if (answersConfigureRequests)
+                    refuse(request.window);
             } else if (type == XCB_CLIENT_MESSAGE) {
                 xcb_client_message_event_t message;
                 std::memcpy(&message, event, sizeof message);
@@ -71,6 +72,8 @@ public:
     std::vector<xcb_window_t> mapRequests;
     std::vector<xcb_window_t> iconifyRequests;
     std::vector<xcb_window_t> configureRequests;
+    // False for a manager that refuses without a word, as ICCCM forbids.
+    bool answersConfigureRequests = true;
 
 private:
     void refuse(xcb_window_t window)
@@ -207,9 +210,12 @@ TEST_F(X11ManagerDetectionTest, AnIcccmManagerIsAskedToIconify)
 
 // A manager may refuse a size the program asks for; the window then keeps
 // the size the server has, and so does what the backend reports.
-TEST_F(X11ManagerDetectionTest, ASizeTheManagerRefusesIsNotTaken)
+class X11RefusedGeometryTest : public X11ManagerDetectionTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(X11RefusedGeometryTest, ASizeTheManagerRefusesIsNotTaken)
 {
     auto manager = std::make_unique<IcccmManager>();
+    manager->answersConfigureRequests = GetParam();
     ASSERT_TRUE(pumpUntil([&] { return backend_->hasWindowManager(); })) << "the MANAGER message went unnoticed";
     const SurfaceId id = create(kRect);
     backend_->setState(id, SurfaceState::Normal, true);
@@ -222,11 +228,17 @@ TEST_F(X11ManagerDetectionTest, ASizeTheManagerRefusesIsNotTaken)
     backend_->setGeometry(id, RECT{kRect.left, kRect.top, kRect.right + 200, kRect.bottom + 100});
     ASSERT_TRUE(pumpUntil([&] { manager->serve(); return !manager->configureRequests.empty(); }))
         << "the size was never asked of the manager";
+    // A silent manager is found out a moment later, by asking the server.
     const std::optional<BackendEvent> told = waitFor(BackendEvent::Type::Configured);
     ASSERT_TRUE(told) << "the refusal went unnoticed: " << Describe(received(BackendEvent::Type::Configured, from));
     EXPECT_EQ(told->rect, *real);
     EXPECT_EQ(observer_.rootGeometry(w), real);
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, X11RefusedGeometryTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "with_a_notice" : "without_a_word";
+                         });
 
 // twm holds the redirect but owns no selection and names no check window.
 TEST_F(X11ManagerDetectionTest, TwmIconifiesAndRestores)

@@ -35,7 +35,7 @@ constexpr std::uint32_t kRootEventMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EV
 
 // How long a window manager may take over a state change before what it has
 // done so far is reported as its answer.
-constexpr Instant kStateChangeGrace = std::chrono::seconds(1);
+constexpr Instant kAnswerGrace = std::chrono::seconds(1);
 
 constexpr std::uint32_t kToWindowManager =
     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -364,6 +364,10 @@ void X11Backend::setGeometry(SurfaceId id, const RECT& requested)
                          values);
     surface->tracking.rect = outer;
     surface->tracking.geometryRequest = markRequests();
+    // ICCCM has a manager answer with a notice even when it refuses; one
+    // that says nothing leaves the window as the server has it.
+    if (windowManager_.present)
+        surface->tracking.geometryAnswerDue = now() + kAnswerGrace;
 }
 
 void X11Backend::setMinimumSize(SurfaceId id, SIZE minimum)
@@ -400,7 +404,7 @@ void X11Backend::setState(SurfaceId id, SurfaceState state, bool activate)
     surface->tracking.state = state;
     surface->tracking.pendingState.reset();
     if (windowManager_.present && state != SurfaceState::Hidden && state != from)
-        surface->tracking.pendingState = x11::PendingState{from, state, now() + kStateChangeGrace};
+        surface->tracking.pendingState = x11::PendingState{from, state, now() + kAnswerGrace};
     if (state == SurfaceState::Hidden) {
         withdraw(*surface);
     } else {
@@ -658,7 +662,7 @@ bool X11Backend::pollEvent(BackendEvent& event)
             return true;
         }
     }
-    if (std::optional<BackendEvent> overdue = reportOverdueState()) {
+    if (std::optional<BackendEvent> overdue = reportOverdueAnswers()) {
         event = *overdue;
         return true;
     }
@@ -680,43 +684,85 @@ void X11Backend::noteUserActivity(SurfaceId id)
         xcb_ewmh_set_wm_user_time(&ewmh_, surface->window, lastInputTime_);
 }
 
-std::optional<BackendEvent> X11Backend::reportOverdueState()
+std::optional<BackendEvent> X11Backend::reportOverdueAnswers()
 {
-    // The clock is read only when a state change is outstanding, which is
+    // The clock is read only when an answer is outstanding, which is
     // seldom: this runs at every look for events.
     std::optional<Instant> time;
     for (auto& [id, surface] : surfaces_) {
-        x11::SurfaceTracking& tracking = surface.tracking;
-        if (!tracking.pendingState)
+        const x11::SurfaceTracking& tracking = surface.tracking;
+        if (!tracking.pendingState && !tracking.geometryAnswerDue)
             continue;
         if (!time)
             time = now();
-        if (*time < tracking.pendingState->until)
-            continue;
-        tracking.pendingState.reset();
-        const x11::Manager manager = windowManager();
-        const x11::WindowFacts facts =
-            manager != x11::Manager::None ? readWindowFacts(surface.window) : x11::WindowFacts{};
-        const std::optional<SurfaceState> state = x11::DeriveState(tracking, facts, manager);
-        if (!state || *state == tracking.state)
-            continue;
-        tracking.state = *state;
-        BackendEvent event;
-        event.type = BackendEvent::Type::StateChanged;
-        event.surface = id;
-        event.state = *state;
-        event.time = *time;
-        return event;
+        if (std::optional<BackendEvent> event = reportOverdueState(id, surface, *time))
+            return event;
+        if (std::optional<BackendEvent> event = reportOverdueGeometry(id, surface, *time))
+            return event;
     }
     return std::nullopt;
 }
 
-std::optional<Instant> X11Backend::nextStateDeadline() const
+std::optional<BackendEvent> X11Backend::reportOverdueState(SurfaceId id, Surface& surface, Instant time)
+{
+    x11::SurfaceTracking& tracking = surface.tracking;
+    if (!tracking.pendingState || time < tracking.pendingState->until)
+        return std::nullopt;
+    tracking.pendingState.reset();
+    const x11::Manager manager = windowManager();
+    const x11::WindowFacts facts = manager != x11::Manager::None ? readWindowFacts(surface.window) : x11::WindowFacts{};
+    const std::optional<SurfaceState> state = x11::DeriveState(tracking, facts, manager);
+    if (!state || *state == tracking.state)
+        return std::nullopt;
+    tracking.state = *state;
+    BackendEvent event;
+    event.type = BackendEvent::Type::StateChanged;
+    event.surface = id;
+    event.state = *state;
+    event.time = time;
+    return event;
+}
+
+std::optional<BackendEvent> X11Backend::reportOverdueGeometry(SurfaceId id, Surface& surface, Instant time)
+{
+    x11::SurfaceTracking& tracking = surface.tracking;
+    if (!tracking.geometryAnswerDue || time < *tracking.geometryAnswerDue)
+        return std::nullopt;
+    tracking.geometryAnswerDue.reset();
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, surface.window), nullptr);
+    if (!geometry)
+        return std::nullopt;
+    const SIZE size{geometry->width, geometry->height};
+    std::free(geometry);
+    const std::optional<POINT> position = rootPosition(surface.window);
+    if (!position)
+        return std::nullopt;
+    tracking.serverSize = size;
+    const RECT rect{position->x, position->y, position->x + size.cx, position->y + size.cy};
+    if (rect == tracking.rect)
+        return std::nullopt;
+    tracking.rect = rect;
+    BackendEvent event;
+    event.type = BackendEvent::Type::Configured;
+    event.surface = id;
+    event.rect = rect;
+    event.time = time;
+    return event;
+}
+
+std::optional<Instant> X11Backend::nextAnswerDeadline() const
 {
     std::optional<Instant> earliest;
-    for (const auto& [id, surface] : surfaces_)
-        if (surface.tracking.pendingState && (!earliest || surface.tracking.pendingState->until < *earliest))
-            earliest = surface.tracking.pendingState->until;
+    auto consider = [&](const std::optional<Instant>& due) {
+        if (due && (!earliest || *due < *earliest))
+            earliest = due;
+    };
+    for (const auto& [id, surface] : surfaces_) {
+        if (surface.tracking.pendingState)
+            consider(surface.tracking.pendingState->until);
+        consider(surface.tracking.geometryAnswerDue);
+    }
     return earliest;
 }
 
@@ -724,9 +770,9 @@ void X11Backend::waitUntil(std::optional<Instant> deadline)
 {
     if (lossReported_ || connectionLost())
         return;
-    // A state change the manager has not finished wakes us once, to report
-    // where it stopped.
-    if (const std::optional<Instant> pending = nextStateDeadline(); pending && (!deadline || *pending < *deadline))
+    // A change the manager has not finished or answered wakes us once, to
+    // report where it stopped.
+    if (const std::optional<Instant> pending = nextAnswerDeadline(); pending && (!deadline || *pending < *deadline))
         deadline = pending;
     // Idle means every resize that came has been painted and presented.
     completeSyncRequests();

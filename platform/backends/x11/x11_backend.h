@@ -113,8 +113,12 @@ private:
     void noteUserActivity(SurfaceId id);
     // A state change the manager left unfinished past its grace time,
     // reported as the state it stopped in.
-    std::optional<BackendEvent> reportOverdueState();
-    std::optional<Instant> nextStateDeadline() const;
+    // What a manager was asked and has not answered in time, told as the
+    // server has it then.
+    std::optional<BackendEvent> reportOverdueAnswers();
+    std::optional<BackendEvent> reportOverdueState(SurfaceId id, Surface& surface, Instant time);
+    std::optional<BackendEvent> reportOverdueGeometry(SurfaceId id, Surface& surface, Instant time);
+    std::optional<Instant> nextAnswerDeadline() const;
 
     void cancelMoveResize(SurfaceId id);
     void showPopup(Surface& surface, bool shown);

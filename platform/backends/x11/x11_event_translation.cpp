@@ -62,7 +62,11 @@ std::optional<BackendEvent> StateEvent(SurfaceTracking& tracking, const xcb_gene
 std::optional<BackendEvent> ConfiguredEvent(SurfaceTracking& tracking, const xcb_generic_event_t* raw, RECT rect,
                                             TranslationContext& context)
 {
-    if (PredatesRequest(tracking.geometryRequest, raw->full_sequence) || rect == tracking.rect)
+    if (PredatesRequest(tracking.geometryRequest, raw->full_sequence))
+        return std::nullopt;
+    // The manager has answered, whatever it granted.
+    tracking.geometryAnswerDue.reset();
+    if (rect == tracking.rect)
         return std::nullopt;
     tracking.rect = rect;
     BackendEvent event = MakeEvent(BackendEvent::Type::Configured, tracking, context.now());

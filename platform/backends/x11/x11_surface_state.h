@@ -55,6 +55,10 @@ struct SurfaceTracking {
     std::optional<std::uint32_t> geometryRequest;
     // A state change asked of the window manager and not yet seen done.
     std::optional<PendingState> pendingState;
+    // A change of place or size asked of the window manager and not yet
+    // answered by any notice: when this passes, the server is asked where
+    // the window is.
+    std::optional<Instant> geometryAnswerDue;
     // _NET_WM_SYNC_REQUEST: the value the manager asked the window's counter
     // to take once the resize that follows is painted, and whether that
     // resize's configure notice has come.
