@@ -17,6 +17,19 @@ Bitmap Pattern(int width, int height, unsigned seed)
     return bitmap;
 }
 
+xcb_configure_notify_event_t ConfigureNotice(xcb_window_t window, int x, int y, int width, int height)
+{
+    xcb_configure_notify_event_t notice{};
+    notice.response_type = XCB_CONFIGURE_NOTIFY;
+    notice.event = window;
+    notice.window = window;
+    notice.x = static_cast<std::int16_t>(x);
+    notice.y = static_cast<std::int16_t>(y);
+    notice.width = static_cast<std::uint16_t>(width);
+    notice.height = static_cast<std::uint16_t>(height);
+    return notice;
+}
+
 std::string Describe(const std::vector<BackendEvent>& events)
 {
     static const char* const kTypes[] = {"CloseRequested", "Configured",     "StateChanged",  "Exposed",

@@ -24,6 +24,10 @@ using kelvaro::xtest::XObserver;
 // a shifted row or column shows.
 Bitmap Pattern(int width, int height, unsigned seed);
 
+// A ConfigureNotify for `window` at (x, y), width × height, as a manager or
+// any other client sends one with SendEvent.
+xcb_configure_notify_event_t ConfigureNotice(xcb_window_t window, int x, int y, int width, int height);
+
 // "StateChanged(Normal) Configured(25,25-100,100) ..." for failure messages.
 std::string Describe(const std::vector<BackendEvent>& events);
 

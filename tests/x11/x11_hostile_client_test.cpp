@@ -16,19 +16,6 @@ protected:
     static constexpr RECT kRect{100, 100, 300, 250};
 };
 
-xcb_configure_notify_event_t ConfigureNotice(xcb_window_t window, int x, int y, int width, int height)
-{
-    xcb_configure_notify_event_t notice{};
-    notice.response_type = XCB_CONFIGURE_NOTIFY;
-    notice.event = window;
-    notice.window = window;
-    notice.x = static_cast<std::int16_t>(x);
-    notice.y = static_cast<std::int16_t>(y);
-    notice.width = static_cast<std::uint16_t>(width);
-    notice.height = static_cast<std::uint16_t>(height);
-    return notice;
-}
-
 TEST_F(X11HostileClientTest, AForgedConfigureNoticeNeverSetsTheSize)
 {
     const SurfaceId id = showNew(kRect);

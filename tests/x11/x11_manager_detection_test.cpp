@@ -81,15 +81,8 @@ private:
         const std::optional<RECT> now = observer_.rootGeometry(window);
         if (!now)
             return;
-        xcb_configure_notify_event_t notice{};
-        notice.response_type = XCB_CONFIGURE_NOTIFY;
-        notice.event = window;
-        notice.window = window;
-        notice.x = static_cast<std::int16_t>(now->left);
-        notice.y = static_cast<std::int16_t>(now->top);
-        notice.width = static_cast<std::uint16_t>(Width(*now));
-        notice.height = static_cast<std::uint16_t>(Height(*now));
-        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&notice));
+        observer_.forge(window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                        ConfigureNotice(window, now->left, now->top, Width(*now), Height(*now)));
     }
 
     void setWmState(xcb_window_t window, std::uint32_t state)
