@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
+
 #include "platform/gfx/bitmap.h"
 #include "platform/api/types.h"
 
@@ -130,7 +132,12 @@ public:
     virtual bool pollEvent(BackendEvent& event) = 0;
     // Sleeps until an event may be waiting or `deadline` has come; no deadline
     // means until an event. Anything drawn must be on screen before it sleeps.
-    virtual void waitUntil(std::optional<Instant> deadline) = 0;
+    // The same wait watches `watched`, the descriptors of the platform's other
+    // event sources (an accessibility bus, a session manager): it sets their
+    // `revents` and returns when one is ready. A wait that returns early
+    // because display events are waiting leaves their `revents` at 0.
+    virtual void waitUntil(std::optional<Instant> deadline, std::span<pollfd> watched) = 0;
+    void waitUntil(std::optional<Instant> deadline) { waitUntil(deadline, {}); }
 };
 
 // Defined by the backend that is linked in: the X11 one in the program, the

@@ -1,5 +1,6 @@
 #include "platform/core/desktop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -152,7 +153,48 @@ void Desktop::presentDamage()
 void Desktop::idle()
 {
     presentDamage();
-    backend_->waitUntil(timers_.nextDeadline());
+    std::optional<Instant> deadline = timers_.nextDeadline();
+    std::erase(notifiers_, nullptr);
+    if (notifiers_.empty()) {
+        backend_->waitUntil(deadline);
+        return;
+    }
+    watched_.resize(notifiers_.size());
+    for (std::size_t i = 0; i < notifiers_.size(); ++i) {
+        watched_[i] = pollfd{notifiers_[i]->descriptor(), notifiers_[i]->events(), 0};
+        if (const std::optional<Instant> own = notifiers_[i]->deadline(); own && (!deadline || *own < *deadline))
+            deadline = own;
+    }
+    backend_->waitUntil(deadline, watched_);
+    runReadyNotifiers();
+}
+
+void Desktop::addNotifier(Notifier& notifier)
+{
+    if (std::find(notifiers_.begin(), notifiers_.end(), &notifier) == notifiers_.end())
+        notifiers_.push_back(&notifier);
+}
+
+void Desktop::removeNotifier(Notifier& notifier)
+{
+    std::replace(notifiers_.begin(), notifiers_.end(), &notifier, static_cast<Notifier*>(nullptr));
+}
+
+void Desktop::runReadyNotifiers()
+{
+    const Instant time = now();
+    // Only those the wait watched: one added by a callback waits for the next.
+    const std::size_t count = std::min(notifiers_.size(), watched_.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        Notifier* notifier = notifiers_[i];
+        if (notifier == nullptr)
+            continue;
+        const short revents = watched_[i].fd >= 0 ? watched_[i].revents : 0;
+        const std::optional<Instant> due = notifier->deadline();
+        if (revents != 0 || (due && *due <= time))
+            notifier->ready(revents);
+    }
+    std::erase(notifiers_, nullptr);
 }
 
 void Desktop::pumpBackend()

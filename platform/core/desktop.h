@@ -17,6 +17,7 @@
 #include "platform/core/brush_table.h"
 #include "platform/core/device_context.h"
 #include "platform/core/message_queue.h"
+#include "platform/core/notifier.h"
 #include "platform/core/timer_table.h"
 #include "platform/core/window.h"
 #include "platform/core/window_class.h"
@@ -93,6 +94,11 @@ public:
     // between ticks.
     void presentDamage();
 
+    // Event sources the one wait watches beside the display. The desktop
+    // does not own them; a notifier removes itself before it goes.
+    void addNotifier(Notifier& notifier);
+    void removeNotifier(Notifier& notifier);
+
     // The pointer as the last event left it, for moves and sizes the
     // platform tracks itself.
     POINT pointerPosition() const { return pointer_; }
@@ -131,6 +137,9 @@ private:
     void postInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void markActive(HWND window);
     void focusChanged(HWND window, bool focused);
+    // Calls back the notifiers whose descriptor the last wait found ready or
+    // whose deadline has passed.
+    void runReadyNotifiers();
 
     struct PartHolder {
         virtual ~PartHolder() = default;
@@ -172,6 +181,10 @@ private:
     std::string lastError_;
     STARTUPINFOA startupInfo_{};
     std::map<std::type_index, std::unique_ptr<PartHolder>> parts_;
+    // Parallel: a removed notifier's slot is cleared and dropped after the
+    // callbacks, so one may go while the desktop walks the list.
+    std::vector<Notifier*> notifiers_;
+    std::vector<pollfd> watched_;
 };
 
 } // namespace platform

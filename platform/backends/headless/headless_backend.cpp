@@ -1,5 +1,8 @@
 #include "platform/backends/headless/headless_backend.h"
 
+#include <algorithm>
+#include <cerrno>
+
 #include "platform/api/rect.h"
 
 namespace platform {
@@ -261,12 +264,24 @@ bool HeadlessBackend::pollEvent(BackendEvent& event)
     return false;
 }
 
-void HeadlessBackend::waitUntil(std::optional<Instant> deadline)
+void HeadlessBackend::waitUntil(std::optional<Instant> deadline, std::span<pollfd> watched)
 {
     ++sleeps_;
     std::optional<Instant> wake = deadline;
     if (!script_.empty() && (!wake || script_.begin()->first < *wake))
         wake = script_.begin()->first;
+    if (!watched.empty()) {
+        int timeout = -1;
+        if (wake)
+            timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
+                std::max(Instant{}, *wake - now_)).count());
+        int ready;
+        do
+            ready = poll(watched.data(), watched.size(), timeout);
+        while (ready < 0 && errno == EINTR);
+        if (ready > 0)
+            return;
+    }
     if (!wake)
         throw HeadlessStall("the loop went to sleep with nothing left to wake it");
     advanceTo(*wake + lateness_);

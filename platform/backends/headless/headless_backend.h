@@ -96,7 +96,11 @@ public:
     bool reportsFocus() const override { return reportsFocus_; }
     void requestFocus(SurfaceId id) override;
     bool pollEvent(BackendEvent& event) override;
-    void waitUntil(std::optional<Instant> deadline) override;
+    using Backend::waitUntil;
+    // Jumps the virtual clock to the next deadline or scripted event. While
+    // outside descriptors are watched (a real peer on a socket), the clock
+    // runs no faster than real time, so the peer's answers arrive in step.
+    void waitUntil(std::optional<Instant> deadline, std::span<pollfd> watched) override;
 
 private:
     struct Scripted {

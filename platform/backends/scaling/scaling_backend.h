@@ -43,7 +43,11 @@ public:
     bool reportsFocus() const override { return display_->reportsFocus(); }
     void requestFocus(SurfaceId id) override { display_->requestFocus(id); }
     bool pollEvent(BackendEvent& event) override;
-    void waitUntil(std::optional<Instant> deadline) override { display_->waitUntil(deadline); }
+    using Backend::waitUntil;
+    void waitUntil(std::optional<Instant> deadline, std::span<pollfd> watched) override
+    {
+        display_->waitUntil(deadline, watched);
+    }
 
 private:
     struct Surface {

@@ -766,7 +766,7 @@ std::optional<Instant> X11Backend::nextAnswerDeadline() const
     return earliest;
 }
 
-void X11Backend::waitUntil(std::optional<Instant> deadline)
+void X11Backend::waitUntil(std::optional<Instant> deadline, std::span<pollfd> watched)
 {
     if (lossReported_ || connectionLost())
         return;
@@ -791,20 +791,25 @@ void X11Backend::waitUntil(std::optional<Instant> deadline)
     } else {
         wakeTimer_->disarm();
     }
-    pollfd sources[] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wakeTimer_->fd(), POLLIN, 0}};
+    pollSet_.resize(2 + watched.size());
+    pollSet_[0] = {xcb_get_file_descriptor(connection_), POLLIN, 0};
+    pollSet_[1] = {wakeTimer_->fd(), POLLIN, 0};
+    std::copy(watched.begin(), watched.end(), pollSet_.begin() + 2);
     for (;;) {
-        const int ready = poll(sources, std::size(sources), -1);
+        const int ready = poll(pollSet_.data(), pollSet_.size(), -1);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
             socketFailed_ = true;
             return;
         }
-        if (sources[1].revents & POLLIN)
+        if (pollSet_[1].revents & POLLIN)
             wakeTimer_->fired();
-        if (sources[0].revents & (POLLERR | POLLHUP | POLLNVAL))
+        if (pollSet_[0].revents & (POLLERR | POLLHUP | POLLNVAL))
             socketFailed_ = true;
-        socketQuiet_ = sources[0].revents == 0;
+        socketQuiet_ = pollSet_[0].revents == 0;
+        for (std::size_t i = 0; i < watched.size(); ++i)
+            watched[i].revents = pollSet_[2 + i].revents;
         return;
     }
 }

@@ -60,7 +60,8 @@ public:
     void requestFocus(SurfaceId id) override;
 
     bool pollEvent(BackendEvent& event) override;
-    void waitUntil(std::optional<Instant> deadline) override;
+    using Backend::waitUntil;
+    void waitUntil(std::optional<Instant> deadline, std::span<pollfd> watched) override;
 
     // For tests and diagnostics: the X window showing a surface
     // (XCB_WINDOW_NONE for an unknown id), the connection, and what the
@@ -173,6 +174,9 @@ private:
 
     std::optional<x11::DeadlineTimer> wakeTimer_;
     std::deque<EventPointer> pending_;
+    // The wait's descriptors: the socket, the timer, then the watched ones.
+    // Kept, so a wait allocates nothing once it has seen the most it watches.
+    std::vector<pollfd> pollSet_;
     // The last wait ended with nothing on the socket (the timer woke it), so
     // the first look for events after it need not read the socket: what
     // comes in the meantime is read at the next look.
