@@ -50,6 +50,11 @@ testing=(
   marco
   mate-settings-daemon-common
   mutter
+  # The Wayland sessions: compositors that run X programs through Xwayland.
+  xwayland
+  weston
+  sway
+  kwin-wayland
   dbus-daemon
   x11-utils
   x11-xserver-utils

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,8 @@ constexpr std::chrono::seconds kManagerStart{30};
 // once may be lost; the probe below shows it manages, and this moment
 // lets it finish what it does after the first window.
 constexpr milliseconds kSettle{250};
+// The account a compositor that refuses root runs as.
+constexpr uid_t kNobody = 65534;
 
 // Reads the first line `child` writes to `fd` (Xvfb's display number,
 // dbus-daemon's address); empty when it ends or the deadline passes first.
@@ -83,6 +86,15 @@ std::unique_ptr<PrivateXServer> PrivateXServer::Start(const Options& options, st
 {
     std::unique_ptr<PrivateXServer> server(new PrivateXServer);
     server->manager_ = options.manager;
+    if (RunsOwnXServer(options.manager)) {
+        if (!server->makeHome(error))
+            return nullptr;
+        if (LaunchOf(options.manager, server->home_).needsBus && !server->startBus(error))
+            return nullptr;
+        if (!server->startManager(error) || !server->awaitCompositorDisplay(error) || !server->awaitManager(error))
+            return nullptr;
+        return server;
+    }
     if (!server->startServer(options, error))
         return nullptr;
     if (options.manager == WindowManager::None)
@@ -107,6 +119,8 @@ PrivateXServer::~PrivateXServer()
         }
         child->reset();
     }
+    if (reporter_ > 0)
+        ::kill(reporter_, SIGTERM);
     if (!home_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(home_, ignored);
@@ -131,10 +145,23 @@ bool PrivateXServer::makeHome(std::string& error)
     home_ = pattern;
     std::filesystem::create_directories(home_ + "/run");
     chmod((home_ + "/run").c_str(), 0700);
-    for (const auto& [path, content] : LaunchOf(manager_, home_).files) {
+    const ManagerLaunch launch = LaunchOf(manager_, home_);
+    for (const auto& [path, content] : launch.files) {
         const std::filesystem::path file = std::filesystem::path(home_) / path;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << content;
+        if (content.starts_with("#!"))
+            chmod(file.c_str(), 0755);
+    }
+    if (launch.unprivileged && geteuid() == 0) {
+        // The home is the compositor's, who runs as nobody.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home_))
+            if (lchown(entry.path().c_str(), kNobody, kNobody) != 0)
+                return false;
+        if (chown(home_.c_str(), kNobody, kNobody) != 0) {
+            error = "cannot give the compositor's home to nobody";
+            return false;
+        }
     }
     return true;
 }
@@ -168,7 +195,7 @@ bool PrivateXServer::startServer(const Options& options, std::string& error)
 EnvironmentChanges PrivateXServer::managerEnvironment() const
 {
     EnvironmentChanges environment = {
-        {"DISPLAY", display_},
+        {"DISPLAY", display_.empty() ? std::nullopt : std::optional<std::string>(display_)},
         {"HOME", home_},
         {"XDG_CONFIG_HOME", home_ + "/.config"},
         {"XDG_CACHE_HOME", home_ + "/.cache"},
@@ -213,10 +240,21 @@ bool PrivateXServer::startBus(std::string& error)
 bool PrivateXServer::startManager(std::string& error)
 {
     ManagerLaunch launch = LaunchOf(manager_, home_);
-    const std::string program = FindProgram(launch.argv[0]);
+    std::string program = FindProgram(launch.argv[0]);
     if (program.empty()) {
         error = launch.argv[0] + " is not installed";
         return false;
+    }
+    if (launch.copyProgram) {
+        // A plain copy carries no file capabilities.
+        const std::string copy = home_ + "/" + std::filesystem::path(program).filename().string();
+        std::error_code failed;
+        std::filesystem::copy_file(program, copy, failed);
+        if (failed) {
+            error = "cannot copy " + program + ": " + failed.message();
+            return false;
+        }
+        program = copy;
     }
     launch.argv[0] = program;
     ChildProcess::Options spawn;
@@ -224,6 +262,17 @@ bool PrivateXServer::startManager(std::string& error)
     spawn.environment = managerEnvironment();
     for (const auto& [name, value] : launch.environment)
         spawn.environment.emplace_back(name, value);
+    if (launch.unprivileged && geteuid() == 0) {
+        const std::string setpriv = FindProgram("setpriv");
+        if (setpriv.empty()) {
+            error = "setpriv is not installed";
+            return false;
+        }
+        spawn.argv.insert(spawn.argv.begin(), {setpriv, "--reuid=" + std::to_string(kNobody),
+                                               "--regid=" + std::to_string(kNobody), "--clear-groups", "--"});
+        const passwd* user = getpwuid(geteuid());
+        spawn.environment.emplace_back("KELVARO_SESSION_USER", std::string(user != nullptr ? user->pw_name : "root"));
+    }
     spawn.logPath = home_ + "/manager.log";
     managerProcess_ = ChildProcess::Spawn(spawn, error);
     return managerProcess_.has_value();
@@ -268,8 +317,54 @@ bool PrivateXServer::awaitManager(std::string& error)
     return true;
 }
 
+bool PrivateXServer::awaitCompositorDisplay(std::string& error)
+{
+    const ManagerLaunch launch = LaunchOf(manager_, home_);
+    const std::string name = NameOf(manager_);
+    std::string xauthority;
+    const auto reported = [&] {
+        if (launch.displayFile.empty()) {
+            // "xserver listening on display :N" in the compositor's log.
+            const std::string log = managerLog();
+            const std::size_t at = log.find("listening on display :");
+            if (at == std::string::npos)
+                return false;
+            const std::size_t number = at + std::string("listening on display ").size();
+            const std::size_t end = log.find_first_not_of("0123456789", number + 1);
+            if (end == std::string::npos)
+                return false;
+            display_ = log.substr(number, end - number);
+            return display_.size() > 1;
+        }
+        std::ifstream file(launch.displayFile);
+        std::string display, pid;
+        if (!std::getline(file, display) || !std::getline(file, xauthority) || !std::getline(file, pid))
+            return false;
+        display_ = display;
+        reporter_ = static_cast<pid_t>(std::atol(pid.c_str()));
+        return !display_.empty();
+    };
+    const Deadline deadline(kManagerStart);
+    if (!WaitUntil(deadline, [&] { return reported() || managerProcess_->exitStatus().has_value(); },
+                   milliseconds{20}) ||
+        display_.empty()) {
+        error = name + " did not say where its X server is: " + managerLog();
+        return false;
+    }
+    // Every X client of the test (observers, the program) must get in.
+    if (!xauthority.empty())
+        setenv("XAUTHORITY", xauthority.c_str(), 1);
+    return true;
+}
+
 void PrivateXServer::kill()
 {
+    if (!server_ && managerProcess_) {
+        // The compositor holds the X server: ending it ends Xwayland.
+        managerProcess_->sendSignal(SIGKILL);
+        managerProcess_->waitForExit(Deadline(kPatience));
+        return;
+    }
     if (!server_)
         return;
     server_->sendSignal(SIGKILL);

@@ -27,7 +27,10 @@ public:
     };
 
     // Null with `error` set when the server or the manager could not be
-    // started, or the manager never took a window.
+    // started, or the manager never took a window. A Wayland compositor
+    // brings its own X server (Xwayland) instead of Xvfb, with the screen's
+    // default size; its X authority file, if it has one, becomes the
+    // process's XAUTHORITY, so every client the test starts can connect.
     static std::unique_ptr<PrivateXServer> Start(const Options& options, std::string& error);
     static std::unique_ptr<PrivateXServer> Start(WindowManager manager, std::string& error);
     ~PrivateXServer();
@@ -53,6 +56,8 @@ private:
     bool startBus(std::string& error);
     bool startManager(std::string& error);
     bool awaitManager(std::string& error);
+    // The display a compositor's Xwayland listens on, once it says.
+    bool awaitCompositorDisplay(std::string& error);
     EnvironmentChanges managerEnvironment() const;
 
     WindowManager manager_ = WindowManager::None;
@@ -62,6 +67,8 @@ private:
     std::optional<ChildProcess> server_;
     std::optional<ChildProcess> bus_;
     std::optional<ChildProcess> managerProcess_;
+    // The compositor's report script, which waits until it is ended.
+    pid_t reporter_ = -1;
 };
 
 } // namespace kelvaro::xtest

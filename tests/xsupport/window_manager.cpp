@@ -29,7 +29,15 @@ const Entry kManagers[] = {
     {WindowManager::Marco, "marco", "marco", true},
     {WindowManager::Mutter, "mutter", "mutter", true},
     {WindowManager::Kwin, "kwin", "kwin_x11", true},
+    {WindowManager::Weston, "weston", "weston", true},
+    {WindowManager::Sway, "sway", "sway", true},
+    {WindowManager::KwinWayland, "kwin_wayland", "kwin_wayland", true},
+    {WindowManager::MutterWayland, "mutter_wayland", "mutter", true},
 };
+
+constexpr const char* kWaylandSocket = "kelvaro-wayland";
+constexpr const char* kDisplayFile = "display-report";
+constexpr const char* kReportScript = "report-display";
 
 const Entry& EntryOf(WindowManager manager)
 {
@@ -60,7 +68,48 @@ std::string TwmConfig()
     return "RandomPlacement\n" + rest;
 }
 
+// sway with its Xwayland, on one headless output as large as the other
+// sessions' screens, and nothing else started.
+std::string SwayConfig(const std::string& home)
+{
+    return "xwayland enable\n"
+           "output HEADLESS-1 resolution 1280x1024\n"
+           "focus_follows_mouse no\n"
+           "exec " + home + "/" + kReportScript + "\n";
+}
+
+// The compositors' animations would keep the screen from showing the window
+// as it is; the accessibility settings turn them off, for mutter as for kwin.
+void TurnOffAnimations(ManagerLaunch& launch)
+{
+    launch.environment.emplace_back("GSETTINGS_BACKEND", "keyfile");
+    launch.files.emplace_back(".config/glib-2.0/settings/keyfile",
+                              "[org/gnome/desktop/interface]\nenable-animations=false\n");
+}
+
+void LaunchCompositor(ManagerLaunch& launch, const std::string& home)
+{
+    launch.compositor = true;
+    launch.displayFile = home + "/" + kDisplayFile;
+    launch.files.emplace_back(kReportScript, DisplayReportScript(launch.displayFile));
+}
+
 } // namespace
+
+std::string DisplayReportScript(const std::string& path)
+{
+    return "#!/bin/sh\n"
+           "# Another user's compositor lets the session's own user in.\n"
+           "[ -n \"$KELVARO_SESSION_USER\" ] && xhost \"+SI:localuser:$KELVARO_SESSION_USER\" >/dev/null 2>&1\n"
+           "printf '%s\\n%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" \"$$\" > '" + path + ".new'\n"
+           "mv '" + path + ".new' '" + path + "'\n"
+           "exec sleep 100000\n";
+}
+
+bool RunsOwnXServer(WindowManager manager)
+{
+    return manager != WindowManager::None && LaunchOf(manager, "/").compositor;
+}
 
 const char* NameOf(WindowManager manager) { return EntryOf(manager).name; }
 
@@ -138,13 +187,43 @@ ManagerLaunch LaunchOf(WindowManager manager, const std::string& home)
         // Its compositor fades and zooms windows in and out; the screen
         // shows the window as it is only once that is over, so the session
         // turns the animations off, as the accessibility settings do.
-        launch.environment = {{"GSETTINGS_BACKEND", "keyfile"}};
-        launch.files = {{".config/glib-2.0/settings/keyfile",
-                         "[org/gnome/desktop/interface]\nenable-animations=false\n"}};
+        TurnOffAnimations(launch);
         break;
     case WindowManager::Kwin:
         launch.argv = {"kwin_x11", "--replace"};
         launch.needsBus = true;
+        break;
+    case WindowManager::Weston:
+        // Weston starts no client of its own; it names its display in its log.
+        launch.argv = {"weston", "--backend=headless-backend.so", "--xwayland", "--width=1280", "--height=1024",
+                       std::string("--socket=") + kWaylandSocket};
+        launch.compositor = true;
+        break;
+    case WindowManager::Sway:
+        launch.argv = {"sway", "-c", home + "/sway.config"};
+        launch.unprivileged = true;
+        launch.environment = {{"WLR_BACKENDS", "headless"}, {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                              {"WLR_RENDERER", "pixman"}};
+        launch.files = {{"sway.config", SwayConfig(home)}};
+        LaunchCompositor(launch, home);
+        break;
+    case WindowManager::KwinWayland:
+        // The installed binary carries a file capability that a container
+        // may refuse to execute; the session runs a copy without it.
+        launch.argv = {"kwin_wayland", "--virtual", "--xwayland", "--width", "1280", "--height", "1024",
+                       "--socket", kWaylandSocket, home + "/" + kReportScript};
+        launch.needsBus = true;
+        launch.copyProgram = true;
+        LaunchCompositor(launch, home);
+        break;
+    case WindowManager::MutterWayland:
+        // mutter ends when the command it starts ends: the report script
+        // waits until it is ended.
+        launch.argv = {"mutter", "--wayland", "--headless", "--virtual-monitor", "1280x1024", "--wayland-display",
+                       kWaylandSocket, "--", home + "/" + kReportScript};
+        launch.needsBus = true;
+        TurnOffAnimations(launch);
+        LaunchCompositor(launch, home);
         break;
     }
     return launch;

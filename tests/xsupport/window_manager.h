@@ -24,6 +24,11 @@ enum class WindowManager {
     Marco,
     Mutter,
     Kwin,
+    // Wayland compositors, each with its own Xwayland as the X server.
+    Weston,
+    Sway,
+    KwinWayland,
+    MutterWayland,
 };
 
 // "bare" for None, else the manager's name ("i3_tiled", "kwin", ...): the
@@ -49,7 +54,28 @@ struct ManagerLaunch {
     std::vector<std::pair<std::string, std::string>> files;
     // Variables to set for it beside the session's own.
     std::vector<std::pair<std::string, std::string>> environment;
+    // A Wayland compositor: it runs the X server itself (Xwayland) instead
+    // of managing the session's Xvfb, and says where it is: in `displayFile`
+    // (DISPLAY, XAUTHORITY and the reporter's process id, a line each,
+    // written by the report script it starts), or, with no display file, in
+    // its log as "listening on display :N".
+    bool compositor = false;
+    std::string displayFile;
+    // Refuses to run as root (sway): the session runs it as nobody.
+    bool unprivileged = false;
+    // Run from a copy of the program (kwin_wayland: without the file
+    // capability of the installed binary).
+    bool copyProgram = false;
 };
+
+// The script a compositor starts as its first client, which writes
+// DISPLAY, XAUTHORITY and its own process id to `path` and then waits to be
+// ended; it lets the session's own user in when the compositor runs as
+// another.
+std::string DisplayReportScript(const std::string& path);
+
+// Whether the manager runs its own X server (a Wayland compositor).
+bool RunsOwnXServer(WindowManager manager);
 
 // How to start `manager` (not None) with `home` as its home directory.
 ManagerLaunch LaunchOf(WindowManager manager, const std::string& home);
