@@ -52,7 +52,7 @@ fi
 # tests, the X11 backend's and the end-to-end ones on the bare server and
 # openbox (the other desktops of the matrix add time, not other code paths
 # of the program's own memory handling).
-other_desktops='/(fluxbox|icewm|twm|i3_tiled|i3_floating|xfwm4|metacity|marco|mutter|kwin)'
+other_desktops='/(fluxbox|icewm|twm|i3_tiled|i3_floating|xfwm4|metacity|marco|mutter|kwin|weston|sway)'
 if build build-sanitize -DKELVARO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKELVARO_WERROR=ON \
     "-DKELVARO_SKIP_PARTS=bench;fuzz;packaging;tools/snapshot"; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -26,7 +26,15 @@ using CloseCase = std::tuple<WindowManager, CloseWay>;
 
 class CloseTest : public E2eTest, public ::testing::WithParamInterface<CloseCase> {
 protected:
-    void SetUp() override { startDisplay(std::get<0>(GetParam())); }
+    void SetUp() override
+    {
+        const ManagerTraits traits = TraitsOf(std::get<0>(GetParam()));
+        if (std::get<1>(GetParam()) == CloseWay::CloseButton && !traits.pointerInput)
+            GTEST_SKIP() << NameOf(std::get<0>(GetParam())) << " takes no test pointer input";
+        if (std::get<1>(GetParam()) == CloseWay::AltF4 && !traits.keyboardFocus)
+            GTEST_SKIP() << NameOf(std::get<0>(GetParam())) << " gives no window the keyboard";
+        startDisplay(std::get<0>(GetParam()));
+    }
 };
 
 TEST_P(CloseTest, EndsTheProgramWithStatusZero)
@@ -36,9 +44,11 @@ TEST_P(CloseTest, EndsTheProgramWithStatusZero)
     const xcb_window_t window = app->window();
     // Keys go to the focused window: a manager focuses a new window, and so
     // does the program itself without one. Give it the focus if neither did.
-    if (!WaitUntil(Deadline(milliseconds(2000)), [&] { return observer().inputFocus() == window; }))
-        observer().setInputFocus(window);
-    ASSERT_EQ(observer().inputFocus(), window);
+    if (traits().keyboardFocus) {
+        if (!WaitUntil(Deadline(milliseconds(2000)), [&] { return observer().inputFocus() == window; }))
+            observer().setInputFocus(window);
+        ASSERT_EQ(observer().inputFocus(), window);
+    }
 
     Clock::time_point asked{};
     switch (std::get<1>(GetParam())) {
@@ -59,7 +69,7 @@ TEST_P(CloseTest, EndsTheProgramWithStatusZero)
         // An EWMH manager is asked as a taskbar asks it; without one (or
         // with twm, whose own close is a menu entry), the test sends the
         // WM_DELETE_WINDOW the manager would.
-        if (withEwmh())
+        if (withEwmh() && traits().closesOnRequest)
             observer().requestClose(window);
         else
             observer().sendDeleteWindow(window);

@@ -36,6 +36,28 @@ ManagerTraits TraitsOf(WindowManager manager)
     case WindowManager::Twm:
         traits.honoursNoDecoration = false;
         break;
+    case WindowManager::Weston:
+        traits.pointerInput = false;
+        traits.keyboardFocus = false;
+        traits.takesTestPointer = false;
+        traits.placesAsAsked = false;
+        traits.honoursNoDecoration = false;
+        traits.iconifies = false;
+        traits.closesOnRequest = false;
+        traits.maximisedArea = RECT{0, 32, 1280, 1024};
+        break;
+    case WindowManager::KwinWayland:
+        traits.takesTestPointer = false;
+        break;
+    case WindowManager::MutterWayland:
+        traits.takesTestPointer = false;
+        traits.unmapsIconic = false;
+        break;
+    case WindowManager::Sway:
+        // sway tiles X windows as i3 does, and has no iconic state.
+        traits.takesTestPointer = false;
+        traits.closesOnRequest = false;
+        [[fallthrough]];
     case WindowManager::I3Tiled:
         traits.placesAsAsked = false;
         traits.moves = false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/api/types.h"
 #include "window_manager.h"
 
 namespace kelvaro::e2e {
@@ -40,6 +41,21 @@ struct ManagerTraits {
     bool sizes = true;
     // Sizes by an outline and applies the size at the release (fluxbox).
     bool sizesByOutline = false;
+    // Acts on the test's pointer: a Wayland compositor never sees XTEST
+    // input, which its Xwayland plays to X clients alone, so a move or size
+    // handed to it, and a click that should move the focus, do nothing.
+    bool takesTestPointer = true;
+    // Takes XTEST pointer input at all: weston's headless Xwayland (22.1)
+    // crashes on it.
+    bool pointerInput = true;
+    // Gives an X window the keyboard focus, by its own choice or the
+    // test's: weston's headless seat has no keyboard, so none ever has it.
+    bool keyboardFocus = true;
+    // Closes a window on _NET_CLOSE_WINDOW, as a taskbar asks.
+    bool closesOnRequest = true;
+    // Maximises to an area of its own that it publishes as no work area
+    // (weston keeps its shell's panel and ignores other panels' struts).
+    std::optional<RECT> maximisedArea;
 };
 ManagerTraits TraitsOf(WindowManager manager);
 

@@ -8,7 +8,12 @@ namespace {
 
 class FocusTest : public E2eTest, public ::testing::WithParamInterface<WindowManager> {
 protected:
-    void SetUp() override { startDisplay(GetParam()); }
+    void SetUp() override
+    {
+        if (!TraitsOf(GetParam()).pointerInput)
+            GTEST_SKIP() << NameOf(GetParam()) << " takes no test pointer input";
+        startDisplay(GetParam());
+    }
 };
 
 std::string Describe(std::optional<Rgb> colour)
@@ -43,7 +48,10 @@ TEST_P(FocusTest, TheCaptionFollowsTheFocus)
         << "another window has the focus, but the caption is " << Describe(app->captionColour());
     expectSettled(*app, "another window took the focus");
 
-    // A click on the caption makes it the active window again.
+    // A click on the caption makes it the active window again, where the
+    // manager sees the click.
+    if (!traits().takesTestPointer)
+        return;
     observer().click(app->captionGrabPoint());
     EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().keysGoTo(window); }))
         << "a click on the caption did not bring the focus back";

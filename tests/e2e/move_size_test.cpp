@@ -14,7 +14,12 @@ using platform::FrameState;
 
 class MoveSizeTest : public E2eTest, public ::testing::WithParamInterface<WindowManager> {
 protected:
-    void SetUp() override { startDisplay(GetParam()); }
+    void SetUp() override
+    {
+        if (!TraitsOf(GetParam()).pointerInput)
+            GTEST_SKIP() << NameOf(GetParam()) << " takes no test pointer input";
+        startDisplay(GetParam());
+    }
 };
 
 POINT Plus(POINT p, LONG dx, LONG dy) { return POINT{p.x + dx, p.y + dy}; }
@@ -28,6 +33,8 @@ bool DrawnWhole(XObserver& observer, KelvaroInstance& app)
 
 TEST_P(MoveSizeTest, DraggingTheCaptionMovesTheWindow)
 {
+    if (!traits().takesTestPointer)
+        GTEST_SKIP() << NameOf(manager()) << " never sees the test's pointer, so the move handed to it is not made";
     KelvaroInstance* app = launchShown();
     ASSERT_TRUE(app);
     const RECT start = app->rect().value_or(RECT{});
@@ -94,6 +101,8 @@ TEST_P(MoveSizeTest, DraggingTheCornerSizesTheWindowAndErasesTheGreeting)
 {
     if (!traits().sizes)
         GTEST_SKIP() << NameOf(manager()) << " keeps a tiled window the size of its tile";
+    if (!traits().takesTestPointer)
+        GTEST_SKIP() << NameOf(manager()) << " never sees the test's pointer, so the size handed to it is not made";
     KelvaroInstance* app = launchShown();
     ASSERT_TRUE(app);
     // The greeting leaves by itself at the next tick, so only a look taken
@@ -222,6 +231,8 @@ class MaximiseTest : public E2eTest, public ::testing::WithParamInterface<Maximi
 protected:
     void SetUp() override
     {
+        if (!TraitsOf(std::get<0>(GetParam())).pointerInput)
+            GTEST_SKIP() << NameOf(std::get<0>(GetParam())) << " takes no test pointer input";
         startDisplay(std::get<0>(GetParam()));
         if (server() && std::get<2>(GetParam()) == Panel::Bottom)
             observer().createPanel(kPanelHeight);
@@ -239,6 +250,8 @@ protected:
     // screen without a manager or without EWMH (no work area to tell).
     RECT fullArea()
     {
+        if (traits().maximisedArea)
+            return *traits().maximisedArea;
         if (!withEwmh())
             return observer().screenRect();
         // A manager takes a moment to take a new panel's strut into its

@@ -77,7 +77,9 @@ TEST_P(StartupStateTest, FirstShowFollowsTheEnvironment)
             expectSettled(*app, "a maximised first show the manager refused");
             break;
         }
-        const RECT full = withEwmh() ? observer().workArea() : observer().screenRect();
+        const RECT full = traits().maximisedArea ? *traits().maximisedArea
+                          : withEwmh()             ? observer().workArea()
+                                                   : observer().screenRect();
         EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == full; }))
             << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
         if (withEwmh()) {
@@ -86,6 +88,8 @@ TEST_P(StartupStateTest, FirstShowFollowsTheEnvironment)
         expectSettled(*app, "a maximised first show");
         EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
         // It remembers where it was created: restoring goes back there.
+        if (!traits().pointerInput)
+            break;
         observer().click(app->rootPoint(app->layout().maxButton));
         EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kStartRect; }))
             << "restored to " << ::testing::PrintToString(app->rect().value_or(RECT{}));
