@@ -10,6 +10,7 @@ IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_CLOSE()
+    ON_WM_QUERYENDSESSION()
 END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
@@ -47,5 +48,8 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCTA& cs)
 
 // Closing a frame asks nothing: there are no documents to save.
 void CFrameWnd::OnClose() { DestroyWindow(); }
+
+// Nor does the end of the session: with no documents, nothing is unsaved.
+BOOL CFrameWnd::OnQueryEndSession() { return TRUE; }
 
 void CFrameWnd::PostNcDestroy() { delete this; }

@@ -25,6 +25,7 @@ protected:
     void PostNcDestroy() override;
 
     afx_msg void OnClose();
+    afx_msg BOOL OnQueryEndSession();
 
     DECLARE_MESSAGE_MAP()
 };

@@ -22,6 +22,8 @@ enum AfxSig : UINT {
     AfxSig_vw,    // void (UINT)
     AfxSig_is,    // int (CREATESTRUCTA*)
     AfxSig_vwii,  // void (UINT, int, int)
+    AfxSig_bv,    // BOOL ()
+    AfxSig_vb,    // void (BOOL)
 };
 
 // The handler, held as its own type; `nSig` says which member is set.
@@ -31,6 +33,8 @@ union AFX_HANDLER {
     void (CWnd::*vw)(UINT);
     int (CWnd::*is)(CREATESTRUCTA*);
     void (CWnd::*vwii)(UINT, int, int);
+    BOOL (CWnd::*bv)();
+    void (CWnd::*vb)(BOOL);
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -80,3 +84,5 @@ protected:                                           \
 #define ON_WM_PAINT() AFX_MSG_ENTRY(WM_PAINT, vv, OnPaint)
 #define ON_WM_SIZE() AFX_MSG_ENTRY(WM_SIZE, vwii, OnSize)
 #define ON_WM_TIMER() AFX_MSG_ENTRY(WM_TIMER, vw, OnTimer)
+#define ON_WM_QUERYENDSESSION() AFX_MSG_ENTRY(WM_QUERYENDSESSION, bv, OnQueryEndSession)
+#define ON_WM_ENDSESSION() AFX_MSG_ENTRY(WM_ENDSESSION, vb, OnEndSession)

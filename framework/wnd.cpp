@@ -17,6 +17,7 @@ IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
     ON_WM_NCDESTROY()
+    ON_WM_ENDSESSION()
 END_MESSAGE_MAP()
 
 namespace {
@@ -222,6 +223,12 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         (this->*entry->handler.vwii)(static_cast<UINT>(wParam), LOWORD(static_cast<UINT_PTR>(lParam)),
                                      HIWORD(static_cast<UINT_PTR>(lParam)));
         break;
+    case AfxSig_bv:
+        result = (this->*entry->handler.bv)();
+        break;
+    case AfxSig_vb:
+        (this->*entry->handler.vb)(static_cast<BOOL>(wParam));
+        break;
     default:
         return FALSE;
     }
@@ -252,6 +259,18 @@ void CWnd::OnClose() { Default(); }
 void CWnd::OnPaint() { Default(); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 void CWnd::OnTimer(UINT) { Default(); }
+BOOL CWnd::OnQueryEndSession() { return static_cast<BOOL>(Default()); }
+
+// The session is over for the main window: the application ends its
+// instance now, since the process ends once its windows have heard. A
+// cancelled session changes nothing.
+void CWnd::OnEndSession(BOOL bEnding)
+{
+    CWinThread* thread = AfxGetThread();
+    if (bEnding && thread != nullptr && thread->m_pMainWnd == this)
+        thread->ExitInstance();
+    Default();
+}
 
 // The last message a window receives. For the main window the application
 // is over: quit with 0 and forget the window, then let the object go.
