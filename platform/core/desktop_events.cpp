@@ -9,6 +9,7 @@
 #include "platform/api/rect.h"
 #include "platform/api/system_metrics.h"
 #include "platform/api/window_api.h"
+#include "platform/core/session_end.h"
 #include "platform/core/window_geometry.h"
 #include "platform/api/window_styles.h"
 #include "platform/text/quoted_value.h"
@@ -55,8 +56,12 @@ void Desktop::postInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 void Desktop::handle(const BackendEvent& event)
 {
-    if (event.type == BackendEvent::Type::DisplayLost)
+    if (event.type == BackendEvent::Type::DisplayLost) {
+        // At logout the display goes with the session: an ordinary end.
+        if (part<SessionEnd>().ended)
+            std::exit(EXIT_SUCCESS);
         Fatal("lost the connection to the display");
+    }
 
     Window* window = windowForSurface(event.surface);
     if (window == nullptr || window->destroying())

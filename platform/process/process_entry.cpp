@@ -9,6 +9,7 @@
 #include "platform/core/desktop.h"
 #include "platform/process/standard_streams.h"
 #include "platform/process/startup_info.h"
+#include "platform/session/session_client.h"
 
 namespace platform {
 
@@ -38,6 +39,9 @@ int ProcessMain(int, char**)
     const STARTUPINFOA startup = ReadStartupInfo();
     Desktop::get().setStartupInfo(startup);
     const int showCommand = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
+    // Logout reaches the program's windows through the session manager, if
+    // the desktop runs one; it goes before the desktop does.
+    const std::unique_ptr<SessionClient> session = SessionClient::Connect(Desktop::get());
     char commandLine[] = "";
     return WinMain(nullptr, nullptr, commandLine, showCommand);
 }
