@@ -1,111 +1,116 @@
 #include "platform/session/session_address.h"
 
-#include <cerrno>
-#include <cstddef>
-#include <cstring>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
-// How long a TCP connect to this machine may take before it counts as
-// leading nowhere; a local listener answers at once.
-constexpr int kConnectMs = 1000;
+// The kernel's flag for a socket that accepts connections.
+constexpr unsigned long kAcceptsConnections = 0x00010000;
+// The TCP state LISTEN in /proc/net/tcp.
+constexpr std::string_view kTcpListen = "0A";
 
 enum class Reach { No, Maybe };
 
-class Socket {
-public:
-    explicit Socket(int fd) : fd_(fd) {}
-    ~Socket()
-    {
-        if (fd_ >= 0)
-            close(fd_);
+// The next whitespace-separated field of `line`, which loses it.
+std::string_view NextField(std::string_view& line)
+{
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string_view::npos) {
+        line = {};
+        return {};
     }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// A non-blocking connect, waited for at most kConnectMs.
-Reach Connect(int family, const sockaddr* address, socklen_t length)
-{
-    Socket socket(::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (socket.get() < 0)
-        return Reach::Maybe;
-    if (connect(socket.get(), address, length) == 0)
-        return Reach::Maybe;
-    // A listener whose queue is full is there all the same.
-    if (errno == EAGAIN)
-        return Reach::Maybe;
-    if (errno != EINPROGRESS)
-        return Reach::No;
-    pollfd one{socket.get(), POLLOUT, 0};
-    if (poll(&one, 1, kConnectMs) <= 0)
-        return Reach::No;
-    int error = 0;
-    socklen_t size = sizeof error;
-    if (getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
-        return Reach::No;
-    return Reach::Maybe;
+    line.remove_prefix(start);
+    const std::size_t end = line.find(' ');
+    const std::string_view field = line.substr(0, end);
+    line.remove_prefix(end == std::string_view::npos ? line.size() : end);
+    return field;
 }
 
-// A socket path, or with a leading '@' a name in the abstract namespace.
-Reach ReachUnix(std::string_view path)
+template <typename Visit>
+void ForEachLine(std::string_view table, Visit visit)
 {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path)
-        return Reach::No;
-    std::memcpy(address.sun_path, path.data(), path.size());
-    if (path.front() == '@')
-        address.sun_path[0] = '\0';
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() +
-                                               (path.front() == '@' ? 0 : 1));
-    return Connect(AF_UNIX, reinterpret_cast<const sockaddr*>(&address), length);
+    while (!table.empty()) {
+        const std::size_t end = table.find('\n');
+        visit(table.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        table.remove_prefix(end + 1);
+    }
 }
 
-bool IsThisMachine(const std::string& host)
+// "Num RefCount Protocol Flags Type St Inode Path": a listening socket
+// bound to `path` (an abstract name written with a leading '@').
+Reach ReachUnix(std::string_view path, std::string_view table)
 {
-    if (host == "localhost")
+    if (path.empty())
+        return Reach::No;
+    if (table.empty())
+        return Reach::Maybe;
+    Reach reach = Reach::No;
+    ForEachLine(table, [&](std::string_view line) {
+        NextField(line);
+        NextField(line);
+        NextField(line);
+        const std::string_view flags = NextField(line);
+        for (int skip = 0; skip < 3; ++skip)
+            NextField(line);
+        const std::string_view bound = NextField(line);
+        unsigned long value = 0;
+        if (std::from_chars(flags.data(), flags.data() + flags.size(), value, 16).ec == std::errc{} &&
+            (value & kAcceptsConnections) && bound == path)
+            reach = Reach::Maybe;
+    });
+    return reach;
+}
+
+// "sl local_address rem_address st ...", the local address as HEX:PORT.
+bool ListensOnPort(std::string_view table, unsigned port)
+{
+    bool found = false;
+    ForEachLine(table, [&](std::string_view line) {
+        NextField(line);
+        const std::string_view local = NextField(line);
+        NextField(line);
+        const std::string_view state = NextField(line);
+        const std::size_t colon = local.rfind(':');
+        unsigned value = 0;
+        if (colon != std::string_view::npos && state == kTcpListen &&
+            std::from_chars(local.data() + colon + 1, local.data() + local.size(), value, 16).ec == std::errc{} &&
+            value == port)
+            found = true;
+    });
+    return found;
+}
+
+bool IsThisMachine(std::string_view host)
+{
+    if (host == "localhost" || host == "::1" || host.starts_with("127."))
         return true;
     char name[256] = "";
     return gethostname(name, sizeof name - 1) == 0 && host == name;
 }
 
-Reach ReachTcp(const std::string& host, const std::string& port)
+Reach ReachTcp(std::string_view host, std::string_view port, const ListeningSockets& listening)
 {
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV | AI_NUMERICHOST;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) {
-        // A name: only this machine's is looked up here, from its own
-        // tables; another host's is libICE's to resolve and try.
-        if (!IsThisMachine(host))
-            return Reach::Maybe;
-        hints.ai_flags = AI_NUMERICSERV;
-        if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0)
-            return Reach::Maybe;
-    }
-    Reach reach = Reach::No;
-    for (const addrinfo* entry = found; entry != nullptr && reach == Reach::No; entry = entry->ai_next)
-        reach = Connect(entry->ai_family, entry->ai_addr, entry->ai_addrlen);
-    freeaddrinfo(found);
-    return reach;
+    unsigned number = 0;
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+    if (error != std::errc{} || end != port.data() + port.size() || number == 0 || number > 65535)
+        return Reach::No;
+    // Another machine's ports are not in this one's tables.
+    if (!IsThisMachine(host) || (listening.tcp.empty() && listening.tcp6.empty()))
+        return Reach::Maybe;
+    return ListensOnPort(listening.tcp, number) || ListensOnPort(listening.tcp6, number) ? Reach::Maybe
+                                                                                          : Reach::No;
 }
 
-Reach ReachEntry(std::string_view entry)
+Reach ReachEntry(std::string_view entry, const ListeningSockets& listening)
 {
     const std::size_t slash = entry.find('/');
     if (slash == std::string_view::npos)
@@ -114,33 +119,47 @@ Reach ReachEntry(std::string_view entry)
     const std::string_view rest = entry.substr(slash + 1);
     if (transport == "local" || transport == "unix") {
         const std::size_t colon = rest.find(':');
-        return colon == std::string_view::npos ? Reach::No : ReachUnix(rest.substr(colon + 1));
+        return colon == std::string_view::npos ? Reach::No : ReachUnix(rest.substr(colon + 1), listening.unixSockets);
     }
     if (transport == "tcp" || transport == "inet" || transport == "inet6") {
         const std::size_t colon = rest.rfind(':');
-        if (colon == std::string_view::npos || colon + 1 == rest.size())
+        if (colon == std::string_view::npos)
             return Reach::No;
-        std::string host(rest.substr(0, colon));
+        std::string_view host = rest.substr(0, colon);
         if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
             host = host.substr(1, host.size() - 2);
-        return ReachTcp(host, std::string(rest.substr(colon + 1)));
+        return ReachTcp(host, rest.substr(colon + 1), listening);
     }
     return Reach::Maybe;
 }
 
+std::string ReadTable(const char* path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 } // namespace
 
-bool MayReachSessionManager(std::string_view networkIds)
+bool MayReachSessionManager(std::string_view networkIds, const ListeningSockets& listening)
 {
     while (!networkIds.empty()) {
         const std::size_t comma = networkIds.find(',');
-        if (ReachEntry(networkIds.substr(0, comma)) == Reach::Maybe)
+        if (ReachEntry(networkIds.substr(0, comma), listening) == Reach::Maybe)
             return true;
         if (comma == std::string_view::npos)
             break;
         networkIds.remove_prefix(comma + 1);
     }
     return false;
+}
+
+bool MayReachSessionManager(std::string_view networkIds)
+{
+    const std::string unixSockets = ReadTable("/proc/net/unix");
+    const std::string tcp = ReadTable("/proc/net/tcp");
+    const std::string tcp6 = ReadTable("/proc/net/tcp6");
+    return MayReachSessionManager(networkIds, ListeningSockets{unixSockets, tcp, tcp6});
 }
 
 } // namespace platform
