@@ -18,6 +18,10 @@ build=(
   libxcb-sync-dev
   libpng-dev
   libgif-dev
+  # The session client's headers; libSM and libICE themselves are loaded
+  # at run time, only under a session manager.
+  libsm-dev
+  libice-dev
 )
 package=(
   desktop-file-utils
@@ -56,6 +60,8 @@ testing=(
   sway
   kwin-wayland
   dbus-daemon
+  # A desktop's own session manager for logging out of a real session.
+  xfce4-session
   x11-utils
   x11-xserver-utils
   xdotool
