@@ -89,12 +89,15 @@ bool ListensOnPort(std::string_view table, unsigned port)
     return found;
 }
 
-bool IsThisMachine(std::string_view host)
+bool IsHostName(std::string_view host)
 {
-    if (host == "localhost" || host == "::1" || host.starts_with("127."))
-        return true;
     char name[256] = "";
     return gethostname(name, sizeof name - 1) == 0 && host == name;
+}
+
+bool IsThisMachine(std::string_view host)
+{
+    return host == "localhost" || host == "::1" || host.starts_with("127.") || IsHostName(host);
 }
 
 Reach ReachTcp(std::string_view host, std::string_view port, const ListeningSockets& listening)
@@ -118,8 +121,15 @@ Reach ReachEntry(std::string_view entry, const ListeningSockets& listening)
     const std::string_view transport = entry.substr(0, slash);
     const std::string_view rest = entry.substr(slash + 1);
     if (transport == "local" || transport == "unix") {
+        // libICE takes a socket path only on the machine it names, and a
+        // manager names it as gethostname() does.
         const std::size_t colon = rest.find(':');
-        return colon == std::string_view::npos ? Reach::No : ReachUnix(rest.substr(colon + 1), listening.unixSockets);
+        if (colon == std::string_view::npos)
+            return Reach::No;
+        const std::string_view host = rest.substr(0, colon);
+        if (!host.empty() && !IsHostName(host))
+            return Reach::No;
+        return ReachUnix(rest.substr(colon + 1), listening.unixSockets);
     }
     if (transport == "tcp" || transport == "inet" || transport == "inet6") {
         const std::size_t colon = rest.rfind(':');

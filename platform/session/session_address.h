@@ -20,7 +20,8 @@ struct ListeningSockets {
 
 // False when no entry of the list ("transport/host:address", comma
 // separated) can lead to a listener: every socket path or abstract name and
-// every port on this machine has nothing listening, or nothing parses. An
+// every port on this machine has nothing listening, a socket path is
+// another machine's, or nothing parses. An
 // entry this cannot judge (another host, another transport, a table it
 // cannot read) counts as reachable, and libICE has the last word.
 bool MayReachSessionManager(std::string_view networkIds, const ListeningSockets& listening);

@@ -1,8 +1,11 @@
 #include "platform/session/session_client.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <sys/time.h>
 
 #include "platform/api/messages.h"
 #include "platform/core/session_end.h"
@@ -24,6 +27,46 @@ void IgnoreIceError(IceConn, Bool, int, unsigned long, int, int, IcePointer) {}
 void IgnoreSmcError(SmcConn, Bool, int, unsigned long, int, int, SmPointer) {}
 
 SessionClient& Self(SmPointer self) { return *static_cast<SessionClient*>(self); }
+
+// How long the handshake with the manager may take. A manager answers in
+// milliseconds; a socket that accepts and never speaks would otherwise
+// hold the program's start for ever, since libICE waits without a limit.
+constexpr long kHandshakeSeconds = 3;
+
+void Interrupt(int) {}
+
+// For its lifetime a real-time timer interrupts the thread's blocking
+// reads once the handshake has had its time: libICE then sees the read
+// fail and gives up on the connection. What the process had set up for
+// SIGALRM and the real-time timer is put back afterwards.
+class HandshakeLimit {
+public:
+    HandshakeLimit()
+    {
+        struct sigaction interrupt {};
+        interrupt.sa_handler = Interrupt;
+        sigemptyset(&interrupt.sa_mask);
+        // No SA_RESTART: the blocked read must return.
+        armed_ = sigaction(SIGALRM, &interrupt, &previousAction_) == 0;
+        itimerval limit{};
+        limit.it_value.tv_sec = kHandshakeSeconds;
+        armed_ = armed_ && setitimer(ITIMER_REAL, &limit, &previousTimer_) == 0;
+    }
+    ~HandshakeLimit()
+    {
+        if (!armed_)
+            return;
+        setitimer(ITIMER_REAL, &previousTimer_, nullptr);
+        sigaction(SIGALRM, &previousAction_, nullptr);
+    }
+    HandshakeLimit(const HandshakeLimit&) = delete;
+    HandshakeLimit& operator=(const HandshakeLimit&) = delete;
+
+private:
+    struct sigaction previousAction_ {};
+    itimerval previousTimer_{};
+    bool armed_ = false;
+};
 
 } // namespace
 
@@ -59,9 +102,12 @@ std::unique_ptr<SessionClient> SessionClient::Connect(Desktop& desktop)
     char error[256] = "";
     char* clientId = nullptr;
     // A null address list makes libSM read SESSION_MANAGER itself.
-    client->connection_ = client->library_->openConnection(
-        nullptr, nullptr, SmProtoMajor, SmProtoMinor, mask, &callbacks,
-        previousId.empty() ? nullptr : previousId.c_str(), &clientId, sizeof error, error);
+    {
+        const HandshakeLimit limit;
+        client->connection_ = client->library_->openConnection(
+            nullptr, nullptr, SmProtoMajor, SmProtoMinor, mask, &callbacks,
+            previousId.empty() ? nullptr : previousId.c_str(), &clientId, sizeof error, error);
+    }
     std::free(clientId);
     if (client->connection_ == nullptr)
         return nullptr;

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "child_process.h"
@@ -243,6 +247,31 @@ TEST_F(SessionProtocolTest, ASessionManagerThatIsNotThereChangesNothing)
         EXPECT_EQ(program->stderrText(), "");
         program.reset();
     }
+}
+
+// A socket that takes connections and never says a word: the handshake
+// would wait for ever.
+TEST_F(SessionProtocolTest, ASessionManagerThatNeverAnswersDoesNotHoldTheStart)
+{
+    const std::string path = log + ".socket";
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    Start(KELVARO_SESSION_PROBE_BINARY, {{"SESSION_MANAGER", std::string("unix/") + host + ":" + path}});
+    EXPECT_TRUE(manager.waitFor([&] { return Contains(ReadLines(log), "started"); }, 2 * kPatience));
+    EXPECT_TRUE(StillRunning());
+    EXPECT_EQ(program->stderrText(), "");
+    program.reset();
+    close(listener);
+    unlink(path.c_str());
 }
 
 } // namespace

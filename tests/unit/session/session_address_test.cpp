@@ -2,6 +2,10 @@
 // the kernel's tables of listening sockets, against small copies of them.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include <unistd.h>
+
 #include "platform/session/session_address.h"
 
 namespace {
@@ -20,30 +24,44 @@ constexpr std::string_view kTcp6 =
     "  sl  local_address                         remote_address                        st\n"
     "   0: 00000000000000000000000001000000:1F92 00000000000000000000000000000000:0000 0A\n";
 
+// "HOST" in a case stands for this machine's name.
 struct Case {
     const char* ids;
     bool reachable;
 };
+
+std::string WithHostName(std::string ids)
+{
+    char name[256] = "";
+    gethostname(name, sizeof name - 1);
+    for (std::size_t at; (at = ids.find("HOST")) != std::string::npos;)
+        ids.replace(at, 4, name);
+    return ids;
+}
 
 class SessionAddressTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SessionAddressTest, OnlyAddressesThatMayLeadToAListenerAreTried)
 {
     const platform::ListeningSockets listening{kUnix, kTcp, kTcp6};
-    EXPECT_EQ(platform::MayReachSessionManager(GetParam().ids, listening), GetParam().reachable) << GetParam().ids;
+    const std::string ids = WithHostName(GetParam().ids);
+    EXPECT_EQ(platform::MayReachSessionManager(ids, listening), GetParam().reachable) << ids;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, SessionAddressTest,
     ::testing::Values(
         // What a desktop session sets: an abstract name and a path.
-        Case{"local/host:@/tmp/.ICE-unix/42,unix/host:/tmp/.ICE-unix/42", true},
-        Case{"unix/host:/tmp/.ICE-unix/42", true},
+        Case{"local/HOST:@/tmp/.ICE-unix/42,unix/HOST:/tmp/.ICE-unix/42", true},
+        Case{"unix/HOST:/tmp/.ICE-unix/42", true},
+        Case{"unix/:/tmp/.ICE-unix/42", true},
+        // A socket path on another machine is out of reach.
+        Case{"unix/elsewhere.example.org:/tmp/.ICE-unix/42", false},
         // A session that has ended: the path is left, nobody listens.
-        Case{"local/host:@/tmp/.ICE-unix/7,unix/host:/tmp/.ICE-unix/7", false},
-        Case{"unix/host:/tmp/.ICE-unix/99", false},
+        Case{"local/HOST:@/tmp/.ICE-unix/7,unix/HOST:/tmp/.ICE-unix/7", false},
+        Case{"unix/HOST:/tmp/.ICE-unix/99", false},
         // One live entry anywhere in the list is enough.
-        Case{"unix/host:/tmp/.ICE-unix/99,tcp/localhost:1,unix/host:/tmp/.ICE-unix/42", true},
+        Case{"unix/HOST:/tmp/.ICE-unix/99,tcp/localhost:1,unix/HOST:/tmp/.ICE-unix/42", true},
         // Ports on this machine: listening, only connected, or none.
         Case{"tcp/127.0.0.1:8080", true},
         Case{"inet/localhost:8081", false},
@@ -63,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SessionAddress, TablesThatCannotBeReadLeaveTheDecisionToLibIce)
 {
     const platform::ListeningSockets none{{}, {}, {}};
-    EXPECT_TRUE(platform::MayReachSessionManager("unix/host:/tmp/.ICE-unix/99", none));
+    EXPECT_TRUE(platform::MayReachSessionManager(WithHostName("unix/HOST:/tmp/.ICE-unix/99"), none));
     EXPECT_TRUE(platform::MayReachSessionManager("tcp/localhost:1", none));
     EXPECT_FALSE(platform::MayReachSessionManager("garbage", none));
 }
