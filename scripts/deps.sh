@@ -60,8 +60,9 @@ testing=(
   sway
   kwin-wayland
   dbus-daemon
-  # A desktop's own session manager for logging out of a real session.
+  # Desktops' own session managers, for logging out of a real session.
   xfce4-session
+  gnome-session-bin
   x11-utils
   x11-xserver-utils
   xdotool

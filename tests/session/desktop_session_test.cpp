@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "child_process.h"
 #include "private_x_server.h"
@@ -103,32 +106,26 @@ INSTANTIATE_TEST_SUITE_P(Logout, DisplayLossAtLogoutTest,
                                            DisplayLossCase{"Cancelled", Before::AgreedThenCancelled, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// xfce4-session as a user's desktop session runs it: on its own session
-// bus, with xfwm4, starting Kelvaro from the user's autostart folder.
-// Logging out with xfce4-session-logout ends Kelvaro with status 0 and
-// nothing in the log.
-TEST(DesktopSessionTest, LoggingOutOfXfceEndsKelvaroQuietly)
-{
-    const std::string session = kelvaro::xtest::FindProgram("xfce4-session");
-    const std::string logout = kelvaro::xtest::FindProgram("xfce4-session-logout");
-    const std::string busRunner = kelvaro::xtest::FindProgram("dbus-run-session");
-    ASSERT_FALSE(session.empty() || logout.empty() || busRunner.empty())
-        << "xfce4-session and dbus-run-session are installed by scripts/deps.sh test";
+// A desktop's own session manager as a user's session runs it: on its own
+// session bus, with a window manager, starting Kelvaro from the user's
+// autostart folder. Logging out with the desktop's own command, without its
+// dialog, ends Kelvaro with status 0 and nothing in the log.
+struct Desktop {
+    const char* name;
+    const char* sessionManager;
+    std::vector<std::string> arguments;
+    std::vector<std::string> logout;
+    // GNOME's wants a system bus; a private one stands in for it.
+    bool systemBus;
+    // The desktop's configuration for a session of one client, the window
+    // manager, that saves nothing and asks nothing at logout.
+    void (*configure)(const std::filesystem::path& home);
+};
 
-    char pattern[] = "/tmp/kelvaro-xfce-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path home = pattern;
-    struct Cleanup {
-        std::filesystem::path path;
-        ~Cleanup() { std::filesystem::remove_all(path); }
-    } cleanup{home};
-    const std::filesystem::path config = home / ".config";
-    const std::filesystem::path channels = config / "xfce4/xfconf/xfce-perchannel-xml";
+void ConfigureXfce(const std::filesystem::path& home)
+{
+    const std::filesystem::path channels = home / ".config/xfce4/xfconf/xfce-perchannel-xml";
     std::filesystem::create_directories(channels);
-    std::filesystem::create_directories(config / "autostart");
-    std::filesystem::create_directories(home / "xdg");
-    // A session of one client, the window manager, that saves nothing and
-    // asks nothing at logout.
     std::ofstream(channels / "xfce4-session.xml") << R"(<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-session" version="1.0">
   <property name="general" type="empty">
@@ -146,6 +143,42 @@ TEST(DesktopSessionTest, LoggingOutOfXfceEndsKelvaroQuietly)
   </property>
 </channel>
 )";
+}
+
+void ConfigureGnome(const std::filesystem::path& home)
+{
+    const std::filesystem::path data = home / ".local/share";
+    std::filesystem::create_directories(data / "gnome-session/sessions");
+    std::filesystem::create_directories(data / "applications");
+    std::ofstream(data / "gnome-session/sessions/kelvaro-test.session")
+        << "[GNOME Session]\nName=Kelvaro test\nRequiredComponents=kelvaro-test-wm;\n";
+    std::ofstream(data / "applications/kelvaro-test-wm.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Window manager\nExec=metacity\nX-GNOME-AutoRestart=false\n";
+}
+
+class DesktopLogoutTest : public ::testing::TestWithParam<Desktop> {};
+
+TEST_P(DesktopLogoutTest, LoggingOutEndsKelvaroQuietly)
+{
+    const Desktop& desktop = GetParam();
+    const std::string session = kelvaro::xtest::FindProgram(desktop.sessionManager);
+    const std::string logout = kelvaro::xtest::FindProgram(desktop.logout.front());
+    const std::string busRunner = kelvaro::xtest::FindProgram("dbus-run-session");
+    const std::string busDaemon = kelvaro::xtest::FindProgram("dbus-daemon");
+    ASSERT_FALSE(session.empty() || logout.empty() || busRunner.empty() || busDaemon.empty())
+        << desktop.sessionManager << ", its logout command and dbus-daemon are installed by scripts/deps.sh test";
+
+    char pattern[] = "/tmp/kelvaro-desktop-session-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path home = pattern;
+    struct Cleanup {
+        std::filesystem::path path;
+        ~Cleanup() { std::filesystem::remove_all(path); }
+    } cleanup{home};
+    const std::filesystem::path config = home / ".config";
+    std::filesystem::create_directories(config / "autostart");
+    std::filesystem::create_directories(home / "xdg");
+    desktop.configure(home);
     // Kelvaro as the session starts it, through a script that keeps what a
     // session log would get and the exit status.
     const std::filesystem::path script = home / "kelvaro-in-session.sh";
@@ -166,7 +199,7 @@ TEST(DesktopSessionTest, LoggingOutOfXfceEndsKelvaroQuietly)
     std::unique_ptr<XObserver> observer = XObserver::Connect(server->display(), error);
     ASSERT_TRUE(observer) << error;
 
-    const kelvaro::xtest::EnvironmentChanges environment{
+    kelvaro::xtest::EnvironmentChanges environment{
         {"DISPLAY", server->display()},
         {"HOME", home.string()},
         {"XDG_CONFIG_HOME", config.string()},
@@ -174,15 +207,38 @@ TEST(DesktopSessionTest, LoggingOutOfXfceEndsKelvaroQuietly)
         {"XDG_CONFIG_DIRS", (home / "xdg").string()},
         {"XDG_CACHE_HOME", (home / ".cache").string()},
         {"XDG_DATA_HOME", (home / ".local/share").string()},
+        // GNOME looks for sessions in the data folders only.
+        {"XDG_DATA_DIRS", (home / ".local/share").string() + ":/usr/local/share:/usr/share"},
+        {"XDG_SESSION_TYPE", "x11"},
         {"SESSION_MANAGER", std::nullopt},
+        {"DESKTOP_AUTOSTART_ID", std::nullopt},
         {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
     };
+    std::optional<ChildProcess> systemBus;
+    if (desktop.systemBus) {
+        int address[2];
+        ASSERT_EQ(pipe(address), 0);
+        ChildProcess::Options options;
+        options.argv = {busDaemon, "--session", "--nofork", "--print-address=3"};
+        options.passAsFd3 = address[1];
+        systemBus = ChildProcess::Spawn(options, error);
+        close(address[1]);
+        ASSERT_TRUE(systemBus) << error;
+        std::string line;
+        char c;
+        while (read(address[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        close(address[0]);
+        ASSERT_FALSE(line.empty()) << systemBus->stderrText();
+        environment.push_back({"DBUS_SYSTEM_BUS_ADDRESS", line});
+    }
     ChildProcess::Options options;
     options.argv = {busRunner, "--", session};
+    options.argv.insert(options.argv.end(), desktop.arguments.begin(), desktop.arguments.end());
     options.environment = environment;
     options.logPath = (home / "session.log").string();
-    std::optional<ChildProcess> desktop = ChildProcess::Spawn(options, error);
-    ASSERT_TRUE(desktop) << error;
+    std::optional<ChildProcess> running = ChildProcess::Spawn(options, error);
+    ASSERT_TRUE(running) << error;
 
     const Deadline started(4 * kPatience);
     ASSERT_TRUE(kelvaro::xtest::WaitUntil(started, [&] { return std::filesystem::exists(home / "pid"); }))
@@ -197,7 +253,8 @@ TEST(DesktopSessionTest, LoggingOutOfXfceEndsKelvaroQuietly)
 
     // The user logs out, without the dialog.
     ChildProcess::Options logoutOptions;
-    logoutOptions.argv = {logout, "--logout"};
+    logoutOptions.argv = desktop.logout;
+    logoutOptions.argv.front() = logout;
     logoutOptions.environment = environment;
     const std::string bus = ReadFile(home / "bus");
     logoutOptions.environment.push_back({"DBUS_SESSION_BUS_ADDRESS", bus.substr(0, bus.find('\n'))});
@@ -213,7 +270,18 @@ TEST(DesktopSessionTest, LoggingOutOfXfceEndsKelvaroQuietly)
     EXPECT_EQ(ReadFile(home / "stderr"), "");
     // The display is still there: Kelvaro ended because the session did.
     EXPECT_FALSE(observer->broken());
-    EXPECT_TRUE(desktop->waitForExit(Deadline(kPatience)).has_value()) << "xfce4-session did not end";
+    EXPECT_TRUE(running->waitForExit(Deadline(kPatience)).has_value()) << desktop.sessionManager << " did not end";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, DesktopLogoutTest,
+    ::testing::Values(Desktop{"xfce", "xfce4-session", {}, {"xfce4-session-logout", "--logout"}, false, ConfigureXfce},
+                      Desktop{"gnome",
+                              "gnome-session",
+                              {"--builtin", "--disable-acceleration-check", "--session=kelvaro-test"},
+                              {"gnome-session-quit", "--logout", "--no-prompt"},
+                              true,
+                              ConfigureGnome}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
