@@ -3,7 +3,8 @@
 // message they get to the file SESSION_PROBE_LOG. The second one answers
 // WM_QUERYENDSESSION as SESSION_PROBE_ANSWER says: "yes" (the framework's
 // own answer), "no", or "box" (it opens a message box that nobody closes,
-// so its answer never comes).
+// so its answer never comes). With SESSION_PROBE_BOX_FIRST set, the second
+// one opens a message box at its first tick and sits in its modal loop.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -44,14 +45,23 @@ protected:
             return FALSE;
         if (how == "box")
             MessageBox("Save the changes?", "probe");
-        return CFrameWnd::OnQueryEndSession();
+        const BOOL yes = CFrameWnd::OnQueryEndSession();
+        Log(name_ + " answered " + std::to_string(yes));
+        return yes;
     }
     afx_msg void OnEndSession(BOOL bEnding)
     {
         Log(name_ + " end " + std::to_string(bEnding));
         CFrameWnd::OnEndSession(bEnding);
     }
-    afx_msg void OnTimer(UINT) {}
+    afx_msg void OnTimer(UINT)
+    {
+        if (!answers_ || boxShown_ || std::getenv("SESSION_PROBE_BOX_FIRST") == nullptr)
+            return;
+        boxShown_ = true;
+        Log(name_ + " box");
+        MessageBox("Busy", "probe");
+    }
 
     DECLARE_MESSAGE_MAP()
 
@@ -66,6 +76,7 @@ private:
 
     std::string name_;
     bool answers_;
+    bool boxShown_ = false;
     LPARAM lastLparam_ = 0;
 };
 

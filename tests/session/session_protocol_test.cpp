@@ -155,9 +155,10 @@ TEST_F(SessionProtocolTest, EveryWindowIsAskedAndToldAndTheApplicationEndsItsIns
     manager.die();
     ExpectEndsQuietly();
     const std::string logoff = std::to_string(0x80000000ull);
-    EXPECT_EQ(ReadLines(log), (std::vector<std::string>{"autostart-id none", "started", "main query " + logoff,
-                                                        "second query " + logoff, "main end 1", "exit-instance",
-                                                        "second end 1"}));
+    EXPECT_EQ(ReadLines(log),
+              (std::vector<std::string>{"autostart-id none", "started", "main query " + logoff,
+                                        "second query " + logoff, "second answered 1", "main end 1",
+                                        "exit-instance", "second end 1"}));
 }
 
 TEST_F(SessionProtocolTest, AWindowThatSaysNoCancelsTheLogout)
@@ -205,12 +206,27 @@ TEST_F(SessionProtocolTest, AWindowThatNeverAnswersDoesNotHoldTheLogout)
 {
     StartWithManager(KELVARO_SESSION_PROBE_BINARY, {{"SESSION_PROBE_ANSWER", "box"}});
     AskToShutDown();
-    // The box is still open; the time for an answer ran out.
+    // The box is still open, so the window never answered: the time for an
+    // answer ran out, and the logout goes on.
     EXPECT_FALSE(manager.last(Kind::InteractDone)->flag);
-    EXPECT_FALSE(Contains(ReadLines(log), "main end 1"));
+    EXPECT_FALSE(Contains(ReadLines(log), "second answered 1"));
     manager.die();
     ExpectEndsQuietly();
     EXPECT_TRUE(Contains(ReadLines(log), "second end 1"));
+}
+
+// The program sits in a message box's loop when the logout comes: the
+// manager's connection is watched there too, and the windows answer at once.
+TEST_F(SessionProtocolTest, ALogoutDuringAModalLoopIsAnsweredFromInsideIt)
+{
+    StartWithManager(KELVARO_SESSION_PROBE_BINARY, {{"SESSION_PROBE_BOX_FIRST", "1"}});
+    ASSERT_TRUE(WaitForLog("second box"));
+    AskToShutDown();
+    EXPECT_FALSE(manager.last(Kind::InteractDone)->flag);
+    // Answered by the window, not given up on.
+    EXPECT_TRUE(Contains(ReadLines(log), "second answered 1"));
+    manager.die();
+    ExpectEndsQuietly();
 }
 
 TEST_F(SessionProtocolTest, AManagerThatVanishesLeavesTheProgramRunning)
