@@ -48,7 +48,7 @@ else
   stages_failed+=("build")
 fi
 
-# The same with AddressSanitizer and UndefinedBehaviorSanitizer: the unit
+# The same with AddressSanitizer and UndefinedBehaviorSanitizer: the unit and session
 # tests, the X11 backend's and the end-to-end ones on the bare server and
 # openbox (the other desktops of the matrix add time, not other code paths
 # of the program's own memory handling).
@@ -56,7 +56,7 @@ other_desktops='/(fluxbox|icewm|twm|i3_tiled|i3_floating|xfwm4|metacity|marco|mu
 if build build-sanitize -DKELVARO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKELVARO_WERROR=ON \
     "-DKELVARO_SKIP_PARTS=bench;fuzz;packaging;tools/snapshot"; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    run_ctest "unit, X11 and end-to-end tests with sanitizers" --test-dir build-sanitize -L 'unit|x11|e2e' \
+    run_ctest "unit, X11, session and end-to-end tests with sanitizers" --test-dir build-sanitize -L 'unit|x11|e2e|session' \
     -E "$other_desktops"
 else
   stages_failed+=("sanitizer build")
