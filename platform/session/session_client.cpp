@@ -206,9 +206,11 @@ void SessionClient::beginSave(bool shutdown, int interactStyle)
         return;
     }
     // Only an interacting client may cancel the shutdown, and a window may
-    // want to ask the user something first.
+    // want to ask the user something first. A manager that allows errors
+    // only is asked for an error dialog, the one kind it permits.
     phase_ = Phase::WaitingToInteract;
-    library_->interactRequest(connection_, SmDialogNormal, OnInteract, this);
+    const int dialog = interactStyle == SmInteractStyleErrors ? SmDialogError : SmDialogNormal;
+    library_->interactRequest(connection_, dialog, OnInteract, this);
 }
 
 void SessionClient::askWindows()

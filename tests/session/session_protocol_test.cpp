@@ -215,6 +215,48 @@ TEST_F(SessionProtocolTest, AWindowThatNeverAnswersDoesNotHoldTheLogout)
     EXPECT_TRUE(Contains(ReadLines(log), "second end 1"));
 }
 
+// How the manager lets the program interact decides what it may ask for,
+// and whether a window's no can stop the logout at all.
+struct InteractCase {
+    const char* name;
+    int style;
+    const char* answer;
+    bool requestsError;  // asks for an error dialog, the only kind allowed
+    bool cancelled;
+};
+
+class InteractStyleTest : public SessionProtocolTest, public ::testing::WithParamInterface<InteractCase> {};
+
+TEST_P(InteractStyleTest, TheProgramAsksOnlyForWhatTheManagerAllows)
+{
+    const InteractCase& c = GetParam();
+    StartWithManager(KELVARO_SESSION_PROBE_BINARY, {{"SESSION_PROBE_ANSWER", c.answer}});
+    manager.saveYourself(true, c.style);
+    ASSERT_TRUE(manager.waitForEvent(Kind::SaveDone, kPatience));
+    EXPECT_TRUE(manager.last(Kind::SaveDone)->flag);
+    // Asked either way: the windows learn the session is ending.
+    EXPECT_TRUE(Contains(ReadLines(log), "second query " + std::to_string(0x80000000ull)));
+    if (c.style == SmInteractStyleNone) {
+        // Without interaction nothing can cancel: no request, no cancel.
+        EXPECT_EQ(manager.count(Kind::InteractRequest), 0u);
+        EXPECT_EQ(manager.count(Kind::InteractDone), 0u);
+    } else {
+        ASSERT_NE(manager.last(Kind::InteractRequest), nullptr);
+        EXPECT_EQ(manager.last(Kind::InteractRequest)->flag, c.requestsError);
+        ASSERT_NE(manager.last(Kind::InteractDone), nullptr);
+        EXPECT_EQ(manager.last(Kind::InteractDone)->flag, c.cancelled);
+    }
+    EXPECT_TRUE(StillRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, InteractStyleTest,
+    ::testing::Values(InteractCase{"any_yes", SmInteractStyleAny, "yes", false, false},
+                      InteractCase{"errors_yes", SmInteractStyleErrors, "yes", true, false},
+                      InteractCase{"errors_no", SmInteractStyleErrors, "no", true, true},
+                      InteractCase{"none_no", SmInteractStyleNone, "no", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The program sits in a message box's loop when the logout comes: the
 // manager's connection is watched there too, and the windows answer at once.
 TEST_F(SessionProtocolTest, ALogoutDuringAModalLoopIsAnsweredFromInsideIt)

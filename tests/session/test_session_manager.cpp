@@ -92,9 +92,9 @@ Status TestSessionManager::RegisterClient(SmsConn conn, SmPointer data, char* pr
     return True;
 }
 
-void TestSessionManager::InteractRequest(SmsConn conn, SmPointer data, int)
+void TestSessionManager::InteractRequest(SmsConn conn, SmPointer data, int dialogType)
 {
-    Self(data).events_.push_back(Event{Event::Kind::InteractRequest, false, {}});
+    Self(data).events_.push_back(Event{Event::Kind::InteractRequest, dialogType == SmDialogError, {}});
     SmsInteract(conn);
 }
 

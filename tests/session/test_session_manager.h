@@ -23,7 +23,7 @@ public:
     struct Event {
         enum class Kind { Registered, InteractRequest, InteractDone, SaveDone, Closed, Properties };
         Kind kind;
-        bool flag = false;          // InteractDone: cancel; SaveDone: success
+        bool flag = false;          // InteractDone: cancel; SaveDone: success; InteractRequest: an error dialog
         std::string previousId;     // Registered: the ID the client asked for
     };
 
