@@ -39,7 +39,7 @@ extern "C" int KELVARO_FUZZ_ENTRY(const std::uint8_t* data, std::size_t size)
     for (const bool managerRuns : {false, true}) {
         const DesktopScale scale =
             ChooseDesktopScale(managerRuns ? ReadXSettingsScale(settings) : ScaleSetting{}, ReadXftDpi(resources));
-        Require(scale.factor >= 1 && scale.factor <= 8, "the scale is from 1 to 8");
+        Require(scale.factor.quarters() >= 4 && scale.factor.quarters() <= 32, "the scale is from 1 to 8");
         Require(scale.warning.size() < 400, "the warning is short");
         for (const char c : scale.warning)
             Require(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F,

@@ -12,11 +12,17 @@
 
 namespace {
 
-// The argument is the desktop's scale: at 2 and 3 the tick's damage is
-// also enlarged into blocks and presented at that size.
+// The argument is the desktop's scale in per cent: at 200 and 300 the
+// tick's damage is also enlarged into blocks and presented at that size,
+// at 150 it is resampled by area.
+platform::ScaleFactor ScaleOf(const benchmark::State& state)
+{
+    return platform::ScaleFactor::FromQuarters(static_cast<int>(state.range(0)) / 25);
+}
+
 void BM_BlinkTick(benchmark::State& state)
 {
-    bench::HeadlessProgram program(static_cast<int>(state.range(0)));
+    bench::HeadlessProgram program(ScaleOf(state));
     for (auto _ : state) {
         if (program.step() != WM_TIMER) {
             state.SkipWithError("a turn of the loop brought something other than WM_TIMER");
@@ -25,14 +31,14 @@ void BM_BlinkTick(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_BlinkTick)->Arg(1)->Arg(2)->Arg(3);
+BENCHMARK(BM_BlinkTick)->Arg(100)->Arg(150)->Arg(200)->Arg(300);
 
 // The same tick with the caches emptied before it, as they are in the real
 // program after 500 ms of sleep on a busy machine: what the tick costs is
 // then mostly the memory it touches.
 void BM_BlinkTickColdCache(benchmark::State& state)
 {
-    bench::HeadlessProgram program(static_cast<int>(state.range(0)));
+    bench::HeadlessProgram program(ScaleOf(state));
     std::vector<std::uint64_t> evictor(64 << 20 >> 3);  // twice the largest last-level cache here
     std::uint64_t sum = 0;
     for (auto _ : state) {
@@ -47,6 +53,6 @@ void BM_BlinkTickColdCache(benchmark::State& state)
     }
     benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_BlinkTickColdCache)->Arg(1)->Arg(2)->Arg(3)->Iterations(2000);
+BENCHMARK(BM_BlinkTickColdCache)->Arg(100)->Arg(150)->Arg(200)->Arg(300)->Iterations(2000);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/blink_app.h"
+#include "platform/backends/scaling/scaled_geometry.h"
 #include "platform/backends/scaling/scaling_backend.h"
 #include "platform/api/message_api.h"
 #include "platform/api/messages.h"
@@ -10,9 +11,10 @@
 
 namespace bench {
 
-HeadlessProgram::HeadlessProgram(int scale)
+HeadlessProgram::HeadlessProgram(platform::ScaleFactor scale)
 {
-    auto backend = std::make_unique<platform::HeadlessBackend>(RECT{0, 0, 1024 * scale, 768 * scale});
+    auto backend =
+        std::make_unique<platform::HeadlessBackend>(platform::scaling::ToPhysical(RECT{0, 0, 1024, 768}, scale));
     backend->setDesktopScale(scale);
     backend_ = backend.get();
     desktop_ = std::make_unique<platform::Desktop>(std::make_unique<platform::ScalingBackend>(std::move(backend)));

@@ -16,7 +16,7 @@ public:
     // `scale`: the desktop's scale, as a HiDPI desktop reports it; the
     // program runs over the scaling backend at every scale, as it does in
     // the process.
-    explicit HeadlessProgram(int scale = 1);
+    explicit HeadlessProgram(platform::ScaleFactor scale = 1);
     ~HeadlessProgram();
     HeadlessProgram(const HeadlessProgram&) = delete;
     HeadlessProgram& operator=(const HeadlessProgram&) = delete;

@@ -13,6 +13,7 @@
 
 #include <poll.h>
 
+#include "platform/backends/scale_factor.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/api/types.h"
 
@@ -20,10 +21,6 @@ namespace platform {
 
 // Monotonic time since the backend's own epoch.
 using Instant = std::chrono::nanoseconds;
-
-// The largest desktop scale taken: beyond it a window would not fit any
-// screen sold today.
-constexpr int kMaxDesktopScale = 8;
 
 using SurfaceId = std::uint32_t;
 constexpr SurfaceId kNoSurface = 0;
@@ -93,10 +90,10 @@ public:
     virtual RECT screenRect() const = 0;
     // The part of the screen a maximised window fills.
     virtual RECT workArea() const = 0;
-    // The desktop's scale as a whole factor of 96 DPI, as last reported by
-    // the display's settings: 1 on an ordinary desktop, never more than
+    // The desktop's scale over 96 DPI, as last reported by the display's
+    // settings: 1 on an ordinary desktop, in quarter steps, never more than
     // kMaxDesktopScale. It may change between two calls of pollEvent.
-    virtual int desktopScale() const = 0;
+    virtual ScaleFactor desktopScale() const = 0;
 
     // Returns kNoSurface when the display refuses the surface.
     virtual SurfaceId createSurface(const SurfaceInfo& info) = 0;

@@ -84,7 +84,7 @@ struct ScaleCase {
     const char* name;
     std::optional<std::vector<std::uint8_t>> xsettings;  // absent: no settings manager
     std::string resources;
-    int scale;
+    double scale;
     bool warns;
 };
 
@@ -97,7 +97,7 @@ TEST_P(SettingsToScale, GiveTheScale)
     const ScaleCase& c = GetParam();
     const ScaleSetting factor = c.xsettings ? ReadXSettingsScale(*c.xsettings) : ScaleSetting{};
     const DesktopScale scale = ChooseDesktopScale(factor, ReadXftDpi(c.resources));
-    EXPECT_EQ(scale.factor, c.scale);
+    EXPECT_EQ(scale.factor.value(), c.scale);
     EXPECT_EQ(!scale.warning.empty(), c.warns) << scale.warning;
     EXPECT_EQ(scale.warning.find('\n'), std::string::npos);
 }
@@ -107,13 +107,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ScaleCase{"NoSettings", std::nullopt, "", 1, false},
         ScaleCase{"Dpi96", std::nullopt, "Xft.dpi:\t96\n", 1, false},
-        ScaleCase{"Dpi120", std::nullopt, "Xft.dpi:\t120\n", 1, false},
-        ScaleCase{"Dpi144HalfGoesDown", std::nullopt, "Xft.dpi:\t144\n", 1, false},
-        ScaleCase{"Dpi168", std::nullopt, "Xft.dpi:\t168\n", 2, false},
+        ScaleCase{"Dpi72BelowOneIsOne", std::nullopt, "Xft.dpi:\t72\n", 1, false},
+        ScaleCase{"Dpi107StaysOne", std::nullopt, "Xft.dpi:\t107\n", 1, false},
+        ScaleCase{"Dpi108HalfGoesUp", std::nullopt, "Xft.dpi:\t108\n", 1.25, false},
+        ScaleCase{"Dpi120", std::nullopt, "Xft.dpi:\t120\n", 1.25, false},
+        ScaleCase{"Dpi131", std::nullopt, "Xft.dpi:\t131\n", 1.25, false},
+        ScaleCase{"Dpi132", std::nullopt, "Xft.dpi:\t132\n", 1.5, false},
+        ScaleCase{"Dpi144", std::nullopt, "Xft.dpi:\t144\n", 1.5, false},
+        ScaleCase{"Dpi168", std::nullopt, "Xft.dpi:\t168\n", 1.75, false},
+        ScaleCase{"Dpi179", std::nullopt, "Xft.dpi:\t179\n", 1.75, false},
+        ScaleCase{"Dpi180", std::nullopt, "Xft.dpi:\t180\n", 2, false},
         ScaleCase{"Dpi192", std::nullopt, "Xft.dpi:\t192\n", 2, false},
-        ScaleCase{"Dpi240HalfGoesDown", std::nullopt, "Xft.dpi:\t240\n", 2, false},
+        ScaleCase{"Dpi216", std::nullopt, "Xft.dpi:\t216\n", 2.25, false},
+        ScaleCase{"Dpi240", std::nullopt, "Xft.dpi:\t240\n", 2.5, false},
         ScaleCase{"Dpi288", std::nullopt, "Xft.dpi:\t288\n", 3, false},
-        ScaleCase{"DpiWithFraction", std::nullopt, "Xft.dpi: 191.5\n", 2, false},
+        ScaleCase{"Dpi768IsTheLargest", std::nullopt, "Xft.dpi:\t768\n", 8, false},
+        ScaleCase{"Dpi780CappedFromAQuarterAbove", std::nullopt, "Xft.dpi:\t780\n", 8, true},
+        ScaleCase{"DpiWithFraction", std::nullopt, "Xft.dpi: 155.9\n", 1.5, false},
+        ScaleCase{"DpiWithFractionOverTheHalf", std::nullopt, "Xft.dpi: 156\n", 1.75, false},
         ScaleCase{"DpiAmongOtherResources", std::nullopt,
                   "! a comment\nXft.antialias:\t1\nXft.dpi:\t192\n*background:\tgrey\nXft.hinting:\t1", 2, false},
         ScaleCase{"LastDpiLineWins", std::nullopt, "Xft.dpi:\t96\nXft.dpi:\t288\n", 3, false},
@@ -231,7 +242,7 @@ protected:
         xcb_flush(observer_.connection());
     }
 
-    bool scaleBecomes(int scale)
+    bool scaleBecomes(ScaleFactor scale)
     {
         return pumpUntil([&] { return backend_->desktopScale() == scale; });
     }
@@ -242,6 +253,8 @@ protected:
 TEST_F(DesktopScaleOnServer, FollowsXftDpiThenASettingsManagerOverIt)
 {
     EXPECT_EQ(backend_->desktopScale(), 1);
+    setResources("Xft.antialias:\t1\nXft.dpi:\t144\n");
+    EXPECT_TRUE(scaleBecomes(ScaleFactor::FromQuarters(6)));
     setResources("Xft.antialias:\t1\nXft.dpi:\t192\n");
     EXPECT_TRUE(scaleBecomes(2));
     // A backend connecting now reads the same at once.

@@ -27,6 +27,20 @@ long long Number(const std::string& option, const std::string& text, long long l
     return value;
 }
 
+// A desktop scale from 1 to the largest, in quarter steps: "2", "1.5", "1.25".
+platform::ScaleFactor DesktopScale(const std::string& option, const std::string& text)
+{
+    double value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    const double quarters = value * platform::ScaleFactor::kSteps;
+    if (text.empty() || error != std::errc() || stop != end || quarters != static_cast<int>(quarters) ||
+        value < 1 || value > platform::kMaxDesktopScale)
+        throw UsageError(option + " wants a scale from 1 to " + std::to_string(platform::kMaxDesktopScale) +
+                         " in quarter steps (1.25, 1.5, 2), not " + platform::QuotedValue(text));
+    return platform::ScaleFactor::FromQuarters(static_cast<int>(quarters));
+}
+
 void SetMode(SnapshotOptions& options, SnapshotMode mode, bool& modeSeen)
 {
     if (modeSeen)
@@ -69,7 +83,7 @@ SnapshotOptions ParseSnapshotOptions(const std::vector<std::string>& args)
             options.scale = static_cast<int>(Number(arg, value(), 1, kMaxScale));
             scaleSeen = true;
         } else if (arg == "--dpi-scale") {
-            options.desktopScale = static_cast<int>(Number(arg, value(), 1, platform::kMaxDesktopScale));
+            options.desktopScale = DesktopScale(arg, value());
         } else if (arg == "--desktop") {
             options.onDesktop = true;
         } else {
@@ -82,7 +96,7 @@ SnapshotOptions ParseSnapshotOptions(const std::vector<std::string>& args)
         throw UsageError("--out FILE is missing");
     if (options.mode == SnapshotMode::Icon && (scaleSeen || options.onDesktop))
         throw UsageError("--icon takes neither --scale nor --desktop");
-    if (options.mode == SnapshotMode::Icon && options.desktopScale != 1)
+    if (options.mode == SnapshotMode::Icon && options.desktopScale != platform::ScaleFactor(1))
         throw UsageError("--icon takes no --dpi-scale: the icon comes in sizes of its own");
     return options;
 }
@@ -101,7 +115,8 @@ std::string SnapshotUsage()
            "  --icon SIZE  the application icon, SIZE pixels square (1 to 1024), as PNG\n"
            "               with alpha; \"scalable\" draws it as SVG\n"
            "  --scale N    enlarge N times, nearest neighbour (1 to 64)\n"
-           "  --dpi-scale S  run on a desktop scaled S times (1 to 8), as Xft.dpi 96 x S\n"
+           "  --dpi-scale S  run on a desktop scaled S times (1 to 8 in quarter steps:\n"
+           "               1.25, 1.5, 2), as Xft.dpi 96 x S\n"
            "               asks: the platform shows the window S times as large\n"
            "  --desktop    show the window at its screen position on the desktop\n";
 }

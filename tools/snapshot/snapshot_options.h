@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/scale_factor.h"
+
 namespace snapshot {
 
 enum class SnapshotMode {
@@ -22,7 +24,7 @@ struct SnapshotOptions {
     long long atMilliseconds = 0;
     int iconSize = 0;  // pixels, or kScalableIcon
     int scale = 1;
-    int desktopScale = 1;  // --dpi-scale: the desktop's own scale, which the platform applies
+    platform::ScaleFactor desktopScale;  // --dpi-scale: the desktop's own scale, which the platform applies
     bool onDesktop = false;
     std::string outputPath;
 };

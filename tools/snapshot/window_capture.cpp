@@ -8,6 +8,7 @@
 #include "platform/process/process_entry.h"
 #include "platform/core/desktop.h"
 #include "platform/backends/headless/headless_backend.h"
+#include "platform/backends/scaling/scaled_geometry.h"
 #include "platform/backends/scaling/scaling_backend.h"
 
 namespace snapshot {
@@ -24,7 +25,7 @@ std::string Describe(Milliseconds t) { return std::to_string(t.count()) + " ms";
 
 } // namespace
 
-CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments, int desktopScale)
+CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments, platform::ScaleFactor desktopScale)
 {
     if (moments.empty())
         throw std::invalid_argument("nothing to capture: no moments given");
@@ -38,7 +39,7 @@ CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments, int de
     unsetenv("STARTUP_SHOW_WINDOW");
 
     // A screen as large as the default one in logical pixels, whatever the scale.
-    auto owned = std::make_unique<platform::HeadlessBackend>(RECT{0, 0, 1024 * desktopScale, 768 * desktopScale});
+    auto owned = std::make_unique<platform::HeadlessBackend>(platform::scaling::ToPhysical(RECT{0, 0, 1024, 768}, desktopScale));
     platform::HeadlessBackend& backend = *owned;
     backend.setDesktopScale(desktopScale);
     const Milliseconds closeAt = moments.back() + Milliseconds{1};

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/backends/scale_factor.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/api/types.h"
 
@@ -36,6 +37,6 @@ struct CaptureResult {
 //
 // `desktopScale` is the scale the desktop reports; the shots are then what
 // the display shows of the scaled window, in its own pixels.
-CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments, int desktopScale = 1);
+CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments, platform::ScaleFactor desktopScale = 1);
 
 } // namespace snapshot

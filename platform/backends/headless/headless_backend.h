@@ -61,7 +61,7 @@ public:
     // With a window manager, interactive moves are handed over and never tracked.
     void setWindowManager(bool present) { windowManager_ = present; }
     // The scale the desktop's settings ask for; script a change with at().
-    void setDesktopScale(int scale) { desktopScale_ = scale; }
+    void setDesktopScale(ScaleFactor scale) { desktopScale_ = scale; }
     // By default the core places windows and owns activation. These make the
     // display act as an EWMH manager would: its states' rectangles and the
     // focus come only as the script's events.
@@ -82,7 +82,7 @@ public:
     Instant now() const override { return now_; }
     RECT screenRect() const override { return screen_; }
     RECT workArea() const override { return screen_; }
-    int desktopScale() const override { return desktopScale_; }
+    ScaleFactor desktopScale() const override { return desktopScale_; }
     SurfaceId createSurface(const SurfaceInfo& info) override;
     void destroySurface(SurfaceId id) override;
     void setTitle(SurfaceId id, const std::string& title) override;
@@ -123,7 +123,7 @@ private:
     SurfaceId active_ = kNoSurface;
     bool failNextCreate_ = false;
     bool windowManager_ = false;
-    int desktopScale_ = 1;
+    ScaleFactor desktopScale_;
     bool placesWindows_ = false;
     bool reportsFocus_ = false;
     std::vector<SurfaceId> focusRequests_;

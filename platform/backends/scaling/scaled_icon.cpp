@@ -2,11 +2,40 @@
 
 #include <algorithm>
 
+#include "platform/backends/scaling/scaled_geometry.h"
+#include "platform/gfx/area_filter.h"
+
 namespace platform::scaling {
 
-std::vector<std::uint32_t> ScaleIcon(std::span<const std::uint32_t> icon, int factor)
+namespace {
+
+void AppendBlocks(const std::uint32_t* pixels, std::uint32_t width, std::uint32_t height, int by,
+                  std::vector<std::uint32_t>& out)
 {
-    if (factor <= 1)
+    out.push_back(width * by);
+    out.push_back(height * by);
+    for (std::uint32_t y = 0; y < height * by; ++y)
+        for (std::uint32_t x = 0; x < width * by; ++x)
+            out.push_back(pixels[(y / by) * width + x / by]);
+}
+
+void AppendByArea(const std::uint32_t* pixels, std::uint32_t width, std::uint32_t height, ScaleFactor scale,
+                  SIZE size, std::vector<std::uint32_t>& out)
+{
+    Bitmap image(static_cast<int>(width), static_cast<int>(height));
+    for (std::uint32_t y = 0; y < height; ++y)
+        std::copy_n(pixels + std::size_t{y} * width, width, image.row(static_cast<int>(y)));
+    const Bitmap scaled = AreaFiltered(image, AreaRatio{ScaleFactor::kSteps, scale.quarters()}, size);
+    out.push_back(static_cast<std::uint32_t>(size.cx));
+    out.push_back(static_cast<std::uint32_t>(size.cy));
+    out.insert(out.end(), scaled.data(), scaled.data() + static_cast<std::size_t>(size.cx) * size.cy);
+}
+
+} // namespace
+
+std::vector<std::uint32_t> ScaleIcon(std::span<const std::uint32_t> icon, ScaleFactor scale)
+{
+    if (scale == ScaleFactor(1))
         return {icon.begin(), icon.end()};
     std::vector<std::uint32_t> scaled;
     std::size_t at = 0;
@@ -17,14 +46,16 @@ std::vector<std::uint32_t> ScaleIcon(std::span<const std::uint32_t> icon, int fa
             icon.size() - at - 2 < std::size_t{width} * height)
             break;
         const std::uint32_t* pixels = icon.data() + at + 2;
-        const int by = std::max(1, std::min<int>(factor, kMaxIconSide / static_cast<int>(std::max(width, height))));
-        const std::uint32_t outWidth = width * by;
-        const std::uint32_t outHeight = height * by;
-        scaled.push_back(outWidth);
-        scaled.push_back(outHeight);
-        for (std::uint32_t y = 0; y < outHeight; ++y)
-            for (std::uint32_t x = 0; x < outWidth; ++x)
-                scaled.push_back(pixels[(y / by) * width + x / by]);
+        // Sized as a window's edges are.
+        const SIZE size = ToPhysical(SIZE{static_cast<LONG>(width), static_cast<LONG>(height)}, scale);
+        if (!scale.isWhole() && size.cx <= kMaxIconSide && size.cy <= kMaxIconSide) {
+            AppendByArea(pixels, width, height, scale, size, scaled);
+        } else {
+            const int whole = scale.quarters() / ScaleFactor::kSteps;
+            AppendBlocks(pixels, width, height,
+                         std::max(1, std::min<int>(whole, kMaxIconSide / static_cast<int>(std::max(width, height)))),
+                         scaled);
+        }
         at += 2 + std::size_t{width} * height;
     }
     return scaled;

@@ -6,6 +6,7 @@
 #include "platform/api/rect.h"
 #include "platform/backends/scaling/scaled_geometry.h"
 #include "platform/backends/scaling/scaled_icon.h"
+#include "platform/gfx/area_filter.h"
 #include "platform/gfx/block_scaling.h"
 
 namespace platform {
@@ -13,8 +14,6 @@ namespace platform {
 using namespace scaling;
 
 namespace {
-
-int SaneScale(int scale) { return std::clamp(scale, 1, kMaxDesktopScale); }
 
 bool IsPointerEvent(BackendEvent::Type type)
 {
@@ -30,25 +29,26 @@ bool IsPointerEvent(BackendEvent::Type type)
     }
 }
 
-// The size of a window's enlarged pixels: the window's own physical size
+// The size of a window's scaled pixels: the window's own physical size
 // where that is within a block of its pixels times the scale (a manager may
-// size it to no multiple of the scale), else the pixels times the scale;
-// never more than a window may measure.
-SIZE EnlargedSize(SIZE pixels, const RECT& physical, int scale)
+// size it to no multiple of the scale, and at a fractional scale the edges
+// round), else the pixels times the scale; never more than a window may
+// measure.
+SIZE ScaledSize(SIZE pixels, const RECT& physical, ScaleFactor scale)
 {
-    const auto side = [scale](LONG logical, LONG actual) {
-        const long long wanted = static_cast<long long>(logical) * scale;
-        const long long chosen = std::llabs(actual - wanted) < scale ? actual : wanted;
+    const SIZE wanted = ToPhysical(pixels, scale);
+    const auto side = [scale](LONG want, LONG actual) {
+        const long long chosen = std::llabs(static_cast<long long>(actual) - want) < scale.ceilWhole() ? actual : want;
         return static_cast<LONG>(std::clamp<long long>(chosen, 0, kMaxExtent));
     };
-    return SIZE{side(pixels.cx, Width(physical)), side(pixels.cy, Height(physical))};
+    return SIZE{side(wanted.cx, Width(physical)), side(wanted.cy, Height(physical))};
 }
 
 } // namespace
 
 ScalingBackend::ScalingBackend(std::unique_ptr<Backend> display)
     : display_(std::move(display))
-    , scale_(SaneScale(display_->desktopScale()))
+    , scale_(display_->desktopScale())
 {
 }
 
@@ -74,8 +74,9 @@ SurfaceId ScalingBackend::createSurface(const SurfaceInfo& info)
     // Unscaled, the icon goes through as it is, without a copy. Enlarged, it
     // is kept with the surface, since the display may read it while the
     // surface lives.
-    std::vector<std::uint32_t> enlargedIcon = scale_ > 1 ? ScaleIcon(info.icon, scale_) : std::vector<std::uint32_t>();
-    if (scale_ > 1)
+    const bool unscaled = scale_ == ScaleFactor(1);
+    std::vector<std::uint32_t> enlargedIcon = unscaled ? std::vector<std::uint32_t>() : ScaleIcon(info.icon, scale_);
+    if (!unscaled)
         physical.icon = enlargedIcon;
     const SurfaceId id = display_->createSurface(physical);
     if (id == kNoSurface)
@@ -134,30 +135,42 @@ void ScalingBackend::setIcon(SurfaceId id, std::span<const std::uint32_t> icon)
 
 void ScalingBackend::showIcon(SurfaceId id, Surface& surface)
 {
-    surface.enlargedIcon = scale_ > 1 ? ScaleIcon(surface.icon, scale_) : std::vector<std::uint32_t>();
-    display_->setIcon(id, scale_ > 1 ? std::span<const std::uint32_t>(surface.enlargedIcon) : surface.icon);
+    const bool unscaled = scale_ == ScaleFactor(1);
+    surface.enlargedIcon = unscaled ? std::vector<std::uint32_t>() : ScaleIcon(surface.icon, scale_);
+    display_->setIcon(id, unscaled ? surface.icon : std::span<const std::uint32_t>(surface.enlargedIcon));
 }
 
 void ScalingBackend::present(SurfaceId id, const Bitmap& pixels, const RECT& damage)
 {
     const auto it = surfaces_.find(id);
-    if (scale_ == 1 || it == surfaces_.end()) {
+    if (scale_ == ScaleFactor(1) || it == surfaces_.end()) {
         display_->present(id, pixels, damage);
         return;
     }
     Surface& surface = it->second;
-    const SIZE size = EnlargedSize(SIZE{pixels.width(), pixels.height()}, surface.physical, scale_);
-    if (surface.enlarged.width() != size.cx || surface.enlarged.height() != size.cy) {
-        surface.enlarged = Bitmap(size.cx, size.cy);
+    const SIZE logicalSize{pixels.width(), pixels.height()};
+    const SIZE size = ScaledSize(logicalSize, surface.physical, scale_);
+    if (surface.scaled.width() != size.cx || surface.scaled.height() != size.cy) {
+        surface.scaled = Bitmap(size.cx, size.cy);
         surface.stale = true;
     }
     const RECT area = surface.stale ? pixels.bounds() : Intersect(damage, pixels.bounds());
     surface.stale = false;
     if (IsEmpty(area))
         return;
-    ScaleBlocks(pixels, area, scale_, surface.enlarged);
-    display_->present(id, surface.enlarged,
-                      EnlargedArea(area, SIZE{pixels.width(), pixels.height()}, size, scale_));
+    if (scale_.isWhole()) {
+        ScaleBlocks(pixels, area, scale_.ceilWhole(), surface.scaled);
+        display_->present(id, surface.scaled, EnlargedArea(area, logicalSize, size, scale_.ceilWhole()));
+        return;
+    }
+    // The blocks of the next whole scale reduced to this one by area are the
+    // logical pixels resampled by area at this scale: the same average of
+    // the same pixels, so the whole-scale picture is never made. What
+    // changes is the damage and the pixels that straddle its edges.
+    const AreaRatio ratio{ScaleFactor::kSteps, scale_.quarters()};
+    const RECT reach = AreaFilterReach(area, ratio, logicalSize, size);
+    AreaFilter(pixels, ratio, reach, surface.scaled);
+    display_->present(id, surface.scaled, reach);
 }
 
 bool ScalingBackend::startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button)
@@ -171,14 +184,24 @@ bool ScalingBackend::pollEvent(BackendEvent& event)
 {
     followScale();
     if (pending_.empty()) {
-        BackendEvent raw;
-        const bool got = display_->pollEvent(raw);
+        if (!display_->pollEvent(event)) {
+            followScale();
+            return takePending(event);
+        }
         // Reading may have brought a new scale; the event read after it
-        // already speaks of the desktop at that scale.
+        // already speaks of the desktop at that scale, and comes after what
+        // the change itself brings.
         followScale();
-        if (got)
-            pending_.push_back(toLogical(raw));
+        toLogical(event);
+        if (pending_.empty())
+            return true;
+        pending_.push_back(event);
     }
+    return takePending(event);
+}
+
+bool ScalingBackend::takePending(BackendEvent& event)
+{
     if (pending_.empty())
         return false;
     event = pending_.front();
@@ -186,45 +209,51 @@ bool ScalingBackend::pollEvent(BackendEvent& event)
     return true;
 }
 
-BackendEvent ScalingBackend::toLogical(const BackendEvent& raw)
+void ScalingBackend::toLogical(BackendEvent& event)
 {
-    BackendEvent event = raw;
-    const auto it = surfaces_.find(raw.surface);
+    const auto it = surfaces_.find(event.surface);
     Surface* surface = it == surfaces_.end() ? nullptr : &it->second;
-    switch (raw.type) {
+    const bool unscaled = scale_ == ScaleFactor(1);
+    switch (event.type) {
     case BackendEvent::Type::Configured:
-        event.rect = PlacedLogical(raw.rect, scale_);
         if (surface) {
-            surface->physical = raw.rect;
-            surface->logical = event.rect;
+            surface->physical = event.rect;
+            surface->logical = unscaled ? event.rect : PlacedLogical(event.rect, scale_);
         }
+        if (!unscaled)
+            event.rect = PlacedLogical(event.rect, scale_);
         break;
     case BackendEvent::Type::Exposed:
-        event.rect = CoveringLogical(raw.rect, scale_);
+        if (!unscaled)
+            event.rect = CoveringLogical(event.rect, scale_);
         break;
     case BackendEvent::Type::StateChanged:
         if (surface)
-            surface->state = raw.state;
+            surface->state = event.state;
         break;
     default:
         break;
     }
-    if (IsPointerEvent(raw.type)) {
-        event.position = ToLogical(raw.position, scale_);
+    if (unscaled) {
+        pointer_.reset();
+        return;
+    }
+    if (IsPointerEvent(event.type)) {
+        const POINT physicalScreen = event.screenPosition;
+        event.position = ToLogical(event.position, scale_);
         // Measured from the window's own logical corner, so a point hits the
         // logical pixel whose block is under it even where the manager put
         // the window at a position that is no multiple of the scale.
         event.screenPosition = surface ? POINT{SaturatingAdd(surface->logical.left, event.position.x),
                                                SaturatingAdd(surface->logical.top, event.position.y)}
-                                       : ToLogical(raw.screenPosition, scale_);
-        pointer_ = PointerSample{event.screenPosition, raw.screenPosition};
+                                       : ToLogical(physicalScreen, scale_);
+        pointer_ = PointerSample{event.screenPosition, physicalScreen};
     }
-    return event;
 }
 
 void ScalingBackend::followScale()
 {
-    const int scale = SaneScale(display_->desktopScale());
+    const ScaleFactor scale = display_->desktopScale();
     if (scale == scale_)
         return;
     scale_ = scale;
@@ -232,7 +261,7 @@ void ScalingBackend::followScale()
     for (auto& [id, surface] : surfaces_) {
         display_->setMinimumSize(id, ToPhysical(surface.minimumSize, scale_));
         showIcon(id, surface);
-        surface.enlarged = Bitmap();
+        surface.scaled = Bitmap();
         surface.stale = true;
         if (surface.state == SurfaceState::Maximized) {
             // The display keeps a maximised window filling the work area;

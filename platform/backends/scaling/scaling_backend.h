@@ -1,10 +1,12 @@
 // DPI virtualisation: a Backend over any other that shows a 96-DPI world on
-// a desktop scaled by a whole factor S, as a current desktop runs a program
-// that knows nothing of DPI. Everything above it keeps logical pixels;
-// positions and sizes going down are multiplied by S and those coming back
-// divided, and each logical pixel is shown as an S x S block. When the
-// desktop's scale changes, windows keep their logical geometry and are
-// shown again at the new scale.
+// a desktop scaled by S (in quarter steps), as a current desktop runs a
+// program that knows nothing of DPI. Everything above it keeps logical
+// pixels; positions and sizes going down are multiplied by S and those
+// coming back divided. At a whole S each logical pixel is shown as an S x S
+// block; at a fractional S the blocks of the next whole scale are reduced
+// to S by area. When the desktop's scale changes, windows keep their
+// logical geometry and are shown again at the new scale. At S = 1 it passes
+// everything straight through.
 #pragma once
 
 #include <deque>
@@ -21,14 +23,14 @@ public:
     explicit ScalingBackend(std::unique_ptr<Backend> display);
 
     // The factor in use now, and the backend below.
-    int scale() const { return scale_; }
+    ScaleFactor scale() const { return scale_; }
     Backend& display() { return *display_; }
 
     Instant now() const override { return display_->now(); }
     RECT screenRect() const override;
     RECT workArea() const override;
     // What is above sees an unscaled desktop.
-    int desktopScale() const override { return 1; }
+    ScaleFactor desktopScale() const override { return 1; }
 
     SurfaceId createSurface(const SurfaceInfo& info) override;
     void destroySurface(SurfaceId id) override;
@@ -57,8 +59,8 @@ private:
         RECT logical{};                    // where the layer above has it
         RECT physical{};                   // what was asked for or reported for it
         SurfaceState state = SurfaceState::Hidden;
-        Bitmap enlarged;                   // the window's pixels at the scale, kept current by damage
-        bool stale = true;                 // `enlarged` must be drawn whole at the next present
+        Bitmap scaled;                     // the window's pixels at the scale, kept current by damage
+        bool stale = true;                 // `scaled` must be drawn whole at the next present
     };
 
     // The physical rectangle for a logical one. A rectangle that came from
@@ -66,14 +68,16 @@ private:
     // the manager placed at an odd pixel, or sized to a work area that is no
     // multiple of S, is never nudged by a round trip.
     RECT physicalFor(const Surface* surface, const RECT& logical) const;
-    BackendEvent toLogical(const BackendEvent& event);
+    // Turns an event from the display into logical pixels, in place.
+    void toLogical(BackendEvent& event);
+    bool takePending(BackendEvent& event);
     // Takes up a scale the display now reports.
     void followScale();
     // Hands the surface's icon to the display, enlarged for the scale.
     void showIcon(SurfaceId id, Surface& surface);
 
     std::unique_ptr<Backend> display_;
-    int scale_ = 1;
+    ScaleFactor scale_;
     std::unordered_map<SurfaceId, Surface> surfaces_;
     std::deque<BackendEvent> pending_;
     // The last pointer position reported, in both spaces, so a move handed

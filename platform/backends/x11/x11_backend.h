@@ -44,7 +44,7 @@ public:
     Instant now() const override;
     RECT screenRect() const override;
     RECT workArea() const override;
-    int desktopScale() const override { return desktopScale_.scale(); }
+    ScaleFactor desktopScale() const override { return desktopScale_.scale(); }
 
     SurfaceId createSurface(const SurfaceInfo& info) override;
     void destroySurface(SurfaceId id) override;

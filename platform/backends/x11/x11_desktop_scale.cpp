@@ -102,18 +102,20 @@ std::string Shown(double number)
     return text;
 }
 
-// A factor judged: out of range is nonsense, above the cap is capped.
+// A factor judged: out of range is nonsense, above the cap is capped. What
+// is below a quarter step is dropped (callers round to one first).
 DesktopScale Judge(double factor, std::string_view what, std::string_view value)
 {
     if (!(factor >= 1) || factor > kMaxSensibleScale)
         return DesktopScale{1, "ignoring " + std::string(what) + " " + std::string(value) + ": it is not a scale " +
                                    "from 1 to " + std::to_string(kMaxSensibleScale) + "; using scale 1"};
-    const int whole = static_cast<int>(factor);
-    if (whole > kMaxDesktopScale)
-        return DesktopScale{kMaxDesktopScale, std::string(what) + " " + std::string(value) + " asks for scale " +
-                                           std::to_string(whole) + "; using the largest, " +
-                                           std::to_string(kMaxDesktopScale)};
-    return DesktopScale{whole, {}};
+    const int quarters = static_cast<int>(std::floor(factor * ScaleFactor::kSteps));
+    const ScaleFactor scale = ScaleFactor::FromQuarters(quarters);
+    if (scale.quarters() != quarters)
+        return DesktopScale{scale, std::string(what) + " " + std::string(value) + " asks for scale " +
+                                       Shown(static_cast<double>(quarters) / ScaleFactor::kSteps) +
+                                       "; using the largest, " + scale.text()};
+    return DesktopScale{scale, {}};
 }
 
 void Warn(const std::string& line)
@@ -214,9 +216,9 @@ DesktopScale ChooseDesktopScale(const ScaleSetting& xsettingsFactor, const Scale
             return DesktopScale{1, "ignoring " + fromResources + " " + xftDpi.text +
                                        ": it is not a resolution from 1 to " +
                                        Shown(kMaxSensibleScale * kBaseDpi) + " DPI; using scale 1"};
-        // The nearest whole multiple of 96, a half going down; at least 1.
-        const double nearest = std::max(1.0, std::ceil(xftDpi.number / kBaseDpi - 0.5));
-        return Judge(nearest, fromResources, xftDpi.text);
+        // The nearest quarter of 96, a half going up (108 is 1.25); at least 1.
+        const double quarters = std::floor(xftDpi.number * ScaleFactor::kSteps / kBaseDpi + 0.5);
+        return Judge(std::max(1.0, quarters / ScaleFactor::kSteps), fromResources, xftDpi.text);
     }
     case ScaleSetting::Kind::Malformed:
         return DesktopScale{1, "ignoring " + fromResources + ": " + xftDpi.text +

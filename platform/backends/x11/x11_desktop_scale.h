@@ -1,7 +1,7 @@
 // The desktop's scale, from the settings desktops publish on the X server:
-// the XSETTINGS value Gdk/WindowScalingFactor where a settings manager runs,
-// else Xft.dpi in the root's RESOURCE_MANAGER as the nearest whole multiple
-// of 96 DPI (halves round down), else 1. Both are written by other clients,
+// the XSETTINGS value Gdk/WindowScalingFactor (whole) where a settings
+// manager runs, else Xft.dpi in the root's RESOURCE_MANAGER over 96 DPI to
+// the nearest quarter (120 is 1.25, 144 is 1.5; halves round up), else 1. Both are written by other clients,
 // so a malformed or absurd value is reported once and gives scale 1.
 #pragma once
 
@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include <xcb/xcb.h>
+
+#include "platform/backends/scale_factor.h"
 
 namespace platform::x11 {
 
@@ -29,7 +31,7 @@ ScaleSetting ReadXSettingsScale(std::span<const std::uint8_t> property);
 ScaleSetting ReadXftDpi(std::string_view resources);
 
 struct DesktopScale {
-    int factor = 1;
+    ScaleFactor factor;
     std::string warning;  // one line when a setting could not be used as it stood
 };
 
@@ -44,7 +46,7 @@ DesktopScale ChooseDesktopScale(const ScaleSetting& xsettingsFactor, const Scale
 class DesktopScaleWatcher {
 public:
     void start(xcb_connection_t* connection, xcb_window_t root, int screenNumber);
-    int scale() const { return scale_.factor; }
+    ScaleFactor scale() const { return scale_.factor; }
     // Reads the settings again if `event` concerns them.
     void notice(const xcb_generic_event_t& event);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/backends/scaling/scaled_geometry.h"
 #include "platform/process/process_entry.h"
 
 namespace testing_support {
@@ -29,9 +30,10 @@ Watchdog::~Watchdog()
     thread_.join();
 }
 
-HeadlessSession::HeadlessSession(Instant timeLimit, int scale)
+HeadlessSession::HeadlessSession(Instant timeLimit, platform::ScaleFactor scale)
 {
-    auto backend = std::make_unique<platform::HeadlessBackend>(RECT{0, 0, 1024 * scale, 768 * scale});
+    auto backend =
+        std::make_unique<platform::HeadlessBackend>(platform::scaling::ToPhysical(RECT{0, 0, 1024, 768}, scale));
     backend_ = backend.get();
     backend_->setTimeLimit(timeLimit);
     backend_->setDesktopScale(scale);

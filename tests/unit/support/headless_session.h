@@ -37,11 +37,11 @@ private:
 
 // The desktop runs over the scaling backend, as the process's own does; the
 // headless display below it has `scale` times the pixels of a 1024 x 768
-// screen and reports `scale` as the desktop's, so what backend() shows and
-// takes is in physical pixels.
+// screen (1536 x 1152 at 1.5) and reports `scale` as the desktop's, so what
+// backend() shows and takes is in physical pixels.
 class HeadlessSession {
 public:
-    explicit HeadlessSession(Instant timeLimit = ms(600'000), int scale = 1);
+    explicit HeadlessSession(Instant timeLimit = ms(600'000), platform::ScaleFactor scale = 1);
     ~HeadlessSession();
 
     platform::HeadlessBackend& backend() { return *backend_; }
