@@ -1,7 +1,8 @@
 // The program on a scaled desktop: what the display shows at S = 2 and 3 is
-// what it shows at S = 1 with each pixel an S x S block, through the blink,
-// a maximise and a restore done with the pointer; a change of scale while
-// running keeps the window's logical geometry and the blink's phase.
+// what it shows at S = 1 with each pixel an S x S block, and at 1.5 what it
+// shows at 2 reduced by area, through the blink, a maximise and a restore
+// done with the pointer; a change of scale while running keeps the window's
+// logical geometry and the blink's phase.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,10 +15,13 @@
 #include "platform/api/system_metrics.h"
 #include "platform/api/window_api.h"
 #include "platform/api/window_styles.h"
+#include "platform/backends/scaling/scaled_geometry.h"
 #include "platform/core/window_geometry.h"
+#include "platform/gfx/area_filter.h"
 
 using namespace testing_support;
 using platform::Bitmap;
+using platform::ScaleFactor;
 
 namespace {
 
@@ -31,7 +35,7 @@ using Story = std::map<long long, Shot>;
 
 class ScaledRun {
 public:
-    explicit ScaledRun(int scale)
+    explicit ScaledRun(ScaleFactor scale)
         : scale_(scale)
         , session_(ms(600'000), scale)
     {
@@ -59,7 +63,7 @@ public:
             const RECT button = platform::CaptionButtonRect((window)->layout(), hit);
             const POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
             session_.backend().click(session_.backend().now(), kMainSurface,
-                                     POINT{centre.x * scale_ + scale_ / 2, centre.y * scale_ + scale_ / 2});
+                                     platform::scaling::ToPhysical(centre, scale_));
         });
     }
 
@@ -71,7 +75,7 @@ public:
     }
 
 private:
-    int scale_;
+    ScaleFactor scale_;
     HeadlessSession session_;
     Story story_;
 };
@@ -88,9 +92,18 @@ Bitmap Enlarged(const Bitmap& image, int s)
     return enlarged;
 }
 
+constexpr ScaleFactor kOneAndAHalf = ScaleFactor::FromQuarters(6);
+
+// The picture at 200 % reduced by area to 150 %, to the size the 150 %
+// window has (its edges rounded, it may be a pixel short of 3 / 4).
+Bitmap ReducedTo150(const Bitmap& at200, const Bitmap& at150)
+{
+    return platform::AreaFiltered(at200, platform::AreaRatio{4, 3}, SIZE{at150.width(), at150.height()});
+}
+
 // Ticks at 500, 1000 and 1500 ms; maximised by its button at 1800 and
 // restored by it at 2100.
-Story BlinkMaximiseRestore(int scale)
+Story BlinkMaximiseRestore(ScaleFactor scale)
 {
     ScaledRun run(scale);
     for (long long t : {750, 1250, 1750, 2000, 2300})
@@ -126,6 +139,25 @@ TEST_P(ScaledDisplay, ShowsTheUnscaledPicturesEnlargedPixelForPixel)
 
 INSTANTIATE_TEST_SUITE_P(Scales, ScaledDisplay, testing::Values(2, 3));
 
+TEST(FractionalDisplay, ShowsTheDoubledPicturesReducedByArea)
+{
+    const Story doubled = BlinkMaximiseRestore(2);
+    const Story fractional = BlinkMaximiseRestore(kOneAndAHalf);
+    ASSERT_EQ(doubled.size(), 5u);
+    ASSERT_EQ(fractional.size(), doubled.size());
+    EXPECT_EQ(fractional.at(750).outer, (RECT{38, 38, 150, 150}));
+    EXPECT_EQ(fractional.at(2000).outer, (RECT{0, 0, 1536, 1152}));
+    EXPECT_EQ(fractional.at(2300).outer, (RECT{38, 38, 150, 150}));
+    EXPECT_FALSE(SamePixels(fractional.at(750).pixels, fractional.at(1250).pixels));
+    for (const auto& [t, shot] : doubled) {
+        SCOPED_TRACE(testing::Message() << "at " << t << " ms");
+        const Shot& mine = fractional.at(t);
+        EXPECT_EQ(mine.outer, platform::scaling::ToPhysical(platform::scaling::PlacedLogical(shot.outer, 2), kOneAndAHalf));
+        ASSERT_EQ(mine.pixels.width(), platform::Width(mine.outer));
+        EXPECT_TRUE(SamePixels(mine.pixels, ReducedTo150(shot.pixels, mine.pixels)));
+    }
+}
+
 // The window menu is a surface of its own, placed by the platform: it
 // opens under the icon at S times its place and size, its pixels enlarged.
 Story OpenTheWindowMenu(int scale)
@@ -152,48 +184,73 @@ TEST_P(ScaledDisplay, TheWindowMenuToo)
 // The drag threshold is the platform's, in logical pixels: at scale 2 a
 // press that wanders 6 screen pixels is still a click, and one that goes 12
 // is a move handed to the window manager.
-TEST(ScaledInput, TheDragThresholdCountsLogicalPixels)
+class ScaledInput : public ::testing::TestWithParam<ScaleFactor> {};
+
+TEST_P(ScaledInput, TheDragThresholdCountsLogicalPixels)
 {
     const int threshold = GetSystemMetrics(SM_CXDRAG);
-    ScaledRun run(2);
+    const ScaleFactor scale = GetParam();
+    ScaledRun run(scale);
     platform::HeadlessBackend& display = run.session().backend();
     display.setWindowManager(true);
-    const POINT caption{52 * 2 + 1, 13 * 2 + 1};  // between maximise and close
+    const auto at = [scale](LONG x) { return platform::scaling::ToPhysical(POINT{x, 13}, scale); };
+    const POINT caption = at(52);  // between maximise and close
     std::size_t afterWobble = 99;
-    display.drag(ms(600), kMainSurface, caption, POINT{caption.x + 2 * threshold - 2, caption.y});
+    display.drag(ms(600), kMainSurface, caption, at(52 + threshold - 1));
     display.at(ms(700), [&] { afterWobble = display.moveResizeRequests(); });
-    display.drag(ms(1200), kMainSurface, caption, POINT{caption.x + 2 * threshold + 4, caption.y});
+    display.drag(ms(1200), kMainSurface, caption, at(52 + threshold + 2));
     run.run(1400);
     EXPECT_EQ(afterWobble, 0u);
     EXPECT_EQ(display.moveResizeRequests(), 1u);
 }
 
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledInput, testing::Values(ScaleFactor(2), kOneAndAHalf),
+                         [](const auto& info) { return "Quarters" + std::to_string(info.param.quarters()); });
+
+// A run that starts at scale 1, shot at `moments`, the desktop's scale
+// changing at the times given; closed 50 ms after the last shot.
+Story ShotsWithScaleChanges(const std::vector<long long>& moments,
+                            const std::vector<std::pair<long long, ScaleFactor>>& changes)
+{
+    ScaledRun run(1);
+    for (long long t : moments)
+        run.shootAt(t);
+    platform::HeadlessBackend& display = run.session().backend();
+    for (const auto& [t, scale] : changes)
+        display.at(ms(t), [&display, scale] { display.setDesktopScale(scale); });
+    return run.run(moments.back() + 50);
+}
+
 TEST(ScaleChange, KeepsTheLogicalGeometryAndTheBlinksPhase)
 {
     const std::vector<long long> moments{750, 1250, 1750, 2250, 2750};
-    const Story plain = [&moments] {
-        ScaledRun run(1);
-        for (long long t : moments)
-            run.shootAt(t);
-        return run.run(2800);
-    }();
-
+    const Story plain = ShotsWithScaleChanges(moments, {});
     // From 1 to 2 between ticks 2 and 3, and back between ticks 4 and 5.
-    const Story changed = [&moments] {
-        ScaledRun run(1);
-        for (long long t : moments)
-            run.shootAt(t);
-        HeadlessSession& session = run.session();
-        session.backend().at(ms(1100), [&session] { session.backend().setDesktopScale(2); });
-        session.backend().at(ms(2100), [&session] { session.backend().setDesktopScale(1); });
-        return run.run(2800);
-    }();
+    const Story changed = ShotsWithScaleChanges(moments, {{1100, 2}, {2100, 1}});
 
     for (long long t : moments) {
         SCOPED_TRACE(testing::Message() << "at " << t << " ms");
         const int scale = t > 1100 && t < 2100 ? 2 : 1;
         EXPECT_EQ(changed.at(t).outer, Times(plain.at(t).outer, scale));
         EXPECT_TRUE(SamePixels(changed.at(t).pixels, Enlarged(plain.at(t).pixels, scale)));
+    }
+}
+
+// Whole to fractional and back, as 96 -> 144 -> 192 -> 96 DPI.
+TEST(ScaleChange, BetweenWholeAndFractionalKeepsTheLogicalGeometry)
+{
+    const std::vector<long long> moments{750, 1250, 1750, 2250};
+    const Story plain = ShotsWithScaleChanges(moments, {});
+    const Story changed = ShotsWithScaleChanges(moments, {{1100, kOneAndAHalf}, {1600, 2}, {2100, 1}});
+    const std::map<long long, ScaleFactor> scaleAt{{750, 1}, {1250, kOneAndAHalf}, {1750, 2}, {2250, 1}};
+    for (long long t : moments) {
+        SCOPED_TRACE(testing::Message() << "at " << t << " ms");
+        const ScaleFactor scale = scaleAt.at(t);
+        const Shot& shot = changed.at(t);
+        EXPECT_EQ(shot.outer, platform::scaling::ToPhysical(plain.at(t).outer, scale));
+        const Bitmap expected = scale == kOneAndAHalf ? ReducedTo150(Enlarged(plain.at(t).pixels, 2), shot.pixels)
+                                                      : Enlarged(plain.at(t).pixels, scale.ceilWhole());
+        EXPECT_TRUE(SamePixels(shot.pixels, expected));
     }
 }
 

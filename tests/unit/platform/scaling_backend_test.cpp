@@ -3,6 +3,8 @@
 // reported goes back unchanged, and how icons and hints grow.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/api/rect.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/backends/scaling/scaled_geometry.h"
@@ -17,7 +19,7 @@ namespace {
 struct RoundingCase {
     const char* name;
     RECT physical;
-    int scale;
+    ScaleFactor scale;
     RECT covering;  // damage: every logical pixel touched
     RECT inside;    // screen and work area: whole logical pixels only
     RECT placed;    // a window: corner's pixel, size covering it
@@ -39,7 +41,14 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundingCase{"OddCorner", {51, 51, 203, 203}, 2, {25, 25, 102, 102}, {26, 26, 101, 101}, {25, 25, 101, 101}},
                     RoundingCase{"NoMultipleScreen", {0, 0, 1000, 700}, 3, {0, 0, 334, 234}, {0, 0, 333, 233}, {0, 0, 334, 234}},
                     RoundingCase{"LeftOfTheOrigin", {-5, -3, 1, 3}, 2, {-3, -2, 1, 2}, {-2, -1, 0, 1}, {-3, -2, 0, 1}},
-                    RoundingCase{"SmallerThanABlock", {1, 1, 2, 2}, 3, {0, 0, 1, 1}, {1, 1, 1, 1}, {0, 0, 1, 1}}),
+                    RoundingCase{"SmallerThanABlock", {1, 1, 2, 2}, 3, {0, 0, 1, 1}, {1, 1, 1, 1}, {0, 0, 1, 1}},
+                    // At a fractional scale a window's edges round half away from zero.
+                    RoundingCase{"At150", {38, 38, 150, 150}, ScaleFactor::FromQuarters(6), {25, 25, 100, 100},
+                                 {26, 26, 100, 100}, {25, 25, 100, 100}},
+                    RoundingCase{"At125OnALaptopScreen", {0, 0, 1366, 768}, ScaleFactor::FromQuarters(5),
+                                 {0, 0, 1093, 615}, {0, 0, 1092, 614}, {0, 0, 1093, 614}},
+                    RoundingCase{"At150LeftOfTheOrigin", {-5, -3, 1, 3}, ScaleFactor::FromQuarters(6), {-4, -2, 1, 2},
+                                 {-3, -2, 0, 2}, {-3, -2, 1, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScaledPoints, APhysicalPixelBelongsToTheBlockItLiesIn)
@@ -49,6 +58,86 @@ TEST(ScaledPoints, APhysicalPixelBelongsToTheBlockItLiesIn)
     EXPECT_EQ(ToLogical(POINT{8, 0}, 3), (POINT{2, 0}));
     // Going down, a point is the middle of its block.
     EXPECT_EQ(ToPhysical(POINT{2, 3}, 3), (POINT{7, 10}));
+}
+
+// Every quarter step from 1.25 to 3.75, on both sides of the origin.
+class QuarterSteps : public testing::TestWithParam<int> {
+protected:
+    ScaleFactor scale() const { return ScaleFactor::FromQuarters(GetParam()); }
+};
+
+constexpr RECT kLogicalRects[] = {{25, 25, 100, 100}, {0, 0, 1024, 768}, {-30, -7, 13, 1},
+                                  {1, 1, 2, 2},       {333, 17, 1000, 701}, {-1, -1, 0, 0}};
+
+TEST_P(QuarterSteps, LogicalGeometryMakesTheRoundTripUnchanged)
+{
+    for (const RECT& logical : kLogicalRects)
+        EXPECT_EQ(PlacedLogical(ToPhysical(logical, scale()), scale()), logical) << testing::PrintToString(logical);
+    for (LONG v = -40; v <= 40; ++v) {
+        const POINT p{v, 3 * v + 1};
+        EXPECT_EQ(ToLogical(ToPhysical(p, scale()), scale()), p);
+    }
+}
+
+TEST_P(QuarterSteps, AWindowGoesDownAndComesBackAtItsLogicalPlace)
+{
+    auto owned = std::make_unique<HeadlessBackend>(RECT{0, 0, 4096, 3072});
+    HeadlessBackend& display = *owned;
+    display.setDesktopScale(scale());
+    ScalingBackend scaling(std::move(owned));
+    SurfaceInfo info;
+    info.outer = RECT{25, 25, 100, 100};
+    const SurfaceId id = scaling.createSurface(info);
+    for (const RECT& logical : kLogicalRects) {
+        SCOPED_TRACE(testing::PrintToString(logical));
+        scaling.setGeometry(id, logical);
+        const RECT physical = display.surface(id)->outer;
+        EXPECT_EQ(physical, ToPhysical(logical, scale()));
+        // The display confirms the place; the core hears the rectangle it asked for.
+        display.configure(Instant{}, id, physical);
+        BackendEvent event;
+        ASSERT_TRUE(scaling.pollEvent(event));
+        EXPECT_EQ(event.type, BackendEvent::Type::Configured);
+        EXPECT_EQ(event.rect, logical);
+        // The first physical pixel of the window is its logical (0, 0).
+        display.click(Instant{}, id, POINT{0, 0});
+        ASSERT_TRUE(scaling.pollEvent(event));
+        EXPECT_EQ(event.position, (POINT{0, 0}));
+        EXPECT_EQ(event.screenPosition, (POINT{logical.left, logical.top}));
+        while (scaling.pollEvent(event)) {
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FromOneAndAQuarter, QuarterSteps, testing::Range(5, 16),
+                         [](const auto& info) { return "Quarters" + std::to_string(info.param); });
+
+TEST(ScaledGeometry, EdgesRoundHalfAwayFromZero)
+{
+    const ScaleFactor oneAndAHalf = ScaleFactor::FromQuarters(6);
+    EXPECT_EQ(ToPhysical(RECT{25, 25, 100, 100}, oneAndAHalf), (RECT{38, 38, 150, 150}));
+    EXPECT_EQ(ToPhysical(RECT{-25, -1, 1, 3}, oneAndAHalf), (RECT{-38, -2, 2, 5}));
+    EXPECT_EQ(ToPhysical(SIZE{75, 75}, ScaleFactor::FromQuarters(5)), (SIZE{94, 94}));
+    // A point goes to the physical pixel under its middle.
+    EXPECT_EQ(ToPhysical(POINT{0, 1}, oneAndAHalf), (POINT{0, 2}));
+    EXPECT_EQ(ToLogical(POINT{1, 2}, oneAndAHalf), (POINT{1, 1}));
+}
+
+TEST(ScaledIcon, AtAFractionalScaleEachSizeGrowsByAreaUnlessItWouldPassTheLargestSide)
+{
+    std::vector<std::uint32_t> icons;
+    for (std::uint32_t side : {32u, 16u, 96u}) {
+        icons.insert(icons.end(), {side, side});
+        icons.resize(icons.size() + side * side, 0xFF000000u | side);
+    }
+    const std::vector<std::uint32_t> scaled = ScaleIcon(icons, ScaleFactor::FromQuarters(6));
+    std::vector<std::uint32_t> sides;
+    for (std::size_t at = 0; at + 2 <= scaled.size(); at += 2 + std::size_t{scaled[at]} * scaled[at + 1]) {
+        sides.push_back(scaled[at]);
+        // A plain colour stays that colour, alpha and all.
+        EXPECT_EQ(scaled[at + 2], 0xFF000000u | (sides.size() == 1 ? 32u : sides.size() == 2 ? 16u : 96u));
+    }
+    EXPECT_EQ(sides, (std::vector<std::uint32_t>{48, 24, 96}));
 }
 
 TEST(ScaledIcon, EachSizeGrowsByNearestNeighbourWithinTheLargestSide)
