@@ -1,8 +1,9 @@
 // The program on a 200 % desktop: with Xft.dpi 192 in the X resources (set
 // with xrdb, as a user or a desktop does) the platform shows the 96-DPI
 // window twice as large, each pixel a 2 x 2 block, and takes input where the
-// doubled window shows its parts; a change of Xft.dpi while it runs rescales
-// it in place.
+// doubled window shows its parts; at 150 % (Xft.dpi 144) it shows the
+// doubled window reduced by area, its edges rounded half away from zero; a
+// change of Xft.dpi while it runs rescales it in place.
 #include <algorithm>
 #include <fstream>
 #include <unistd.h>
@@ -11,15 +12,36 @@
 #include "platform/api/messages.h"
 #include "platform/api/rect.h"
 #include "platform/api/window_styles.h"
+#include "platform/backends/scaling/scaled_geometry.h"
+#include "platform/gfx/area_filter.h"
+#include "platform/gfx/block_scaling.h"
 
 namespace kelvaro::e2e {
 namespace {
 
+using platform::ScaleFactor;
+using platform::scaling::ToPhysical;
+
 constexpr int kScale = 2;
 constexpr RECT kLogicalRect{25, 25, 100, 100};
 constexpr RECT kScaledRect{50, 50, 200, 200};
+constexpr ScaleFactor kOneAndAHalf = ScaleFactor::FromQuarters(6);
+constexpr RECT kOneAndAHalfRect{38, 38, 150, 150};  // 112 x 112
 
-RECT Times(const RECT& r, int s) { return RECT{r.left * s, r.top * s, r.right * s, r.bottom * s}; }
+// The picture at a fractional scale: the blocks of the next whole scale,
+// reduced by area to the window's size there.
+ScreenImage ReducedByArea(const ScreenImage& image, ScaleFactor scale, SIZE size)
+{
+    platform::Bitmap plain(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            plain.at(x, y) = image.at(x, y);
+    const int whole = scale.ceilWhole();
+    const platform::Bitmap shown = platform::AreaFiltered(
+        platform::ScaledBlocks(plain, whole), platform::AreaRatio{ScaleFactor::kSteps * whole, scale.quarters()}, size);
+    return ScreenImage(shown.width(), shown.height(),
+                       std::vector<Rgb>(shown.data(), shown.data() + static_cast<std::size_t>(shown.width()) * shown.height()));
+}
 
 ScreenImage Enlarged(const ScreenImage& image, int factor)
 {
@@ -74,18 +96,23 @@ protected:
     }
 
     // The frame layout of the window as the program sees it, in logical pixels.
-    platform::FrameLayout logicalLayout(KelvaroInstance& app, int scale)
+    platform::FrameLayout logicalLayout(KelvaroInstance& app, ScaleFactor scale)
     {
-        const RECT outer = app.rect().value_or(RECT{});
-        return platform::ComputeFrameLayout(
-            SIZE{platform::Width(outer) / scale, platform::Height(outer) / scale}, WS_OVERLAPPEDWINDOW,
-            WS_EX_CLIENTEDGE, platform::FrameState::Normal);
+        const RECT outer = platform::scaling::PlacedLogical(app.rect().value_or(RECT{}), scale);
+        return platform::ComputeFrameLayout(SIZE{platform::Width(outer), platform::Height(outer)},
+                                            WS_OVERLAPPEDWINDOW, WS_EX_CLIENTEDGE, platform::FrameState::Normal);
     }
 
-    // The root position of the middle of the block of logical pixel `p`.
-    POINT onScreen(KelvaroInstance& app, POINT p, int scale)
+    // The root position of the middle of the window's logical pixel `p`. At
+    // a whole scale the platform measures the pointer from the window's
+    // corner; at a fractional one, whose corner is rounded, from the
+    // screen's, so the point is the screen's logical pixel under it.
+    POINT onScreen(KelvaroInstance& app, POINT p, ScaleFactor scale)
     {
-        return app.rootPoint(POINT{p.x * scale + scale / 2, p.y * scale + scale / 2});
+        if (scale.isWhole())
+            return app.rootPoint(ToPhysical(p, scale));
+        const RECT logical = platform::scaling::PlacedLogical(app.rect().value_or(RECT{}), scale);
+        return ToPhysical(POINT{logical.left + p.x, logical.top + p.y}, scale);
     }
 
     POINT centreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
@@ -93,17 +120,22 @@ protected:
     // The whole window once its client area is blank (the same picture at
     // every blank tick) and it has stopped changing: two looks 100 ms apart
     // agree, so a frame still being drawn is not taken for the picture.
-    std::optional<ScreenImage> blankShot(KelvaroInstance& app, int scale)
+    std::optional<ScreenImage> blankShot(KelvaroInstance& app, ScaleFactor scale)
     {
         const platform::FrameLayout parts = logicalLayout(app, scale);
-        const RECT client = Times(parts.client, scale);
+        // At a fractional scale the pixels on a part's edge mix it with its
+        // neighbour; what is inside them is the part's alone.
+        const LONG edge = scale.isWhole() ? 0 : 1;
+        const RECT client = platform::Inflate(ToPhysical(parts.client, scale), -edge, -edge);
         // The caption turns active once the focus has come, a moment after
         // the window is shown.
-        const RECT band =
-            Times(RECT{parts.sysMenu.right, parts.caption.top, parts.caption.right, parts.minButton.top}, scale);
+        const RECT band = platform::Inflate(
+            ToPhysical(RECT{parts.sysMenu.right, parts.caption.top, parts.caption.right, parts.minButton.top}, scale),
+            -edge, -edge);
         const auto blank = [&]() -> std::optional<ScreenImage> {
             std::optional<ScreenImage> shot = app.shot();
-            if (shot && shot->width() == platform::Width(kLogicalRect) * scale && shot->crop(client).all(kWhite) &&
+            if (shot && shot->width() == platform::Width(ToPhysical(kLogicalRect, scale)) &&
+                shot->crop(client).all(kWhite) &&
                 shot->crop(band).mostCommon() == kNavy)
                 return shot;
             return std::nullopt;
@@ -137,7 +169,7 @@ protected:
     }
 
     // A bare caption point of the logical layout, as the 96-DPI tests grab it.
-    POINT captionPoint(KelvaroInstance& app, int scale)
+    POINT captionPoint(KelvaroInstance& app, ScaleFactor scale)
     {
         const platform::FrameLayout parts = logicalLayout(app, scale);
         for (LONG x = parts.caption.right - 1; x >= parts.caption.left; --x)
@@ -145,13 +177,22 @@ protected:
                 return onScreen(app, POINT{x - 8, parts.caption.top + 1}, scale);
         return POINT{};
     }
-};
 
-TEST_P(HiDpiTest, ShowsTheWindowDoubledPixelForPixel)
-{
-    // The picture at 96 DPI first, from a run of its own.
-    std::optional<ScreenImage> plain;
-    std::vector<std::uint32_t> plainIcon;
+
+    // The program started on a desktop at `dpi`, once its window is at `rect`.
+    KelvaroInstance* launchAt(const std::string& dpi, const RECT& rect)
+    {
+        setXftDpi(dpi);
+        KelvaroInstance* app = launchShown();
+        if (app == nullptr)
+            return nullptr;
+        EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == rect; }))
+            << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+        return app;
+    }
+
+    // The picture at 96 DPI and the icon's sizes, from a run of their own.
+    void plainRun(std::optional<ScreenImage>& plain, std::vector<std::uint32_t>& plainIcon)
     {
         KelvaroInstance* app = launchShown();
         ASSERT_TRUE(app);
@@ -167,11 +208,39 @@ TEST_P(HiDpiTest, ShowsTheWindowDoubledPixelForPixel)
         expectCleanExit(*app, Clock::now(), "exit at 96 DPI");
     }
 
-    setXftDpi("192");
-    KelvaroInstance* app = launchShown();
+    // Whether the greeting is drawn, at the scale, where the client area shows it.
+    bool showsTheGreeting(KelvaroInstance& app, ScaleFactor scale)
+    {
+        return WaitUntil(Deadline(kPatience), [&] {
+            const std::optional<ScreenImage> shot = app.shot();
+            // 100 dark pixels at 200 %, fewer as the area shrinks.
+            return shot && shot->crop(ToPhysical(RECT{6, 25, 69, 41}, scale)).count(IsDark) >
+                               100 * scale.quarters() * scale.quarters() / 64;
+        });
+    }
+
+    // A drag by a bare caption point moves the window by the pointer's distance.
+    void dragMovesByThePointersDistance(const std::string& dpi, const RECT& scaledRect, ScaleFactor scale)
+    {
+        KelvaroInstance* app = launchAt(dpi, scaledRect);
+        ASSERT_TRUE(app && app->rect() == scaledRect);
+        const POINT grab = captionPoint(*app, scale);
+        const RECT moved = platform::Offset(scaledRect, 120, 90);
+        ASSERT_TRUE(drag(grab, POINT{grab.x + 120, grab.y + 90}, [&] { return app->rect() == moved; }))
+            << "the window ended at " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+        std::this_thread::sleep_for(milliseconds(300));
+        EXPECT_EQ(app->rect(), moved);
+    }
+};
+
+TEST_P(HiDpiTest, ShowsTheWindowDoubledPixelForPixel)
+{
+    std::optional<ScreenImage> plain;
+    std::vector<std::uint32_t> plainIcon;
+    ASSERT_NO_FATAL_FAILURE(plainRun(plain, plainIcon));
+
+    KelvaroInstance* app = launchAt("192", kScaledRect);
     ASSERT_TRUE(app);
-    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kScaledRect; }))
-        << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
     EXPECT_TRUE(comesToShow(*app, Enlarged(*plain, kScale), "hidpi_doubled"));
     // The window manager's icon comes doubled too, up to 128 pixels.
     std::vector<std::uint32_t> doubledIcon;
@@ -179,25 +248,44 @@ TEST_P(HiDpiTest, ShowsTheWindowDoubledPixelForPixel)
         doubledIcon.push_back(side * std::min<std::uint32_t>(kScale, std::max<std::uint32_t>(1, 128 / side)));
     EXPECT_EQ(IconSides(observer().cardinals(app->window(), "_NET_WM_ICON")), doubledIcon);
     // The greeting is drawn doubled too.
-    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] {
-        const std::optional<ScreenImage> shot = app->shot();
-        return shot && shot->crop(Times(RECT{6, 25, 69, 41}, kScale)).count(IsDark) > 100;
-    }));
+    EXPECT_TRUE(showsTheGreeting(*app, kScale));
+    EXPECT_EQ(app->process().stderrText(), "");
+}
+
+TEST_P(HiDpiTest, ShowsTheWindowAtOneAndAHalfReducedByArea)
+{
+    std::optional<ScreenImage> plain;
+    std::vector<std::uint32_t> plainIcon;
+    ASSERT_NO_FATAL_FAILURE(plainRun(plain, plainIcon));
+
+    KelvaroInstance* app = launchAt("144", kOneAndAHalfRect);
+    ASSERT_TRUE(app);
+    EXPECT_TRUE(comesToShow(*app, ReducedByArea(*plain, kOneAndAHalf, SIZE{112, 112}), "hidpi_150"));
+    // Each icon size half as large again, as long as it stays within 128.
+    std::vector<std::uint32_t> grownIcon;
+    for (std::uint32_t side : plainIcon)
+        grownIcon.push_back(side * 3 / 2 <= 128 ? (side * 3 + 1) / 2 : side);
+    EXPECT_EQ(IconSides(observer().cardinals(app->window(), "_NET_WM_ICON")), grownIcon);
+    EXPECT_TRUE(showsTheGreeting(*app, kOneAndAHalf));
     EXPECT_EQ(app->process().stderrText(), "");
 }
 
 TEST_P(HiDpiTest, ACaptionDragMovesItByThePointersDistance)
 {
-    setXftDpi("192");
-    KelvaroInstance* app = launchShown();
-    ASSERT_TRUE(app);
-    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kScaledRect; }));
-    const POINT grab = captionPoint(*app, kScale);
-    const RECT moved = platform::Offset(kScaledRect, 120, 90);
-    ASSERT_TRUE(drag(grab, POINT{grab.x + 120, grab.y + 90}, [&] { return app->rect() == moved; }))
-        << "the window ended at " << ::testing::PrintToString(app->rect().value_or(RECT{}));
-    std::this_thread::sleep_for(milliseconds(300));
-    EXPECT_EQ(app->rect(), moved);
+    dragMovesByThePointersDistance("192", kScaledRect, kScale);
+}
+
+TEST_P(HiDpiTest, ACaptionDragMovesItByThePointersDistanceAtOneAndAHalf)
+{
+    dragMovesByThePointersDistance("144", kOneAndAHalfRect, kOneAndAHalf);
+}
+
+TEST_P(HiDpiTest, TheCloseButtonAtItsPlaceAtOneAndAHalfEndsTheProgram)
+{
+    KelvaroInstance* app = launchAt("144", kOneAndAHalfRect);
+    ASSERT_TRUE(app && app->rect() == kOneAndAHalfRect);
+    observer().click(onScreen(*app, centreOf(logicalLayout(*app, kOneAndAHalf).closeButton), kOneAndAHalf));
+    expectCleanExit(*app, Clock::now(), "exit after the close button at 150 %");
 }
 
 TEST_P(HiDpiTest, MaximiseFillsTheWorkAreaAndCloseEndsTheProgram)
@@ -227,16 +315,19 @@ TEST_P(HiDpiTest, FollowsAChangeOfXftDpiWhileRunning)
     const SIZE minimum = MinimumSize(observer(), app->window());
     ASSERT_GT(minimum.cx, 0);
 
+    setXftDpi("144");
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kOneAndAHalfRect; }))
+        << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+    EXPECT_EQ(MinimumSize(observer(), app->window()), ToPhysical(minimum, kOneAndAHalf));
+    EXPECT_TRUE(comesToShow(*app, ReducedByArea(*plain, kOneAndAHalf, SIZE{112, 112}), "hidpi_live_150"));
+
     setXftDpi("192");
     EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kScaledRect; }))
         << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
     EXPECT_EQ(MinimumSize(observer(), app->window()), (SIZE{minimum.cx * kScale, minimum.cy * kScale}));
     EXPECT_TRUE(comesToShow(*app, Enlarged(*plain, kScale), "hidpi_live"));
     // And still blinking: the greeting comes back at the next odd tick.
-    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] {
-        const std::optional<ScreenImage> shot = app->shot();
-        return shot && shot->crop(Times(RECT{6, 25, 69, 41}, kScale)).count(IsDark) > 100;
-    }));
+    EXPECT_TRUE(showsTheGreeting(*app, kScale));
 
     setXftDpi("96");
     EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kLogicalRect; }))

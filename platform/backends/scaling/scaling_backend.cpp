@@ -175,8 +175,12 @@ void ScalingBackend::present(SurfaceId id, const Bitmap& pixels, const RECT& dam
 
 bool ScalingBackend::startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button)
 {
-    const POINT physical = pointer_ && pointer_->logical == screenPosition ? pointer_->physical
-                                                                            : ToPhysical(screenPosition, scale_);
+    // A move starts where the press was or where the pointer is now; the
+    // display hears the very pixel it reported for either.
+    POINT physical = ToPhysical(screenPosition, scale_);
+    for (const std::optional<PointerSample>& sample : {pointer_, press_})
+        if (sample && sample->logical == screenPosition)
+            physical = sample->physical;
     return display_->startMoveResize(id, edge, physical, button);
 }
 
@@ -234,21 +238,25 @@ void ScalingBackend::toLogical(BackendEvent& event)
     default:
         break;
     }
-    if (unscaled) {
-        pointer_.reset();
+    if (unscaled || !IsPointerEvent(event.type))
         return;
-    }
-    if (IsPointerEvent(event.type)) {
-        const POINT physicalScreen = event.screenPosition;
-        event.position = ToLogical(event.position, scale_);
-        // Measured from the window's own logical corner, so a point hits the
-        // logical pixel whose block is under it even where the manager put
-        // the window at a position that is no multiple of the scale.
-        event.screenPosition = surface ? POINT{SaturatingAdd(surface->logical.left, event.position.x),
-                                               SaturatingAdd(surface->logical.top, event.position.y)}
-                                       : ToLogical(physicalScreen, scale_);
-        pointer_ = PointerSample{event.screenPosition, physicalScreen};
-    }
+    const POINT physicalScreen = event.screenPosition;
+    event.position = ToLogical(event.position, scale_);
+    // At a whole scale, measured from the window's own logical corner, so a
+    // point hits the logical pixel whose block is under it even where the
+    // manager put the window at a position that is no multiple of the scale.
+    // At a fractional one the window's corner is itself rounded, and a
+    // pointer measured from it would shift by a pixel as the window it drags
+    // moves under it: the screen is divided as a whole instead, which puts a
+    // point at most a third of a pixel from where the window shows it.
+    event.screenPosition = surface && scale_.isWhole()
+                               ? POINT{SaturatingAdd(surface->logical.left, event.position.x),
+                                       SaturatingAdd(surface->logical.top, event.position.y)}
+                               : ToLogical(physicalScreen, scale_);
+    const PointerSample sample{event.screenPosition, physicalScreen};
+    pointer_ = sample;
+    if (event.type == BackendEvent::Type::ButtonPressed)
+        press_ = sample;
 }
 
 void ScalingBackend::followScale()
@@ -258,6 +266,7 @@ void ScalingBackend::followScale()
         return;
     scale_ = scale;
     pointer_.reset();
+    press_.reset();
     for (auto& [id, surface] : surfaces_) {
         display_->setMinimumSize(id, ToPhysical(surface.minimumSize, scale_));
         showIcon(id, surface);

@@ -80,13 +80,15 @@ private:
     ScaleFactor scale_;
     std::unordered_map<SurfaceId, Surface> surfaces_;
     std::deque<BackendEvent> pending_;
-    // The last pointer position reported, in both spaces, so a move handed
-    // to the window manager starts exactly where the pointer is.
+    // The last pointer position and the last press reported, in both
+    // spaces, so a move handed to the window manager starts exactly where
+    // the pointer is or was pressed.
     struct PointerSample {
         POINT logical;
         POINT physical;
     };
     std::optional<PointerSample> pointer_;
+    std::optional<PointerSample> press_;
 };
 
 } // namespace platform

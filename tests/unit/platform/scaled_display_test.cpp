@@ -204,7 +204,27 @@ TEST_P(ScaledInput, TheDragThresholdCountsLogicalPixels)
     EXPECT_EQ(display.moveResizeRequests(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, ScaledInput, testing::Values(ScaleFactor(2), kOneAndAHalf),
+// Without a manager the platform moves the window itself: by the pointer's
+// distance, in logical pixels, whatever the scale rounds on the way.
+TEST_P(ScaledInput, ACaptionDragMovesTheWindowByThePointersDistance)
+{
+    const ScaleFactor scale = GetParam();
+    ScaledRun run(scale);
+    platform::HeadlessBackend& display = run.session().backend();
+    const POINT caption = platform::scaling::ToPhysical(POINT{52, 13}, scale);  // between maximise and close
+    // 120 x 90 physical pixels: 80 x 60 logical at 1.5, 60 x 45 at 2.
+    display.drag(ms(600), kMainSurface, caption, POINT{caption.x + 120, caption.y + 90});
+    RECT logical{};
+    display.at(ms(900), [&] { GetWindowRect(run.session().desktop().windowForSurface(kMainSurface)->handle(), &logical); });
+    run.shootAt(900);
+    const Story story = run.run(1000);
+    const LONG dx = 120 * 4 / scale.quarters();
+    const LONG dy = 90 * 4 / scale.quarters();
+    EXPECT_EQ(logical, platform::Offset(RECT{25, 25, 100, 100}, dx, dy));
+    EXPECT_EQ(story.at(900).outer, platform::scaling::ToPhysical(logical, scale));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledInput, testing::Values(ScaleFactor(1), ScaleFactor(2), kOneAndAHalf),
                          [](const auto& info) { return "Quarters" + std::to_string(info.param.quarters()); });
 
 // A run that starts at scale 1, shot at `moments`, the desktop's scale
