@@ -15,7 +15,7 @@
 #   --static       measure kelvaro built with KELVARO_STATIC_RUNTIME=ON (default: as shipped,
 #                  with the shared runtime; build-bench-static unless --build-dir says)
 #   --no-micro     skip the microbenchmarks
-#   --hidpi        then run kelvaro on desktops scaled by 2 and by 3 (Xft.dpi 192, 288),
+#   --hidpi        then run kelvaro on desktops scaled by 1.5, 2 and 3 (Xft.dpi 144, 192, 288),
 #                  each beside kelvaro at scale 1; the ratio column is scaled / unscaled
 #
 # The exit status is 0 when kelvaro met every target, 1 when it missed one,
@@ -85,7 +85,7 @@ fi
 if [ "$hidpi" = 1 ] && [ ${#programs[@]} -eq 2 ]; then
   # The targets in these tables are the baseline's; what counts here is the
   # CPU per tick, scaled against unscaled.
-  for scale in 2 3; do
+  for scale in 1.5 2 3; do
     echo
     echo "== kelvaro at scale $scale against kelvaro at scale 1, each on a private Xvfb"
     "$build_dir/bench/kelvaro-bench-harness" "${harness_args[@]}" --scales "$scale,1" \

@@ -2,9 +2,10 @@
 # Rebuilds kelvaro-snapshot and redraws the README's pictures with it:
 #   docs/images/kelvaro.png  the window at 750 ms, when it shows the greeting, 4x
 #   docs/images/blink.gif    one blink cycle, looping, 4x
-#   docs/images/scale1.png, docs/images/scale2.png
+#   docs/images/scale1.png, docs/images/scale150.png, docs/images/scale2.png
 #                            the window on its patch of desktop at 750 ms, on an
-#                            ordinary desktop and on one scaled by 2, pixel for pixel
+#                            ordinary desktop, on one scaled by 1.5 and on one
+#                            scaled by 2, pixel for pixel
 #
 #   scripts/make-pictures.sh [BUILD_DIR]
 #
@@ -25,5 +26,6 @@ mkdir -p docs/images
 "$tool" --at 750 --scale 4 --out docs/images/kelvaro.png
 "$tool" --cycle --scale 4 --out docs/images/blink.gif
 "$tool" --at 750 --desktop --out docs/images/scale1.png
+"$tool" --at 750 --desktop --dpi-scale 1.5 --out docs/images/scale150.png
 "$tool" --at 750 --desktop --dpi-scale 2 --out docs/images/scale2.png
-echo "wrote docs/images/kelvaro.png, blink.gif, scale1.png and scale2.png"
+echo "wrote docs/images/kelvaro.png, blink.gif, scale1.png, scale150.png and scale2.png"

@@ -10,9 +10,10 @@
 //     --parallel        run the full runs of both programs at the same time
 //     --log-dir DIR     keep each run's output, and the times of its visible changes,
 //                       there (default a fresh directory in /tmp)
-//     --scales S[,S]    the desktop scale of each program's server, set as Xft.dpi
-//                       96 x S in its X resources (default 1); the greeting is
-//                       watched where the scaled window shows it
+//     --scales S[,S]    the desktop scale of each program's server, from 1 to 8 in
+//                       quarter steps (1.5, 2), set as Xft.dpi 96 x S in its X
+//                       resources (default 1); the greeting is watched where the
+//                       scaled window shows it
 //   PROGRAM and BASELINE are paths, optionally written NAME=PATH.
 //
 // Runs alternate between the programs (warm-up, then start runs, then full
@@ -47,7 +48,7 @@ namespace {
 struct Program {
     std::string name;
     std::string path;
-    int scale = 1;
+    int quarters = 4;  // the desktop's scale, in quarters
 };
 
 struct Options {
@@ -57,7 +58,7 @@ struct Options {
     int startRuns = 10;
     bool parallel = false;
     std::string logDir;
-    std::vector<int> scales;
+    std::vector<int> scales;  // in quarters
     std::vector<Program> programs;
 };
 
@@ -108,10 +109,11 @@ Options ParseOptions(int argc, char** argv)
             const std::string list = value();
             for (std::size_t at = 0; at <= list.size();) {
                 const std::size_t comma = std::min(list.find(',', at), list.size());
-                const int scale = std::atoi(list.substr(at, comma - at).c_str());
-                if (scale < 1 || scale > 8)
-                    Usage("--scales takes whole scales from 1 to 8");
-                options.scales.push_back(scale);
+                const double scale = std::atof(list.substr(at, comma - at).c_str());
+                const double quarters = scale * 4;
+                if (scale < 1 || scale > 8 || quarters != static_cast<int>(quarters))
+                    Usage("--scales takes scales from 1 to 8 in quarter steps");
+                options.scales.push_back(static_cast<int>(quarters));
                 at = comma + 1;
             }
         } else if (arg.rfind("--", 0) == 0) {
@@ -125,7 +127,7 @@ Options ParseOptions(int argc, char** argv)
     if (options.scales.size() > options.programs.size())
         Usage("--scales gives more scales than there are programs");
     for (std::size_t i = 0; i < options.scales.size(); ++i)
-        options.programs[i].scale = options.scales[i];
+        options.programs[i].quarters = options.scales[i];
     if (options.seconds < 1 || options.runs < 1 || options.startRuns < 0)
         Usage("--seconds must be at least 1, --runs at least 1");
     if (options.seconds >= 500 && !options.runsGiven)
@@ -210,12 +212,12 @@ int main(int argc, char** argv)
             std::cerr << "kelvaro-bench-harness: " << error << '\n';
             return 2;
         }
-        if (options.programs[i].scale != 1 && !SetXftDpi(servers.back()->display(), 96 * options.programs[i].scale)) {
+        if (options.programs[i].quarters != 4 && !SetXftDpi(servers.back()->display(), 24 * options.programs[i].quarters)) {
             std::cerr << "kelvaro-bench-harness: cannot set Xft.dpi on " << servers.back()->display() << '\n';
             return 2;
         }
         std::cerr << options.programs[i].name << " runs on Xvfb " << servers.back()->display() << " at scale "
-                  << options.programs[i].scale << '\n';
+                  << options.programs[i].quarters / 4.0 << '\n';
     }
 
     std::vector<ProgramRuns> results(options.programs.size());
@@ -223,8 +225,15 @@ int main(int argc, char** argv)
     auto sessionOptions = [&](const Program& program, double seconds) {
         SessionOptions s;
         s.measure = static_cast<Nanoseconds>(seconds * 1e9);
-        const int scale = program.scale;
-        s.region = Region{s.region.x * scale, s.region.y * scale, s.region.width * scale, s.region.height * scale};
+        // The client area's edges scaled as the platform scales them, the
+        // region's inner pixels only where a fractional scale mixes the edge.
+        const int q = program.quarters;
+        const auto edge = [q](int v) { return (2 * v * q + 4) / 8; };
+        const int inset = q % 4 == 0 ? 0 : 1;
+        const int left = edge(s.region.x) + inset;
+        const int top = edge(s.region.y) + inset;
+        s.region = Region{left, top, edge(s.region.x + s.region.width) - inset - left,
+                          edge(s.region.y + s.region.height) - inset - top};
         const std::string stem = options.logDir + "/" + std::to_string(++logNumber) + "-" + program.name;
         s.logPath = stem + ".log";
         s.changesPath = stem + ".changes";

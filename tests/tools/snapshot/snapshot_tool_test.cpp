@@ -223,6 +223,17 @@ TEST_F(SnapshotTool, ScalableIconIsTheLargeArtAsSquares)
     }
 }
 
+TEST_F(SnapshotTool, AFractionalDpiScaleShowsTheWindowAtItsRoundedSize)
+{
+    for (const auto& [scale, side] : {std::pair{"1.25", 94}, std::pair{"1.5", 112}, std::pair{"1.75", 131}}) {
+        SCOPED_TRACE(scale);
+        ASSERT_EQ(RunTool({"--at", "750", "--dpi-scale", scale, "--out", outFile("png")}).status, 0);
+        const ReadPng png = ReadPngFile(out);
+        EXPECT_EQ(png.width, side);
+        EXPECT_EQ(png.height, side);
+    }
+}
+
 TEST_F(SnapshotTool, UsageErrorsExitWithStatus2AndSayWhy)
 {
     const std::string file = outFile("png");
@@ -244,6 +255,11 @@ TEST_F(SnapshotTool, UsageErrorsExitWithStatus2AndSayWhy)
         {{"--icon", "1025", "--out", file}, "--icon must be from 1 to 1024"},
         {{"--icon", "large", "--out", file}, "whole number"},
         {{"--at"}, "--at wants a value"},
+        // Desktop scales come in quarter steps.
+        {{"--at", "750", "--dpi-scale", "1.3", "--out", file}, "in quarter steps"},
+        {{"--at", "750", "--dpi-scale", "0.75", "--out", file}, "from 1 to 8"},
+        {{"--at", "750", "--dpi-scale", "8.25", "--out", file}, "from 1 to 8"},
+        {{"--at", "750", "--dpi-scale", "1.5x", "--out", file}, "not \"1.5x\""},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(c.args);
