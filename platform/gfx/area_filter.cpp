@@ -1,6 +1,7 @@
 #include "platform/gfx/area_filter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/api/integer_division.h"
@@ -52,6 +53,87 @@ private:
     std::vector<int> weights_;
 };
 
+// The common case, a picture shown larger (s <= t) with s a power of two no
+// larger than 8: each target pixel reads at most two source pixels across
+// and two down, and the weights of each axis add up to s, with what lies
+// beyond the source's edge given to its last pixel (the same average as
+// leaving it out, the weights being a product). Two channels share a
+// 32-bit word with 16 bits each, which s * s * 255 cannot overflow.
+struct Pair {
+    LONG first;
+    LONG second;
+    std::uint32_t firstWeight;
+    std::uint32_t secondWeight;
+};
+
+std::vector<Pair> Pairs(LONG first, LONG last, AreaRatio ratio, LONG sourceExtent)
+{
+    std::vector<Pair> pairs;
+    pairs.reserve(static_cast<std::size_t>(last - first));
+    for (LONG i = first; i < last; ++i) {
+        const long long from = static_cast<long long>(i) * ratio.source;
+        const long long j = std::min<long long>(from / ratio.target, sourceExtent - 1);
+        const long long split = std::clamp<long long>((j + 1) * ratio.target - from, 0, ratio.source);
+        const bool nextOnSource = j + 1 < sourceExtent;
+        pairs.push_back(Pair{static_cast<LONG>(j), static_cast<LONG>(nextOnSource ? j + 1 : j),
+                             static_cast<std::uint32_t>(split), static_cast<std::uint32_t>(ratio.source - split)});
+    }
+    return pairs;
+}
+
+bool PairsWillDo(AreaRatio ratio)
+{
+    return ratio.source <= ratio.target && ratio.source <= 8 && (ratio.source & (ratio.source - 1)) == 0;
+}
+
+void AreaFilterByPairs(const Bitmap& source, AreaRatio ratio, const RECT& area, Bitmap& target)
+{
+    constexpr std::uint32_t kLanes = 0x00FF00FF;
+    const std::vector<Pair> across = Pairs(area.left, area.right, ratio, source.width());
+    const std::vector<Pair> down = Pairs(area.top, area.bottom, ratio, source.height());
+    // First across, once for each source row the area reads: each lane a
+    // sum of weights adding up to s.
+    const LONG firstRow = down.front().first;
+    const std::size_t rows = static_cast<std::size_t>(down.back().second - firstRow) + 1;
+    const std::size_t width = across.size();
+    std::vector<std::uint32_t> even(rows * width);
+    std::vector<std::uint32_t> odd(rows * width);
+    for (std::size_t r = 0; r < rows; ++r) {
+        const Pixel* in = source.row(firstRow + static_cast<LONG>(r));
+        std::uint32_t* evenOut = even.data() + r * width;
+        std::uint32_t* oddOut = odd.data() + r * width;
+        for (std::size_t i = 0; i < width; ++i) {
+            const Pair& columns = across[i];
+            const Pixel a = in[columns.first];
+            const Pixel b = in[columns.second];
+            evenOut[i] = columns.firstWeight * (a & kLanes) + columns.secondWeight * (b & kLanes);
+            oddOut[i] = columns.firstWeight * ((a >> 8) & kLanes) + columns.secondWeight * ((b >> 8) & kLanes);
+        }
+    }
+    // Then down: two filtered rows to one, contiguous, which vectorises.
+    int shift = 0;
+    while ((1 << shift) < ratio.source * ratio.source)
+        ++shift;
+    const std::uint32_t half = shift == 0 ? 0 : (1u << (shift - 1)) * 0x00010001u;
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        const Pair& pair = down[static_cast<std::size_t>(y - area.top)];
+        const std::size_t upper = static_cast<std::size_t>(pair.first - firstRow) * width;
+        const std::size_t lower = static_cast<std::size_t>(pair.second - firstRow) * width;
+        const std::uint32_t* __restrict evenUpper = even.data() + upper;
+        const std::uint32_t* __restrict evenLower = even.data() + lower;
+        const std::uint32_t* __restrict oddUpper = odd.data() + upper;
+        const std::uint32_t* __restrict oddLower = odd.data() + lower;
+        Pixel* __restrict out = target.row(y) + area.left;
+        const std::uint32_t w0 = pair.firstWeight;
+        const std::uint32_t w1 = pair.secondWeight;
+        for (std::size_t i = 0; i < width; ++i) {
+            const std::uint32_t e = w0 * evenUpper[i] + w1 * evenLower[i] + half;
+            const std::uint32_t o = w0 * oddUpper[i] + w1 * oddLower[i] + half;
+            out[i] = ((e >> shift) & kLanes) | (((o >> shift) & kLanes) << 8);
+        }
+    }
+}
+
 } // namespace
 
 RECT AreaFilterReach(const RECT& sourceArea, AreaRatio ratio, SIZE sourceSize, SIZE targetSize)
@@ -79,6 +161,10 @@ void AreaFilter(const Bitmap& source, AreaRatio ratio, const RECT& targetArea, B
     const RECT area = Intersect(targetArea, target.bounds());
     if (ratio.source < 1 || ratio.target < 1 || IsEmpty(area) || source.empty())
         return;
+    if (PairsWillDo(ratio)) {
+        AreaFilterByPairs(source, ratio, area, target);
+        return;
+    }
     const Taps across(area.left, area.right, ratio, source.width());
     const Taps down(area.top, area.bottom, ratio, source.height());
     for (LONG y = area.top; y < area.bottom; ++y) {
