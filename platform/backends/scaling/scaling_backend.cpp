@@ -248,7 +248,8 @@ void ScalingBackend::toLogical(BackendEvent& event)
     // At a fractional one the window's corner is itself rounded, and a
     // pointer measured from it would shift by a pixel as the window it drags
     // moves under it: the screen is divided as a whole instead, which puts a
-    // point at most a third of a pixel from where the window shows it.
+    // point less than half a logical pixel from where the window shows it,
+    // so only a pixel that mixes two parts may go to the other one.
     event.screenPosition = surface && scale_.isWhole()
                                ? POINT{SaturatingAdd(surface->logical.left, event.position.x),
                                        SaturatingAdd(surface->logical.top, event.position.y)}
