@@ -231,6 +231,21 @@ protected:
         std::this_thread::sleep_for(milliseconds(300));
         EXPECT_EQ(app->rect(), moved);
     }
+
+    // The maximise button fills the work area (the screen, bare) exactly, and
+    // the close button of the maximised window, where it is shown, ends the
+    // program with status 0.
+    void maximiseThenClose(const std::string& dpi, const RECT& scaledRect, ScaleFactor scale)
+    {
+        KelvaroInstance* app = launchAt(dpi, scaledRect);
+        ASSERT_TRUE(app && app->rect() == scaledRect);
+        const RECT full = withWindowManager() ? observer().workArea() : observer().screenRect();
+        observer().click(onScreen(*app, centreOf(logicalLayout(*app, scale).maxButton), scale));
+        ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == full; }))
+            << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+        observer().click(onScreen(*app, centreOf(logicalLayout(*app, scale).closeButton), scale));
+        expectCleanExit(*app, Clock::now(), "exit after the close button at scale " + scale.text());
+    }
 };
 
 TEST_P(HiDpiTest, ShowsTheWindowDoubledPixelForPixel)
@@ -280,28 +295,14 @@ TEST_P(HiDpiTest, ACaptionDragMovesItByThePointersDistanceAtOneAndAHalf)
     dragMovesByThePointersDistance("144", kOneAndAHalfRect, kOneAndAHalf);
 }
 
-TEST_P(HiDpiTest, TheCloseButtonAtItsPlaceAtOneAndAHalfEndsTheProgram)
-{
-    KelvaroInstance* app = launchAt("144", kOneAndAHalfRect);
-    ASSERT_TRUE(app && app->rect() == kOneAndAHalfRect);
-    observer().click(onScreen(*app, centreOf(logicalLayout(*app, kOneAndAHalf).closeButton), kOneAndAHalf));
-    expectCleanExit(*app, Clock::now(), "exit after the close button at 150 %");
-}
-
 TEST_P(HiDpiTest, MaximiseFillsTheWorkAreaAndCloseEndsTheProgram)
 {
-    setXftDpi("192");
-    KelvaroInstance* app = launchShown();
-    ASSERT_TRUE(app);
-    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kScaledRect; }));
-    const RECT full = withWindowManager() ? observer().workArea() : observer().screenRect();
-    observer().click(onScreen(*app, centreOf(logicalLayout(*app, kScale).maxButton), kScale));
-    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == full; }))
-        << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+    maximiseThenClose("192", kScaledRect, kScale);
+}
 
-    // The close button of the maximised window, where it is shown.
-    observer().click(onScreen(*app, centreOf(logicalLayout(*app, kScale).closeButton), kScale));
-    expectCleanExit(*app, Clock::now(), "exit after the doubled close button");
+TEST_P(HiDpiTest, MaximiseFillsTheWorkAreaAndCloseEndsTheProgramAtOneAndAHalf)
+{
+    maximiseThenClose("144", kOneAndAHalfRect, kOneAndAHalf);
 }
 
 TEST_P(HiDpiTest, FollowsAChangeOfXftDpiWhileRunning)
