@@ -270,4 +270,75 @@ TEST_F(ScalingOverHeadless, AScaleChangeGrowsHintsAndAsksForEverythingAgain)
     EXPECT_EQ(display->surface(id)->lastDamage, (RECT{0, 0, 225, 225}));
 }
 
+// A display that notes which bitmap each present was handed.
+class WatchedDisplay final : public Backend {
+public:
+    explicit WatchedDisplay(ScaleFactor scale)
+        : inner_(RECT{0, 0, 2048, 1536})
+    {
+        inner_.setDesktopScale(scale);
+    }
+
+    const Bitmap* presented = nullptr;
+    HeadlessBackend& inner() { return inner_; }
+
+    Instant now() const override { return inner_.now(); }
+    RECT screenRect() const override { return inner_.screenRect(); }
+    RECT workArea() const override { return inner_.workArea(); }
+    ScaleFactor desktopScale() const override { return inner_.desktopScale(); }
+    SurfaceId createSurface(const SurfaceInfo& info) override { return inner_.createSurface(info); }
+    void destroySurface(SurfaceId id) override { inner_.destroySurface(id); }
+    void setTitle(SurfaceId id, const std::string& title) override { inner_.setTitle(id, title); }
+    void setGeometry(SurfaceId id, const RECT& outer) override { inner_.setGeometry(id, outer); }
+    void setState(SurfaceId id, SurfaceState state, bool activate) override { inner_.setState(id, state, activate); }
+    void setMinimumSize(SurfaceId id, SIZE minimum) override { inner_.setMinimumSize(id, minimum); }
+    void setIcon(SurfaceId id, std::span<const std::uint32_t> icon) override { inner_.setIcon(id, icon); }
+    void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override
+    {
+        presented = &pixels;
+        inner_.present(id, pixels, damage);
+    }
+    bool windowManagerPlacesWindows() const override { return inner_.windowManagerPlacesWindows(); }
+    bool reportsFocus() const override { return inner_.reportsFocus(); }
+    void requestFocus(SurfaceId id) override { inner_.requestFocus(id); }
+    bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT at, PointerButton button) override
+    {
+        return inner_.startMoveResize(id, edge, at, button);
+    }
+    bool pollEvent(BackendEvent& event) override { return inner_.pollEvent(event); }
+    using Backend::waitUntil;
+    void waitUntil(std::optional<Instant> deadline, std::span<pollfd> watched) override
+    {
+        inner_.waitUntil(deadline, watched);
+    }
+
+private:
+    HeadlessBackend inner_;
+};
+
+// Unscaled, the layer hands on what it is given, pixels and icon alike,
+// and keeps no copy; scaled, it presents pixels of its own.
+TEST(ScalingAtOne, PassesPixelsAndIconStraightThrough)
+{
+    static constexpr std::uint32_t kIcon[] = {1, 1, 0xFF102030u};
+    for (const ScaleFactor scale : {ScaleFactor(1), ScaleFactor::FromQuarters(6), ScaleFactor(2)}) {
+        SCOPED_TRACE(scale.text());
+        auto owned = std::make_unique<WatchedDisplay>(scale);
+        WatchedDisplay& display = *owned;
+        ScalingBackend scaling(std::move(owned));
+        SurfaceInfo info;
+        info.outer = RECT{25, 25, 100, 100};
+        info.icon = kIcon;
+        const SurfaceId id = scaling.createSurface(info);
+        const Bitmap pixels(75, 75, 0x405060);
+        scaling.present(id, pixels, RECT{3, 4, 10, 12});
+        const bool unscaled = scale == ScaleFactor(1);
+        EXPECT_EQ(display.presented == &pixels, unscaled);
+        EXPECT_EQ(display.inner().surface(id)->info.icon.data() == kIcon, unscaled);
+        if (unscaled) {
+            EXPECT_EQ(display.inner().surface(id)->lastDamage, (RECT{3, 4, 10, 12}));
+        }
+    }
+}
+
 } // namespace
