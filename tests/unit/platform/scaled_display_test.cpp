@@ -160,7 +160,7 @@ TEST(FractionalDisplay, ShowsTheDoubledPicturesReducedByArea)
 
 // The window menu is a surface of its own, placed by the platform: it
 // opens under the icon at S times its place and size, its pixels enlarged.
-Story OpenTheWindowMenu(int scale)
+Story OpenTheWindowMenu(ScaleFactor scale)
 {
     ScaledRun run(scale);
     run.clickButtonAt(600, HTSYSMENU);
@@ -179,6 +179,17 @@ TEST_P(ScaledDisplay, TheWindowMenuToo)
     EXPECT_EQ(plain.at(700).outer.left, 29);  // under the icon: the caption's left end
     EXPECT_EQ(scaled.at(700).outer, Times(plain.at(700).outer, scale));
     EXPECT_TRUE(SamePixels(scaled.at(700).pixels, Enlarged(plain.at(700).pixels, scale)));
+}
+
+TEST(FractionalDisplay, TheWindowMenuToo)
+{
+    const Story plain = OpenTheWindowMenu(1);
+    const Story fractional = OpenTheWindowMenu(kOneAndAHalf);
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(fractional.size(), 1u);
+    const Shot& menu = fractional.at(700);
+    EXPECT_EQ(menu.outer, platform::scaling::ToPhysical(plain.at(700).outer, kOneAndAHalf));
+    EXPECT_TRUE(SamePixels(menu.pixels, ReducedTo150(Enlarged(plain.at(700).pixels, 2), menu.pixels)));
 }
 
 // The drag threshold is the platform's, in logical pixels: at scale 2 a
