@@ -44,7 +44,7 @@ public:
     std::string text() const
     {
         std::string shown = std::to_string(quarters_ / kSteps);
-        static constexpr const char* kParts[] = {"", ".25", ".5", ".75"};
+        static constexpr char kParts[][4] = {"", ".25", ".5", ".75"};
         return shown + kParts[quarters_ % kSteps];
     }
 
