@@ -267,22 +267,40 @@ TEST_P(HiDpiTest, ShowsTheWindowDoubledPixelForPixel)
     EXPECT_EQ(app->process().stderrText(), "");
 }
 
-TEST_P(HiDpiTest, ShowsTheWindowAtOneAndAHalfReducedByArea)
+// 125 %, 150 % and 175 %, as laptops' settings set them.
+TEST_P(HiDpiTest, ShowsTheWindowAtFractionalScalesReducedByArea)
 {
     std::optional<ScreenImage> plain;
     std::vector<std::uint32_t> plainIcon;
     ASSERT_NO_FATAL_FAILURE(plainRun(plain, plainIcon));
 
-    KelvaroInstance* app = launchAt("144", kOneAndAHalfRect);
-    ASSERT_TRUE(app);
-    EXPECT_TRUE(comesToShow(*app, ReducedByArea(*plain, kOneAndAHalf, SIZE{112, 112}), "hidpi_150"));
-    // Each icon size half as large again, as long as it stays within 128.
-    std::vector<std::uint32_t> grownIcon;
-    for (std::uint32_t side : plainIcon)
-        grownIcon.push_back(side * 3 / 2 <= 128 ? (side * 3 + 1) / 2 : side);
-    EXPECT_EQ(IconSides(observer().cardinals(app->window(), "_NET_WM_ICON")), grownIcon);
-    EXPECT_TRUE(showsTheGreeting(*app, kOneAndAHalf));
-    EXPECT_EQ(app->process().stderrText(), "");
+    const struct {
+        const char* dpi;
+        int quarters;
+        RECT rect;
+    } cases[] = {{"120", 5, {31, 31, 125, 125}}, {"144", 6, kOneAndAHalfRect}, {"168", 7, {44, 44, 175, 175}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("Xft.dpi ") + c.dpi);
+        const ScaleFactor scale = ScaleFactor::FromQuarters(c.quarters);
+        KelvaroInstance* app = launchAt(c.dpi, c.rect);
+        ASSERT_TRUE(app);
+        const SIZE size{platform::Width(c.rect), platform::Height(c.rect)};
+        EXPECT_TRUE(comesToShow(*app, ReducedByArea(*plain, scale, size), std::string("hidpi_") + c.dpi));
+        // Each icon size grown by the scale, rounded, as long as it stays within 128.
+        std::vector<std::uint32_t> grownIcon;
+        for (std::uint32_t side : plainIcon) {
+            const std::uint32_t grown = (2 * side * c.quarters + 4) / 8;
+            grownIcon.push_back(grown <= 128 ? grown : side);
+        }
+        EXPECT_EQ(IconSides(observer().cardinals(app->window(), "_NET_WM_ICON")), grownIcon);
+        EXPECT_TRUE(showsTheGreeting(*app, scale));
+        EXPECT_EQ(app->process().stderrText(), "");
+        if (withWindowManager())
+            observer().requestClose(app->window());
+        else
+            observer().sendDeleteWindow(app->window());
+        expectCleanExit(*app, Clock::now(), std::string("exit at Xft.dpi ") + c.dpi);
+    }
 }
 
 TEST_P(HiDpiTest, ACaptionDragMovesItByThePointersDistance)

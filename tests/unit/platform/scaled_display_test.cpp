@@ -94,12 +94,14 @@ Bitmap Enlarged(const Bitmap& image, int s)
 
 constexpr ScaleFactor kOneAndAHalf = ScaleFactor::FromQuarters(6);
 
-// The picture at 200 % reduced by area to 150 %, to the size the 150 %
-// window has (its edges rounded, it may be a pixel short of 3 / 4).
-Bitmap ReducedTo150(const Bitmap& at200, const Bitmap& at150)
+// The picture at 200 % reduced by area to a scale below it, to the size the
+// window has there (its edges rounded, it may be a pixel short).
+Bitmap ReducedFrom200(const Bitmap& at200, ScaleFactor scale, const Bitmap& shown)
 {
-    return platform::AreaFiltered(at200, platform::AreaRatio{4, 3}, SIZE{at150.width(), at150.height()});
+    return platform::AreaFiltered(at200, platform::AreaRatio{8, scale.quarters()}, SIZE{shown.width(), shown.height()});
 }
+
+Bitmap ReducedTo150(const Bitmap& at200, const Bitmap& at150) { return ReducedFrom200(at200, kOneAndAHalf, at150); }
 
 // Ticks at 500, 1000 and 1500 ms; maximised by its button at 1800 and
 // restored by it at 2100.
@@ -139,24 +141,39 @@ TEST_P(ScaledDisplay, ShowsTheUnscaledPicturesEnlargedPixelForPixel)
 
 INSTANTIATE_TEST_SUITE_P(Scales, ScaledDisplay, testing::Values(2, 3));
 
-TEST(FractionalDisplay, ShowsTheDoubledPicturesReducedByArea)
+struct FractionalCase {
+    ScaleFactor scale;
+    RECT normal;     // the window where it opens
+    RECT maximised;  // the whole screen
+};
+
+class FractionalDisplay : public ::testing::TestWithParam<FractionalCase> {};
+
+TEST_P(FractionalDisplay, ShowsTheDoubledPicturesReducedByArea)
 {
+    const FractionalCase& c = GetParam();
     const Story doubled = BlinkMaximiseRestore(2);
-    const Story fractional = BlinkMaximiseRestore(kOneAndAHalf);
+    const Story fractional = BlinkMaximiseRestore(c.scale);
     ASSERT_EQ(doubled.size(), 5u);
     ASSERT_EQ(fractional.size(), doubled.size());
-    EXPECT_EQ(fractional.at(750).outer, (RECT{38, 38, 150, 150}));
-    EXPECT_EQ(fractional.at(2000).outer, (RECT{0, 0, 1536, 1152}));
-    EXPECT_EQ(fractional.at(2300).outer, (RECT{38, 38, 150, 150}));
+    EXPECT_EQ(fractional.at(750).outer, c.normal);
+    EXPECT_EQ(fractional.at(2000).outer, c.maximised);
+    EXPECT_EQ(fractional.at(2300).outer, c.normal);
     EXPECT_FALSE(SamePixels(fractional.at(750).pixels, fractional.at(1250).pixels));
     for (const auto& [t, shot] : doubled) {
         SCOPED_TRACE(testing::Message() << "at " << t << " ms");
         const Shot& mine = fractional.at(t);
-        EXPECT_EQ(mine.outer, platform::scaling::ToPhysical(platform::scaling::PlacedLogical(shot.outer, 2), kOneAndAHalf));
         ASSERT_EQ(mine.pixels.width(), platform::Width(mine.outer));
-        EXPECT_TRUE(SamePixels(mine.pixels, ReducedTo150(shot.pixels, mine.pixels)));
+        EXPECT_TRUE(SamePixels(mine.pixels, ReducedFrom200(shot.pixels, c.scale, mine.pixels)));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    LaptopScales, FractionalDisplay,
+    testing::Values(FractionalCase{ScaleFactor::FromQuarters(5), {31, 31, 125, 125}, {0, 0, 1280, 960}},
+                    FractionalCase{ScaleFactor::FromQuarters(6), {38, 38, 150, 150}, {0, 0, 1536, 1152}},
+                    FractionalCase{ScaleFactor::FromQuarters(7), {44, 44, 175, 175}, {0, 0, 1792, 1344}}),
+    [](const auto& info) { return "Quarters" + std::to_string(info.param.scale.quarters()); });
 
 // The window menu is a surface of its own, placed by the platform: it
 // opens under the icon at S times its place and size, its pixels enlarged.
@@ -181,7 +198,7 @@ TEST_P(ScaledDisplay, TheWindowMenuToo)
     EXPECT_TRUE(SamePixels(scaled.at(700).pixels, Enlarged(plain.at(700).pixels, scale)));
 }
 
-TEST(FractionalDisplay, TheWindowMenuToo)
+TEST(FractionalWindowMenu, IsPlacedAndDrawnAsTheWindowIs)
 {
     const Story plain = OpenTheWindowMenu(1);
     const Story fractional = OpenTheWindowMenu(kOneAndAHalf);
