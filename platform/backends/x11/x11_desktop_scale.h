@@ -1,8 +1,9 @@
 // The desktop's scale, from the settings desktops publish on the X server:
 // the XSETTINGS value Gdk/WindowScalingFactor (whole) where a settings
 // manager runs, else Xft.dpi in the root's RESOURCE_MANAGER over 96 DPI to
-// the nearest quarter (120 is 1.25, 144 is 1.5; halves round up), else 1. Both are written by other clients,
-// so a malformed or absurd value is reported once and gives scale 1.
+// the nearest quarter (120 is 1.25, 144 is 1.5; halves round up), else 1.
+// Both are written by other clients, so a malformed or absurd value is
+// reported once and gives scale 1.
 #pragma once
 
 #include <cstdint>
