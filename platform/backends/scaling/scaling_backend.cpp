@@ -142,8 +142,9 @@ void ScalingBackend::showIcon(SurfaceId id, Surface& surface)
 
 void ScalingBackend::present(SurfaceId id, const Bitmap& pixels, const RECT& damage)
 {
-    const auto it = surfaces_.find(id);
-    if (scale_ == ScaleFactor(1) || it == surfaces_.end()) {
+    // Unscaled, the pixels go to the display as they are, with no look-up.
+    const auto it = scale_ == ScaleFactor(1) ? surfaces_.end() : surfaces_.find(id);
+    if (it == surfaces_.end()) {
         display_->present(id, pixels, damage);
         return;
     }
