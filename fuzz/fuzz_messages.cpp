@@ -542,7 +542,6 @@ private:
         const platform::SurfaceId target = surface();
         const Instant now = backend_->now();
         platform::BackendEvent event;
-        event.surface = target;
         switch (in_.below(12)) {
         case 0:
             backend_->requestClose(now, target);
@@ -563,21 +562,21 @@ private:
             backend_->changeState(now, target, static_cast<platform::SurfaceState>(in_.below(4)));
             return;
         case 3:
-            event.type = Type::Exposed;
-            event.rect = rect();
+            event = platform::BackendEvent::exposed(target, rect());
             break;
         case 4:
-            event.type = Type::FocusChanged;
-            event.focused = in_.flag();
+            event = platform::BackendEvent::focusChanged(target, in_.flag());
             break;
         case 5:
         case 6:
         case 7: {
             static constexpr Type kPointer[] = {Type::PointerMoved, Type::ButtonPressed, Type::ButtonReleased};
-            event.type = kPointer[in_.below(3)];
-            event.position = point();
-            event.button = static_cast<platform::PointerButton>(1 + in_.below(3));
-            event.modifiers = in_.below(8);
+            // Read one at a time: the order of the input's bytes is the corpus's.
+            const Type type = kPointer[in_.below(3)];
+            const POINT position = point();
+            const auto button = static_cast<platform::PointerButton>(1 + in_.below(3));
+            const unsigned modifiers = in_.below(8);
+            event = platform::BackendEvent::pointer(type, target, position, POINT{}, button, modifiers);
             break;
         }
         case 8:
@@ -594,9 +593,8 @@ private:
                 backend_->key(now, target, key, in_.below(8));
                 return;
             }
-            event.type = in_.flag() ? Type::KeyPressed : Type::KeyReleased;
-            event.virtualKey = key;
-            event.modifiers = in_.below(8);
+            const bool pressed = in_.flag();
+            event = platform::BackendEvent::key(pressed, target, key, in_.below(8));
             break;
         }
         }

@@ -80,6 +80,87 @@ struct BackendEvent {
     UINT virtualKey = 0;     // VK_ code of a key event
     unsigned modifiers = 0;  // Modifier bits held at the event
     Instant time{};
+
+    // One constructor for each kind, naming what it carries, so that no
+    // backend or test assembles an event field by field.
+    static BackendEvent closeRequested(SurfaceId surface, Instant time = {})
+    {
+        return about(Type::CloseRequested, surface, time);
+    }
+    static BackendEvent configured(SurfaceId surface, const RECT& outer, Instant time = {})
+    {
+        BackendEvent event = about(Type::Configured, surface, time);
+        event.rect = outer;
+        return event;
+    }
+    static BackendEvent stateChanged(SurfaceId surface, SurfaceState state, Instant time = {})
+    {
+        BackendEvent event = about(Type::StateChanged, surface, time);
+        event.state = state;
+        return event;
+    }
+    static BackendEvent exposed(SurfaceId surface, const RECT& area, Instant time = {})
+    {
+        BackendEvent event = about(Type::Exposed, surface, time);
+        event.rect = area;
+        return event;
+    }
+    static BackendEvent focusChanged(SurfaceId surface, bool focused, Instant time = {})
+    {
+        BackendEvent event = about(Type::FocusChanged, surface, time);
+        event.focused = focused;
+        return event;
+    }
+    static BackendEvent pointerMoved(SurfaceId surface, POINT position, POINT screenPosition, unsigned modifiers = 0,
+                                     Instant time = {})
+    {
+        return pointer(Type::PointerMoved, surface, position, screenPosition, PointerButton::Left, modifiers, time);
+    }
+    static BackendEvent buttonPressed(SurfaceId surface, PointerButton button, POINT position, POINT screenPosition,
+                                      unsigned modifiers = 0, Instant time = {})
+    {
+        return pointer(Type::ButtonPressed, surface, position, screenPosition, button, modifiers, time);
+    }
+    static BackendEvent buttonReleased(SurfaceId surface, PointerButton button, POINT position, POINT screenPosition,
+                                       unsigned modifiers = 0, Instant time = {})
+    {
+        return pointer(Type::ButtonReleased, surface, position, screenPosition, button, modifiers, time);
+    }
+    // A pointer event of `type` (moved, pressed or released), for code that
+    // chooses the kind at run time.
+    static BackendEvent pointer(Type type, SurfaceId surface, POINT position, POINT screenPosition,
+                                PointerButton button, unsigned modifiers = 0, Instant time = {})
+    {
+        BackendEvent event = about(type, surface, time);
+        event.position = position;
+        event.screenPosition = screenPosition;
+        event.button = button;
+        event.modifiers = modifiers;
+        return event;
+    }
+    static BackendEvent key(bool pressed, SurfaceId surface, UINT virtualKey, unsigned modifiers = 0,
+                            Instant time = {})
+    {
+        BackendEvent event = about(pressed ? Type::KeyPressed : Type::KeyReleased, surface, time);
+        event.virtualKey = virtualKey;
+        event.modifiers = modifiers;
+        return event;
+    }
+    static BackendEvent displayLost(Instant time = {}) { return about(Type::DisplayLost, kNoSurface, time); }
+    static BackendEvent surfaceLost(SurfaceId surface, Instant time = {})
+    {
+        return about(Type::SurfaceLost, surface, time);
+    }
+
+private:
+    static BackendEvent about(Type type, SurfaceId surface, Instant time)
+    {
+        BackendEvent event;
+        event.type = type;
+        event.surface = surface;
+        event.time = time;
+        return event;
+    }
 };
 
 class Backend {

@@ -26,10 +26,7 @@ void HeadlessBackend::post(Instant when, const BackendEvent& event)
 
 void HeadlessBackend::requestClose(Instant when, SurfaceId surface)
 {
-    BackendEvent event;
-    event.type = BackendEvent::Type::CloseRequested;
-    event.surface = surface;
-    post(when, event);
+    post(when, BackendEvent::closeRequested(surface));
 }
 
 void HeadlessBackend::configure(Instant when, SurfaceId surface, const RECT& outer)
@@ -40,20 +37,13 @@ void HeadlessBackend::configure(Instant when, SurfaceId surface, const RECT& out
         if (Surface* s = mutableSurface(surface))
             s->outer = outer;
     });
-    BackendEvent event;
-    event.type = BackendEvent::Type::Configured;
-    event.surface = surface;
-    event.rect = outer;
-    post(when, event);
+    post(when, BackendEvent::configured(surface, outer));
 }
 
 void HeadlessBackend::loseSurface(Instant when, SurfaceId surface)
 {
     at(when, [this, surface] { destroySurface(surface); });
-    BackendEvent event;
-    event.type = BackendEvent::Type::SurfaceLost;
-    event.surface = surface;
-    post(when, event);
+    post(when, BackendEvent::surfaceLost(surface));
 }
 
 void HeadlessBackend::changeState(Instant when, SurfaceId surface, SurfaceState state)
@@ -62,25 +52,15 @@ void HeadlessBackend::changeState(Instant when, SurfaceId surface, SurfaceState 
         if (Surface* s = mutableSurface(surface))
             s->state = state;
     });
-    BackendEvent event;
-    event.type = BackendEvent::Type::StateChanged;
-    event.surface = surface;
-    event.state = state;
-    post(when, event);
+    post(when, BackendEvent::stateChanged(surface, state));
 }
 
 BackendEvent HeadlessBackend::pointerEvent(BackendEvent::Type type, SurfaceId surface, POINT windowPoint,
                                            PointerButton button, Instant when) const
 {
-    BackendEvent event;
-    event.type = type;
-    event.surface = surface;
-    event.position = windowPoint;
-    event.button = button;
-    event.time = when;
     // The screen position is filled in when the event is delivered, from
     // where the surface is then.
-    return event;
+    return BackendEvent::pointer(type, surface, windowPoint, POINT{}, button, 0, when);
 }
 
 void HeadlessBackend::click(Instant when, SurfaceId surface, POINT windowPoint, PointerButton button)
@@ -116,14 +96,8 @@ void HeadlessBackend::drag(Instant when, SurfaceId surface, POINT from, POINT to
 
 void HeadlessBackend::key(Instant when, SurfaceId surface, UINT virtualKey, unsigned modifiers)
 {
-    BackendEvent event;
-    event.surface = surface;
-    event.virtualKey = virtualKey;
-    event.modifiers = modifiers;
-    event.type = BackendEvent::Type::KeyPressed;
-    post(when, event);
-    event.type = BackendEvent::Type::KeyReleased;
-    post(when, event);
+    post(when, BackendEvent::key(true, surface, virtualKey, modifiers));
+    post(when, BackendEvent::key(false, surface, virtualKey, modifiers));
 }
 
 void HeadlessBackend::advanceTo(Instant when)

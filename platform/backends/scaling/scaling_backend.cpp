@@ -277,24 +277,15 @@ void ScalingBackend::followScale()
         if (surface.state == SurfaceState::Maximized) {
             // The display keeps a maximised window filling the work area;
             // what changes is how many logical pixels that is.
-            BackendEvent configured;
-            configured.type = BackendEvent::Type::Configured;
-            configured.surface = id;
-            configured.time = now();
-            configured.rect = PlacedLogical(surface.physical, scale_);
-            surface.logical = configured.rect;
-            pending_.push_back(configured);
+            surface.logical = PlacedLogical(surface.physical, scale_);
+            pending_.push_back(BackendEvent::configured(id, surface.logical, now()));
         } else {
             surface.physical = ToPhysical(surface.logical, scale_);
             display_->setGeometry(id, surface.physical);
         }
         // Everything is shown again at the new scale.
-        BackendEvent exposed;
-        exposed.type = BackendEvent::Type::Exposed;
-        exposed.surface = id;
-        exposed.time = now();
-        exposed.rect = RECT{0, 0, Width(surface.logical), Height(surface.logical)};
-        pending_.push_back(exposed);
+        pending_.push_back(
+            BackendEvent::exposed(id, RECT{0, 0, Width(surface.logical), Height(surface.logical)}, now()));
     }
 }
 

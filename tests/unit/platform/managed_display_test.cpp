@@ -57,11 +57,7 @@ public:
 
     void focus(long long at, bool focused)
     {
-        platform::BackendEvent event;
-        event.type = platform::BackendEvent::Type::FocusChanged;
-        event.surface = kMainSurface;
-        event.focused = focused;
-        session.backend().post(ms(at), event);
+        session.backend().post(ms(at), platform::BackendEvent::focusChanged(kMainSurface, focused));
     }
 
     HeadlessSession session;

@@ -153,11 +153,8 @@ public:
                 ADD_FAILURE() << "no menu is open to point at";
                 return;
             }
-            BackendEvent move;
-            move.type = BackendEvent::Type::PointerMoved;
-            move.surface = SurfaceOf(menu);
-            move.position = Center(seams::SystemMenuItemRect(command));
-            backend().post(when, move);
+            backend().post(when, BackendEvent::pointerMoved(SurfaceOf(menu),
+                                                            Center(seams::SystemMenuItemRect(command)), POINT{}));
         });
     }
 
@@ -385,11 +382,7 @@ TEST(SystemMenuPointer, MovingOverItemsHighlightsEnabledOnes)
     run.PointAtItem(ms(30), SC_CLOSE);
     run.At(ms(40), [&run] {
         // Off the menu, over its window's client area.
-        BackendEvent move;
-        move.type = BackendEvent::Type::PointerMoved;
-        move.surface = kMainSurface;
-        move.position = kClientPoint;
-        run.backend().post(ms(40), move);
+        run.backend().post(ms(40), BackendEvent::pointerMoved(kMainSurface, kClientPoint, POINT{}));
     });
     run.SnapshotAt(ms(45), overCloseThenOutside);
     run.Key(ms(50), VK_ESCAPE);
@@ -478,11 +471,7 @@ TEST(SystemMenuPointer, PressOnTheIconDragOntoAnItemAndReleaseChoosesIt)
 {
     MenuRun run;
     auto pointerEvent = [](BackendEvent::Type type, POINT at) {
-        BackendEvent e;
-        e.type = type;
-        e.surface = kMainSurface;
-        e.position = at;
-        return e;
+        return BackendEvent::pointer(type, kMainSurface, at, POINT{}, PointerButton::Left);
     };
     run.At(ms(0), [&run, pointerEvent] {
         const POINT icon = Center(run.session.desktop().find(run.owner)->layout().sysMenu);
@@ -539,11 +528,7 @@ const DismissCase kDismissCases[] = {
     {"TheDisplayTakesTheFocusAway",
      [](MenuRun& run, Instant t) {
          run.At(t, [&run, t] {
-             BackendEvent focus;
-             focus.type = BackendEvent::Type::FocusChanged;
-             focus.surface = run.SurfaceOf(seams::OpenSystemMenu());
-             focus.focused = false;
-             run.backend().post(t, focus);
+             run.backend().post(t, BackendEvent::focusChanged(run.SurfaceOf(seams::OpenSystemMenu()), false));
          });
      },
      false},
