@@ -1,11 +1,15 @@
 #include "platform/backends/x11/x11_presenter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <xcb/shm.h>
 #include <xcb/xcbext.h>
+
+#include <sys/uio.h>
 
 #include "platform/api/rect.h"
 
@@ -46,9 +50,12 @@ void Presenter::present(xcb_window_t window, const Bitmap& pixels, const RECT& d
     // a round trip, and so a second wake-up, where a small image goes in one
     // request that needs no answer.
     const std::size_t bytes = RowBytes(format_, Width(area)) * static_cast<std::size_t>(Height(area));
-    if (transport_ == Transport::SharedMemory && bytes >= kSharedMemoryThreshold &&
-        presentShared(window, pixels, area, image))
-        return;
+    if (transport_ == Transport::SharedMemory && bytes >= kSharedMemoryThreshold) {
+        if (!std::exchange(serverAsked_, true) && !ServerHasShm(connection_))
+            transport_ = Transport::PutImage;
+        else if (presentShared(window, pixels, area, image))
+            return;
+    }
     presentBands(window, pixels, area);
 }
 
@@ -107,28 +114,59 @@ void Presenter::presentBands(xcb_window_t window, const Bitmap& pixels, const RE
     const std::size_t rowBytes = RowBytes(format_, width);
     const std::size_t budget =
         maxRequestBytes_ > kPutImageHeaderBytes ? maxRequestBytes_ - kPutImageHeaderBytes : rowBytes;
-    const LONG rowsPerBand = static_cast<LONG>(std::max<std::size_t>(1, budget / rowBytes));
-    // Whole rows of a bitmap in the server's own layout go out as they lie.
-    const bool direct = MatchesBitmapLayout(format_) && width == pixels.width();
+    // A bitmap in the server's own layout goes out as it lies: each row of
+    // the band is one piece of the request, read by XCB straight from the
+    // bitmap, so nothing is copied on our side.
+    const bool direct = MatchesBitmapLayout(format_);
+    const std::size_t rowLimit = direct ? kMaxRowsPerRequest : SIZE_MAX;
+    const LONG rowsPerBand = static_cast<LONG>(std::clamp<std::size_t>(budget / rowBytes, 1, rowLimit));
 
     for (LONG top = area.top; top < area.bottom; top += rowsPerBand) {
         const LONG rows = std::min(rowsPerBand, area.bottom - top);
-        const std::size_t bytes = rowBytes * static_cast<std::size_t>(rows);
-        const std::uint8_t* data;
         if (direct) {
-            data = reinterpret_cast<const std::uint8_t*>(pixels.row(top));
+            putRows(window, pixels, RECT{area.left, top, area.right, top + rows});
         } else {
+            const std::size_t bytes = rowBytes * static_cast<std::size_t>(rows);
             scratch_.resize(bytes);
             for (LONG r = 0; r < rows; ++r)
                 EncodeRow(pixels.row(top + r) + area.left, width, format_,
                           scratch_.data() + static_cast<std::size_t>(r) * rowBytes);
-            data = scratch_.data();
+            xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, static_cast<std::uint16_t>(width),
+                          static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(area.left),
+                          static_cast<std::int16_t>(top), 0, format_.depth, static_cast<std::uint32_t>(bytes),
+                          scratch_.data());
         }
-        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, static_cast<std::uint16_t>(width),
-                      static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(area.left),
-                      static_cast<std::int16_t>(top), 0, format_.depth, static_cast<std::uint32_t>(bytes), data);
         ++requestsInLastPresent_;
     }
+}
+
+void Presenter::putRows(xcb_window_t window, const Bitmap& pixels, const RECT& band)
+{
+    // A PutImage as XCB's own would build it, with the image as one piece
+    // per row. XCB uses the two pieces in front of the request's for its
+    // own header, as its generated requests leave them.
+    xcb_put_image_request_t request{};
+    request.format = XCB_IMAGE_FORMAT_Z_PIXMAP;
+    request.drawable = window;
+    request.gc = gc_;
+    request.width = static_cast<std::uint16_t>(Width(band));
+    request.height = static_cast<std::uint16_t>(Height(band));
+    request.dst_x = static_cast<std::int16_t>(band.left);
+    request.dst_y = static_cast<std::int16_t>(band.top);
+    request.left_pad = 0;
+    request.depth = format_.depth;
+
+    const std::size_t rows = static_cast<std::size_t>(Height(band));
+    pieces_.resize(3 + rows);
+    pieces_[2] = iovec{&request, sizeof request};
+    const std::size_t rowBytes = static_cast<std::size_t>(Width(band)) * sizeof(Pixel);
+    for (std::size_t r = 0; r < rows; ++r) {
+        // XCB only reads the pieces; its interface takes them as mutable.
+        auto* row = const_cast<Pixel*>(pixels.row(band.top + static_cast<LONG>(r)) + band.left);
+        pieces_[3 + r] = iovec{row, rowBytes};
+    }
+    const xcb_protocol_request_t info{1 + rows, nullptr, XCB_PUT_IMAGE, 1};
+    xcb_send_request(connection_, 0, pieces_.data() + 2, &info);
 }
 
 void Presenter::settle(SurfaceImage& image, bool wait)

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/uio.h>
+
 #include <xcb/xcb.h>
 
 #include "platform/gfx/bitmap.h"
@@ -36,9 +38,14 @@ public:
     // frame is smaller than this, and is made again smaller once the frame
     // needs less than half of it.
     static constexpr std::size_t kSharedMemoryThreshold = 64 * 1024;
+    // A request sent from the bitmap is one piece per row; the system's
+    // writev takes at most 1024 pieces at once.
+    static constexpr std::size_t kMaxRowsPerRequest = 512;
 
     // `drawable` is any window on the screen, for the graphics context;
-    // `maxRequestBytes` is the largest request the server takes.
+    // `maxRequestBytes` is the largest request the server takes. Whether the
+    // server shares memory is asked only once a frame is large enough to use
+    // it.
     Presenter(xcb_connection_t* connection, xcb_drawable_t drawable, const PixelFormat& format,
               std::size_t maxRequestBytes, Transport preferred);
     ~Presenter();
@@ -52,7 +59,8 @@ public:
     // it has read every image sent before.
     void release(SurfaceImage& image);
 
-    // SharedMemory until a segment fails to attach, then PutImage for good.
+    // SharedMemory until the server turns out to have no MIT-SHM or a
+    // segment fails to attach, then PutImage for good.
     Transport transport() const { return transport_; }
     // How many image requests the last present sent; more than one means
     // the damage was cut into bands.
@@ -61,6 +69,9 @@ public:
 private:
     bool presentShared(xcb_window_t window, const Bitmap& pixels, const RECT& damage, SurfaceImage& image);
     void presentBands(xcb_window_t window, const Bitmap& pixels, const RECT& damage);
+    // One PutImage of `band` of a bitmap in the server's layout, its rows
+    // read from the bitmap where they lie.
+    void putRows(xcb_window_t window, const Bitmap& pixels, const RECT& band);
     void settle(SurfaceImage& image, bool wait);
     // Bytes of the whole of `pixels` in the server's layout.
     std::size_t frameBytes(const Bitmap& pixels) const;
@@ -71,7 +82,12 @@ private:
     std::size_t maxRequestBytes_;
     Transport transport_;
     int requestsInLastPresent_ = 0;
+    bool serverAsked_ = false;  // whether MIT-SHM was asked for yet
+    // Rows of a format other than the bitmap's, converted on their way out.
     std::vector<std::uint8_t> scratch_;
+    // The pieces of a request sent from the bitmap, kept so a present
+    // allocates nothing once it has sent its largest band.
+    std::vector<iovec> pieces_;
 };
 
 } // namespace platform::x11
