@@ -1,24 +1,28 @@
-// Fuzzes the X11 backend's event translation with raw 32-byte events: any
+// Fuzzes the X11 backend's event decoding with raw 32-byte events: any
 // response type, synthetic or not, errors, extension (GenericEvent) events
 // with any length field, for our windows, the root and strangers.
 //
-// The translation talks to the server only through its TranslationContext;
-// here a fake one answers from the input: which windows are ours and what
-// the core believes about them, whether a window manager runs, what the
-// window manager's properties say, where a framed window is, which keysym a
-// key has. Each event sits in a heap block of exactly the size XCB hands
-// out (the 32 wire bytes, then the full sequence number XCB appends), so a
-// read past it is a sanitizer report.
+// Decoding is a pure function of the event and a view of the display, so
+// nothing is faked: the input chooses the atoms, which windows are ours and
+// what each surface's record holds, and the notices are then taken by the
+// same pure rules a managed surface applies, with the manager's word (its
+// properties, where a framed window is) read from the input. Each event
+// sits in a heap block of exactly the size XCB hands out (the 32 wire
+// bytes, then the full sequence number XCB appends), so a read past it is a
+// sanitizer report.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
 #include "platform/api/rect.h"
-#include "platform/backends/x11/x11_event_translation.h"
+#include "platform/backends/x11/x11_event_decoding.h"
+#include "platform/backends/x11/x11_surface_state.h"
 
 #ifndef KELVARO_FUZZ_ENTRY
 #define KELVARO_FUZZ_ENTRY LLVMFuzzerTestOneInput
@@ -27,11 +31,12 @@
 namespace {
 
 using fuzzing::FuzzInput;
-using platform::BackendEvent;
 using platform::SurfaceState;
 using platform::x11::Manager;
+using platform::x11::Notice;
 using platform::x11::SurfaceTracking;
 using platform::x11::WindowFacts;
+namespace notice = platform::x11::notice;
 
 constexpr std::size_t kMaxEvents = 512;
 constexpr xcb_window_t kRoot = 0x100;
@@ -45,12 +50,13 @@ constexpr std::array<xcb_window_t, 3> kOurs{0x200, 0x201, 0x202};
     std::abort();
 }
 
-class FuzzContext : public platform::x11::TranslationContext {
+// The display and its surfaces' records, as the input has them.
+class Display {
 public:
-    explicit FuzzContext(FuzzInput& in)
+    explicit Display(FuzzInput& in)
     {
         // Atoms: distinct small numbers, or all left as None (a server
-        // that could not intern them).
+        // that could not intern them, or those of after the map not yet).
         if (in.below(8) != 0) {
             xcb_atom_t next = 10;
             for (xcb_atom_t* atom : {&atoms_.wmProtocols, &atoms_.wmDeleteWindow, &atoms_.wmState,
@@ -58,16 +64,18 @@ public:
                                      &atoms_.netWmPing, &atoms_.netWmState, &atoms_.netWmStateMaximizedVert,
                                      &atoms_.netWmStateMaximizedHorz, &atoms_.netWmStateHidden,
                                      &atoms_.netSupportingWmCheck, &atoms_.netSupported, &atoms_.netWorkarea,
-                                     &atoms_.netCurrentDesktop, &atoms_.netWmMoveresize, &atoms_.netActiveWindow})
+                                     &atoms_.netCurrentDesktop, &atoms_.netWmMoveresize, &atoms_.netActiveWindow,
+                                     &atoms_.netWmSyncRequest, &atoms_.manager, &atoms_.wmScreenSelection})
                 *atom = next++;
         }
         manager_ = static_cast<Manager>(in.below(3));
         for (std::size_t i = 0; i < kOurs.size(); ++i) {
             SurfaceTracking& t = tracking_[i];
             t.id = static_cast<platform::SurfaceId>(i + 1);
+            surfaces_[kOurs[i]] = t.id;
             t.state = static_cast<SurfaceState>(in.below(4));
             // What an X window can be: 16-bit positions and sizes. (The core
-            // passing anything larger is the core's fault, not the translation's.)
+            // passing anything larger is the core's fault, not the backend's.)
             const int x = static_cast<std::int16_t>(in.u16()), y = static_cast<std::int16_t>(in.u16());
             t.rect = RECT{x, y, x + in.u16(), y + in.u16()};
             const std::uint8_t bits = in.byte();
@@ -91,151 +99,96 @@ public:
             answer = in.byte();
     }
 
-    const platform::x11::Atoms& atoms() const override { return atoms_; }
-    xcb_window_t rootWindow() const override { return kRoot; }
-    SurfaceTracking* tracking(xcb_window_t window) override
+    platform::x11::DisplaySnapshot snapshot() const
     {
-        for (std::size_t i = 0; i < kOurs.size(); ++i)
-            if (kOurs[i] == window)
-                return &tracking_[i];
-        return nullptr;
-    }
-    Manager windowManager() const override { return manager_; }
-    bool isWindowManagerWindow(xcb_window_t window) const override
-    {
-        return manager_ != Manager::None && window == kCheck;
-    }
-    platform::Instant now() const override { return std::chrono::milliseconds(1000); }
-    platform::Instant inputTime(xcb_timestamp_t timestamp) override { return std::chrono::milliseconds(timestamp); }
-
-    WindowFacts readWindowFacts(xcb_window_t) override
-    {
-        const std::uint8_t bits = answer();
-        return WindowFacts{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
-    }
-    std::optional<POINT> rootPosition(xcb_window_t) override
-    {
-        if (answer() < 32)
-            return std::nullopt;  // the window went before the reply came
-        const std::uint16_t x = static_cast<std::uint16_t>(answer() << 8);
-        const std::uint16_t y = static_cast<std::uint16_t>(answer() << 8);
-        return POINT{static_cast<std::int16_t>(x | answer()), static_cast<std::int16_t>(y | answer())};
-    }
-    xcb_keysym_t keysym(xcb_keycode_t keycode) override
-    {
-        // A mix of the keys the platform knows (Latin-1 and the 0xFFxx
-        // function keys) and anything else.
-        const std::uint8_t a = answer();
-        if (a < 64)
-            return 0;
-        if (a < 128)
-            return 0xFF00u | answer();
-        if (a < 192)
-            return keycode;
-        return static_cast<xcb_keysym_t>(answer()) << 24 | static_cast<xcb_keysym_t>(answer()) << 8 | keycode;
+        return platform::x11::DisplaySnapshot{atoms_, kRoot, surfaces_,
+                                              manager_ == Manager::Ewmh ? kCheck : xcb_window_t{XCB_WINDOW_NONE},
+                                              XCB_WINDOW_NONE};
     }
 
-    void keyboardMappingChanged(const xcb_mapping_notify_event_t&) override {}
-    void answerPing(const xcb_client_message_event_t& event) override
+    // Takes a notice as the surface it names would, by the same rules.
+    void take(const Notice& notice, bool forged)
     {
-        if (tracking(event.window) == nullptr)
-            Fail("a ping was answered for a window that is not ours");
-    }
-    void windowManagerMayHaveChanged() override {}
-    void workAreaMayHaveChanged() override {}
-    void screenResized(int width, int height) override
-    {
-        if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF)
-            Fail("a screen size outside what the protocol can carry");
-    }
-
-    const SurfaceTracking* trackingOf(platform::SurfaceId id) const
-    {
-        return id >= 1 && id <= tracking_.size() ? &tracking_[id - 1] : nullptr;
-    }
-    // The size of each window as the server last reported it.
-    std::array<SIZE, kOurs.size()> serverSizes() const
-    {
-        std::array<SIZE, kOurs.size()> result;
-        for (std::size_t i = 0; i < kOurs.size(); ++i)
-            result[i] = tracking_[i].serverSize;
-        return result;
+        if (notice.surface == platform::kNoSurface) {
+            if (const auto* resized = std::get_if<notice::ScreenResized>(&notice.what);
+                resized && (resized->width < 0 || resized->height < 0 || resized->width > 0xFFFF ||
+                            resized->height > 0xFFFF))
+                Fail("a screen size outside what the protocol can carry");
+            return;
+        }
+        if (notice.surface < 1 || notice.surface > tracking_.size())
+            Fail("a notice for a surface that is not ours");
+        SurfaceTracking& t = tracking_[notice.surface - 1];
+        const SIZE sizeBefore = t.serverSize;
+        std::visit(
+            [&](const auto& what) {
+                using Kind = std::decay_t<decltype(what)>;
+                if constexpr (std::is_same_v<Kind, notice::Exposed>) {
+                    if (const std::optional<RECT> area = platform::x11::GatherExposed(t, what); area && platform::IsEmpty(*area))
+                        Fail("an empty exposure");
+                } else if constexpr (std::is_same_v<Kind, notice::Configured>) {
+                    if (forged && !what.synthetic)
+                        Fail("another client's notice taken for the server's");
+                    const RECT rect = platform::x11::ConfiguredRect(t, what, framePosition());
+                    if (!platform::x11::PredatesRequest(t.geometryRequest, notice.sequence))
+                        if (const std::optional<RECT> taken = platform::x11::TakeGeometryAnswer(t, rect); taken && *taken != t.rect)
+                            Fail("a new geometry the record does not hold");
+                    if (forged && SIZE{platform::Width(rect), platform::Height(rect)} != sizeBefore)
+                        Fail("a size another client sent was taken");
+                } else if constexpr (std::is_same_v<Kind, notice::Mapped> ||
+                                     std::is_same_v<Kind, notice::StateProperty>) {
+                    if constexpr (std::is_same_v<Kind, notice::Mapped>)
+                        t.mapped = what.mapped;
+                    if (platform::x11::PredatesRequest(t.stateRequest, notice.sequence))
+                        return;
+                    const std::optional<SurfaceState> state =
+                        platform::x11::TakeStateAnswer(t, facts(), manager_, std::chrono::milliseconds(1000));
+                    if (state && *state != t.state)
+                        Fail("a state change the record does not hold");
+                } else if constexpr (std::is_same_v<Kind, notice::Focus> || std::is_same_v<Kind, notice::Button> ||
+                                     std::is_same_v<Kind, notice::Motion> || std::is_same_v<Kind, notice::Key> ||
+                                     std::is_same_v<Kind, notice::Crossing> ||
+                                     std::is_same_v<Kind, notice::Reparented> ||
+                                     std::is_same_v<Kind, notice::Destroyed>) {
+                    if (forged)
+                        Fail("input or a server's notice another client sent was taken");
+                    if constexpr (std::is_same_v<Kind, notice::Button>) {
+                        const int button = static_cast<int>(what.button);
+                        if (button < 1 || button > 3)
+                            Fail("a pointer button the platform does not take");
+                    }
+                    if constexpr (std::is_same_v<Kind, notice::Focus>)
+                        t.keyboard.onFocus(what.in, what.detail, what.mode);
+                    if constexpr (std::is_same_v<Kind, notice::Crossing>)
+                        t.keyboard.onCrossing(what.enter, what.detail, what.mode, what.focusFlag);
+                    if constexpr (std::is_same_v<Kind, notice::Reparented>)
+                        t.reparented = !what.toRoot;
+                }
+            },
+            notice.what);
     }
 
 private:
     std::uint8_t answer() { return answers_[next_++ % answers_.size()]; }
+    WindowFacts facts()
+    {
+        const std::uint8_t bits = answer();
+        return WindowFacts{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
+    }
+    POINT framePosition()
+    {
+        const std::uint16_t x = static_cast<std::uint16_t>(answer() << 8);
+        const std::uint16_t y = static_cast<std::uint16_t>(answer() << 8);
+        return POINT{static_cast<std::int16_t>(x | answer()), static_cast<std::int16_t>(y | answer())};
+    }
 
     platform::x11::Atoms atoms_;
     Manager manager_ = Manager::None;
     std::array<SurfaceTracking, kOurs.size()> tracking_;
+    std::unordered_map<xcb_window_t, platform::SurfaceId> surfaces_;
     std::array<std::uint8_t, 61> answers_{};
     std::size_t next_ = 0;
 };
-
-// What every translated event must be: about one of our surfaces, of a kind
-// the translation makes, and agreeing with what the tracking now believes.
-void CheckEvent(const BackendEvent& event, const FuzzContext& context)
-{
-    const SurfaceTracking* tracking = context.trackingOf(event.surface);
-    if (tracking == nullptr)
-        Fail("an event for a surface that is not ours");
-    switch (event.type) {
-    case BackendEvent::Type::DisplayLost:
-        Fail("the translation reported a lost display");
-    case BackendEvent::Type::StateChanged:
-        if (event.state != tracking->state)
-            Fail("a state change the tracking does not record");
-        break;
-    case BackendEvent::Type::Configured:
-        if (event.rect != tracking->rect)
-            Fail("a new geometry the tracking does not record");
-        break;
-    case BackendEvent::Type::Exposed:
-        if (platform::IsEmpty(event.rect))
-            Fail("an empty exposure");
-        break;
-    case BackendEvent::Type::FocusChanged:
-        if (event.focused != tracking->focused)
-            Fail("a focus change the tracking does not record");
-        break;
-    case BackendEvent::Type::ButtonPressed:
-    case BackendEvent::Type::ButtonReleased: {
-        const int button = static_cast<int>(event.button);
-        if (button < 1 || button > 3)
-            Fail("a pointer button the platform does not take");
-        break;
-    }
-    case BackendEvent::Type::KeyPressed:
-    case BackendEvent::Type::KeyReleased:
-        if (event.virtualKey == 0)
-            Fail("a key event without a virtual key");
-        break;
-    default:
-        break;
-    }
-}
-
-// What another client sent (the send-event flag) must neither be taken as
-// input or focus nor change a size: only the devices and the server say those.
-void CheckForged(const BackendEvent& event, const SIZE& sizeBefore)
-{
-    switch (event.type) {
-    case BackendEvent::Type::KeyPressed:
-    case BackendEvent::Type::KeyReleased:
-    case BackendEvent::Type::ButtonPressed:
-    case BackendEvent::Type::ButtonReleased:
-    case BackendEvent::Type::PointerMoved:
-        Fail("input another client sent was taken");
-    case BackendEvent::Type::FocusChanged:
-        Fail("a focus another client claimed was taken");
-    case BackendEvent::Type::Configured:
-        if (SIZE{platform::Width(event.rect), platform::Height(event.rect)} != sizeBefore)
-            Fail("a size another client sent was taken");
-        break;
-    default:
-        break;
-    }
-}
 
 // Turns the input's next 36 bytes into an event, aiming the window fields
 // at our windows more often than chance would.
@@ -267,24 +220,23 @@ std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> NextEvent(FuzzInput& 
 extern "C" int KELVARO_FUZZ_ENTRY(const std::uint8_t* data, std::size_t size)
 {
     FuzzInput in(data, size);
-    FuzzContext context(in);
+    Display display(in);
     using EventPointer = std::unique_ptr<xcb_generic_event_t, decltype(&std::free)>;
     std::vector<EventPointer> events;
     while (!in.empty() && events.size() < kMaxEvents)
         events.push_back(NextEvent(in));
     // As the backend's loop does: an event superseded by the next is
-    // skipped, every other one is translated.
+    // skipped, every other one is decoded and taken.
     for (std::size_t i = 0; i < events.size(); ++i) {
         if (i + 1 < events.size() && platform::x11::IsSupersededBy(*events[i], *events[i + 1]))
             continue;
         const bool forged = (events[i]->response_type & 0x80) != 0;
-        const auto sizes = context.serverSizes();
-        if (std::optional<BackendEvent> event = platform::x11::TranslateEvent(events[i].get(), context)) {
-            CheckEvent(*event, context);
-            if (forged)
-                CheckForged(*event, sizes[event->surface - 1]);
-        }
+        const Notice notice = platform::x11::DecodeEvent(events[i].get(), display.snapshot());
+        if (notice.sequence != events[i]->full_sequence)
+            Fail("a notice without its event's sequence number");
+        display.take(notice, forged);
     }
-    platform::x11::TranslateEvent(nullptr, context);
+    if (!platform::x11::DecodeEvent(nullptr, display.snapshot()).empty())
+        Fail("nothing decoded to something");
     return 0;
 }

@@ -26,7 +26,7 @@ std::string HostName()
 
 using X11SurfaceTest = X11BackendTest;
 
-TEST_F(X11SurfaceTest, NewWindowCarriesEveryPropertyTheManagerReads)
+TEST_F(X11SurfaceTest, ShownWindowCarriesEveryPropertyTheManagerReads)
 {
     SurfaceInfo info;
     info.outer = RECT{25, 25, 100, 100};
@@ -38,9 +38,14 @@ TEST_F(X11SurfaceTest, NewWindowCarriesEveryPropertyTheManagerReads)
     ASSERT_NE(id, kNoSurface);
     syncBackend();
     const xcb_window_t w = window(id);
-
+    // What the manager reads when the window is mapped is there before the
+    // map; the icon, which it may read later, follows the map.
+    EXPECT_TRUE(observer_.property(w, "WM_PROTOCOLS").exists());
+    EXPECT_FALSE(observer_.property(w, "_NET_WM_ICON").exists()) << "the icon waits for the map";
     EXPECT_EQ(observer_.rootGeometry(w), (RECT{25, 25, 100, 100}));
     EXPECT_FALSE(observer_.overrideRedirect(w));
+    backend_->setState(id, SurfaceState::Normal, false);
+    syncBackend();
 
     const Property name = observer_.property(w, "WM_NAME");
     EXPECT_EQ(name.type, XCB_ATOM_STRING);

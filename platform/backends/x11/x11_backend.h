@@ -1,6 +1,9 @@
-// The Backend on an X server, through XCB: one undecorated top-level window
-// per surface, window-manager integration through ICCCM and EWMH, pixels
-// through MIT-SHM or banded PutImage, and a loop that sleeps on the socket.
+// The Backend on an X server, through XCB, shaped as a driver: this display
+// object owns the connection, the atoms, the one wait and the registry of
+// surfaces; each surface is an x11::ManagedSurface, which owns its window's
+// whole conversation with the window manager; events are decoded by a pure
+// function (x11_event_decoding.h) into notices that the display or the
+// surface they concern acts on.
 #pragma once
 
 #include <chrono>
@@ -10,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
@@ -18,8 +22,9 @@
 #include "platform/backends/x11/x11_atoms.h"
 #include "platform/backends/x11/x11_deadline_timer.h"
 #include "platform/backends/x11/x11_desktop_scale.h"
-#include "platform/backends/x11/x11_event_translation.h"
 #include "platform/backends/x11/x11_keyboard_mapping.h"
+#include "platform/backends/x11/x11_managed_surface.h"
+#include "platform/backends/x11/x11_notices.h"
 #include "platform/backends/x11/x11_pixel_format.h"
 #include "platform/backends/x11/x11_presenter.h"
 #include "platform/backends/x11/x11_server_clock.h"
@@ -28,7 +33,7 @@
 
 namespace platform {
 
-class X11Backend final : public Backend, private x11::TranslationContext {
+class X11Backend final : public Backend {
 public:
     // Connects to `displayName`, or to $DISPLAY when it is null. On failure
     // returns null and says why in `error`. KELVARO_NO_SHM=1 in the
@@ -55,7 +60,7 @@ public:
     void setIcon(SurfaceId id, std::span<const std::uint32_t> icon) override;
     void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
-    bool windowManagerPlacesWindows() const override { return windowManager_.ewmh; }
+    bool windowManagerPlacesWindows() const override { return manager().ewmh; }
     bool reportsFocus() const override { return true; }
     void requestFocus(SurfaceId id) override;
 
@@ -68,22 +73,12 @@ public:
     // backend has found out about the display.
     xcb_window_t windowOf(SurfaceId id) const;
     xcb_connection_t* connection() const { return connection_; }
-    bool hasWindowManager() const { return windowManager_.present; }
+    bool hasWindowManager() const { return manager().present; }
     bool usesSharedMemory() const;
     int requestsInLastPresent() const { return presenter_ ? presenter_->requestsInLastPresent() : 0; }
 
 private:
-    struct Surface {
-        xcb_window_t window = XCB_WINDOW_NONE;
-        x11::SurfaceTracking tracking;
-        // Never shown, or hidden since: no manager holds the window, so its
-        // show-time properties may be written directly.
-        bool withdrawn = true;
-        bool popup = false;  // override-redirect, grabbing input while mapped
-        bool modal = false;  // a dialog that blocks its owner: _NET_WM_STATE_MODAL
-        std::uint32_t syncCounter = XCB_NONE;  // _NET_WM_SYNC_REQUEST_COUNTER, if any
-        x11::SurfaceImage image;
-    };
+    friend class x11::ManagedSurface;
 
     struct FreeEvent {
         void operator()(xcb_generic_event_t* event) const { std::free(event); }
@@ -92,83 +87,69 @@ private:
 
     X11Backend(xcb_connection_t* connection, int screenNumber);
     bool initialise(std::string& error);
+    // What start-up left to after the first map: the rest of the atoms, and
+    // the manager's check and what it supports. Done at the first need.
+    void completeStartup() const;
 
-    Surface* find(SurfaceId id);
+    x11::ManagedSurface* find(SurfaceId id);
+    const x11::ManagedSurface* find(SurfaceId id) const;
     // Drops the surface without a word to the server, for a window that is
     // gone or going.
     void forget(SurfaceId id);
-    const Surface* find(SurfaceId id) const;
     bool connectionLost() const;
 
-    void show(Surface& surface, SurfaceState state, bool activate);
-    void withdraw(Surface& surface);
-    void requestFocus(Surface& surface);
-    void focusOnClick(SurfaceId id);
+    // For the surfaces: what they need of the display.
+    const x11::Atoms& atoms() const;
+    xcb_ewmh_connection_t* ewmh() const;
+    const x11::WindowManagerInfo& manager() const;
+    x11::Manager managerKind() const;
+    // A manager may have started or gone without a word to us (twm
+    // announces nothing): ask again.
+    void recheckManager();
+    // The Instant of a user input's server timestamp, which is kept as the
+    // latest user time.
+    Instant inputTime(xcb_timestamp_t timestamp);
+    xcb_timestamp_t lastInputTime() const { return lastInputTime_; }
+    x11::Presenter& presenter(xcb_window_t window);
     void sendToRoot(const xcb_client_message_event_t& message);
-    void sendWmChangeState(Surface& surface, std::uint32_t state);
 
-    // The sequence number that events generated after every request sent
-    // so far will carry, at least.
-    std::uint32_t markRequests();
-
-    void noteUserActivity(SurfaceId id);
-    // A state change the manager left unfinished past its grace time,
-    // reported as the state it stopped in.
-    // What a manager was asked and has not answered in time, told as the
-    // server has it then.
+    // The display's own notices; surfaces' go to their surface.
+    std::optional<BackendEvent> take(const x11::Notice& notice);
     std::optional<BackendEvent> reportOverdueAnswers();
-    std::optional<BackendEvent> reportOverdueState(SurfaceId id, Surface& surface, Instant time);
-    std::optional<BackendEvent> reportOverdueGeometry(SurfaceId id, Surface& surface, Instant time);
     std::optional<Instant> nextAnswerDeadline() const;
-
-    void cancelMoveResize(SurfaceId id);
-    void showPopup(Surface& surface, bool shown);
     void readQueuedEvents();
-    // Sets the counters of surfaces whose manager-asked resize has been
-    // painted, so the manager goes on to the next step.
-    void completeSyncRequests();
     void readAllEvents();
-
-    // TranslationContext
-    const x11::Atoms& atoms() const override { return atoms_; }
-    xcb_window_t rootWindow() const override { return root_; }
-    x11::SurfaceTracking* tracking(xcb_window_t window) override;
-    x11::Manager windowManager() const override;
-    bool isWindowManagerWindow(xcb_window_t window) const override { return windowManager_.watches(window); }
-    Instant inputTime(xcb_timestamp_t timestamp) override;
-    x11::WindowFacts readWindowFacts(xcb_window_t window) override;
-    std::optional<POINT> rootPosition(xcb_window_t window) override;
-    xcb_keysym_t keysym(xcb_keycode_t keycode) override;
-    void keyboardMappingChanged(const xcb_mapping_notify_event_t& event) override;
-    void answerPing(const xcb_client_message_event_t& event) override;
-    void windowManagerMayHaveChanged() override;
-    void workAreaMayHaveChanged() override;
-    void screenResized(int width, int height) override;
 
     xcb_connection_t* connection_;
     int screenNumber_;
     xcb_screen_t* screen_ = nullptr;
     xcb_window_t root_ = XCB_WINDOW_NONE;
     std::chrono::steady_clock::time_point epoch_;
+    x11::PixelFormat format_{};
 
-    xcb_ewmh_connection_t ewmh_{};
-    bool ewmhReady_ = false;
+    // Filled as start-up and what follows it learn them; completeStartup
+    // runs on a const path (a question about the manager), hence mutable.
+    mutable x11::Atoms atoms_;
+    mutable x11::AtomRequests lateAtoms_;
+    mutable std::vector<xcb_screen_t*> screens_;
+    mutable xcb_ewmh_connection_t ewmh_{};
+    mutable std::optional<x11::ManagerProbe> managerProbe_;
+    mutable x11::WindowManagerInfo windowManager_;
+    mutable x11::DesktopScaleWatcher desktopScale_;
+    // The manager was found out at start-up, just before the first map:
+    // the first show need not ask again.
+    bool managerFresh_ = true;
+
     bool hasSync_ = false;  // the server has the SYNC extension
     x11::KeyboardMapping keyboard_;
-    x11::Atoms atoms_;
-    x11::WindowManagerInfo windowManager_;
     x11::StartupNotification startup_;
-    x11::DesktopScaleWatcher desktopScale_;
     RECT screenRect_{};
     std::unique_ptr<x11::Presenter> presenter_;
+    bool sharedMemoryAllowed_ = true;
     x11::ServerClock serverClock_;
     xcb_timestamp_t lastInputTime_ = XCB_CURRENT_TIME;
-    // A move or size handed to the manager whose button release may still
-    // reach us, if it came before the manager's grab: then the manager must
-    // be told to stop, or it would go on moving with no button held.
-    SurfaceId moveResizeHandedOver_ = kNoSurface;
 
-    std::unordered_map<SurfaceId, Surface> surfaces_;
+    std::unordered_map<SurfaceId, std::unique_ptr<x11::ManagedSurface>> surfaces_;
     std::unordered_map<xcb_window_t, SurfaceId> windows_;
     SurfaceId nextId_ = 1;
 
@@ -177,10 +158,10 @@ private:
     // The wait's descriptors: the socket, the timer, then the watched ones.
     // Kept, so a wait allocates nothing once it has seen the most it watches.
     std::vector<pollfd> pollSet_;
-    // The last wait ended with nothing on the socket (the timer woke it), so
-    // the first look for events after it need not read the socket: what
-    // comes in the meantime is read at the next look.
-    bool socketQuiet_ = false;
+    // The last wait found the socket readable (or none has run yet): the
+    // next look for events reads it. After a wait that the timer ended it
+    // is not read; what comes in the meantime ends the next wait at once.
+    bool socketReadable_ = true;
     bool socketFailed_ = false;
     bool lossReported_ = false;
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/api/program_name.h"
 #include "platform/backends/backend.h"
@@ -229,20 +230,78 @@ DesktopScale ChooseDesktopScale(const ScaleSetting& xsettingsFactor, const Scale
     return DesktopScale{};
 }
 
-void DesktopScaleWatcher::start(xcb_connection_t* connection, xcb_window_t root, int screenNumber)
+namespace {
+
+// Properties this large are no settings anyone writes; reading more would
+// only let another client make us hold its data.
+constexpr std::uint32_t kMaxWords = 256 * 1024;
+
+} // namespace
+
+void DesktopScaleWatcher::ask(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t selection,
+                              xcb_atom_t settings)
 {
     connection_ = connection;
     root_ = root;
-    const std::string selection = "_XSETTINGS_S" + std::to_string(screenNumber);
-    const char* names[] = {selection.c_str(), "_XSETTINGS_SETTINGS", "MANAGER"};
-    xcb_atom_t* atoms[] = {&selection_, &settings_, &manager_};
-    xcb_intern_atom_cookie_t cookies[3];
-    for (int i = 0; i < 3; ++i)
-        cookies[i] = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
-    for (int i = 0; i < 3; ++i)
-        if (Reply<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(connection_, cookies[i], nullptr)})
-            *atoms[i] = reply->atom;
-    read();
+    selection_ = selection;
+    settings_ = settings;
+    resources_ = xcb_get_property(connection_, 0, root_, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, kMaxWords);
+    ownerAsked_ = selection_ != XCB_ATOM_NONE;
+    if (ownerAsked_)
+        ownerCookie_ = xcb_get_selection_owner(connection_, selection_);
+}
+
+bool DesktopScaleWatcher::hearOwner()
+{
+    owner_ = XCB_WINDOW_NONE;
+    if (std::exchange(ownerAsked_, false)) {
+        if (Reply<xcb_get_selection_owner_reply_t> reply{
+                xcb_get_selection_owner_reply(connection_, ownerCookie_, nullptr)})
+            owner_ = reply->owner;
+    }
+    settingsAsked_ = owner_ != XCB_WINDOW_NONE && settings_ != XCB_ATOM_NONE;
+    if (settingsAsked_) {
+        ownerAttributes_ = xcb_get_window_attributes(connection_, owner_);
+        ownerSettings_ = xcb_get_property(connection_, 0, owner_, settings_, settings_, 0, kMaxWords);
+    }
+    return settingsAsked_;
+}
+
+void DesktopScaleWatcher::finish()
+{
+    ScaleSetting factor;
+    if (std::exchange(settingsAsked_, false)) {
+        // Watched from now on, adding to what this client already selects
+        // there: another client may name the root or one of our own windows
+        // as the owner, and replacing their masks would cost us our input.
+        // An error for a window that has just gone arrives as an event
+        // nothing takes.
+        const std::uint32_t wanted = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        if (Reply<xcb_get_window_attributes_reply_t> attributes{
+                xcb_get_window_attributes_reply(connection_, ownerAttributes_, nullptr)}) {
+            const std::uint32_t mask = attributes->your_event_mask | wanted;
+            if (mask != attributes->your_event_mask)
+                xcb_change_window_attributes(connection_, owner_, XCB_CW_EVENT_MASK, &mask);
+        }
+        Reply<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection_, ownerSettings_, nullptr)};
+        if (reply && reply->type == settings_ && reply->format == 8) {
+            const auto* bytes = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
+            const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
+            factor = ReadXSettingsScale(std::span<const std::uint8_t>(bytes, length));
+        }
+    }
+
+    ScaleSetting dpi;
+    if (Reply<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection_, resources_, nullptr)};
+        reply && reply->type == XCB_ATOM_STRING && reply->format == 8) {
+        const auto* text = static_cast<const char*>(xcb_get_property_value(reply.get()));
+        dpi = ReadXftDpi(std::string_view(text, static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))));
+    }
+
+    scale_ = ChooseDesktopScale(factor, dpi);
+    if (!scale_.warning.empty() && scale_.warning != lastWarning_)
+        Warn(scale_.warning);
+    lastWarning_ = scale_.warning;
 }
 
 void DesktopScaleWatcher::notice(const xcb_generic_event_t& event)
@@ -281,52 +340,9 @@ void DesktopScaleWatcher::notice(const xcb_generic_event_t& event)
 
 void DesktopScaleWatcher::read()
 {
-    // Properties this large are no settings anyone writes; reading more
-    // would only let another client make us hold its data.
-    constexpr std::uint32_t kMaxWords = 256 * 1024;
-    const xcb_get_property_cookie_t resources =
-        xcb_get_property(connection_, 0, root_, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, kMaxWords);
-    owner_ = XCB_WINDOW_NONE;
-    if (selection_ != XCB_ATOM_NONE) {
-        if (Reply<xcb_get_selection_owner_reply_t> reply{xcb_get_selection_owner_reply(
-                connection_, xcb_get_selection_owner(connection_, selection_), nullptr)})
-            owner_ = reply->owner;
-    }
-
-    ScaleSetting factor;
-    if (owner_ != XCB_WINDOW_NONE && settings_ != XCB_ATOM_NONE) {
-        // Watched from now on, adding to what this client already selects
-        // there: another client may name the root or one of our own windows
-        // as the owner, and replacing their masks would cost us our input.
-        // An error for a window that has just gone arrives as an event
-        // nothing takes.
-        const std::uint32_t wanted = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        if (Reply<xcb_get_window_attributes_reply_t> attributes{xcb_get_window_attributes_reply(
-                connection_, xcb_get_window_attributes(connection_, owner_), nullptr)}) {
-            const std::uint32_t mask = attributes->your_event_mask | wanted;
-            if (mask != attributes->your_event_mask)
-                xcb_change_window_attributes(connection_, owner_, XCB_CW_EVENT_MASK, &mask);
-        }
-        Reply<xcb_get_property_reply_t> reply{xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, owner_, settings_, settings_, 0, kMaxWords), nullptr)};
-        if (reply && reply->type == settings_ && reply->format == 8) {
-            const auto* bytes = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
-            const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
-            factor = ReadXSettingsScale(std::span<const std::uint8_t>(bytes, length));
-        }
-    }
-
-    ScaleSetting dpi;
-    if (Reply<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection_, resources, nullptr)};
-        reply && reply->type == XCB_ATOM_STRING && reply->format == 8) {
-        const auto* text = static_cast<const char*>(xcb_get_property_value(reply.get()));
-        dpi = ReadXftDpi(std::string_view(text, static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))));
-    }
-
-    scale_ = ChooseDesktopScale(factor, dpi);
-    if (!scale_.warning.empty() && scale_.warning != lastWarning_)
-        Warn(scale_.warning);
-    lastWarning_ = scale_.warning;
+    ask(connection_, root_, selection_, settings_);
+    hearOwner();
+    finish();
 }
 
 } // namespace platform::x11

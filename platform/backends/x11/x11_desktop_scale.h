@@ -44,9 +44,23 @@ DesktopScale ChooseDesktopScale(const ScaleSetting& xsettingsFactor, const Scale
 // masks, which the backend selects anyway, bring RESOURCE_MANAGER changes
 // and a settings manager's arrival; the manager's own window is watched for
 // changes of its settings and for its end.
+//
+// The first read goes in the steps its answers allow, so that start-up can
+// send each step beside its other questions: ask (the resources and the
+// settings' owner), hearOwner (the owner's settings, if there is an owner),
+// finish.
 class DesktopScaleWatcher {
 public:
-    void start(xcb_connection_t* connection, xcb_window_t root, int screenNumber);
+    // `selection` is _XSETTINGS_S<screen>, `settings` _XSETTINGS_SETTINGS.
+    void ask(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t selection, xcb_atom_t settings);
+    // Reads the owner's answer and asks for its settings; false when there
+    // is no owner to ask, so finishing waits for nothing new.
+    bool hearOwner();
+    void finish();
+    // MANAGER, by which a new settings manager announces itself; known once
+    // the atoms of after the map are.
+    void setManagerAtom(xcb_atom_t manager) { manager_ = manager; }
+
     ScaleFactor scale() const { return scale_.factor; }
     // Reads the settings again if `event` concerns them.
     void notice(const xcb_generic_event_t& event);
@@ -60,6 +74,13 @@ private:
     xcb_atom_t settings_ = XCB_ATOM_NONE;   // _XSETTINGS_SETTINGS
     xcb_atom_t manager_ = XCB_ATOM_NONE;    // MANAGER
     xcb_window_t owner_ = XCB_WINDOW_NONE;  // the settings manager's window
+    // The questions of a read under way.
+    xcb_get_property_cookie_t resources_{};
+    xcb_get_selection_owner_cookie_t ownerCookie_{};
+    bool ownerAsked_ = false;
+    xcb_get_window_attributes_cookie_t ownerAttributes_{};
+    xcb_get_property_cookie_t ownerSettings_{};
+    bool settingsAsked_ = false;
     DesktopScale scale_;
     std::string lastWarning_;  // each warning is printed once, not at every change
 };

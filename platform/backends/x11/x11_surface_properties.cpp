@@ -76,6 +76,17 @@ void WriteTitle(xcb_ewmh_connection_t* ewmh, xcb_window_t window, const std::str
     xcb_ewmh_set_wm_icon_name(ewmh, window, utf8Length, utf8.data());
 }
 
+void WriteIcon(xcb_ewmh_connection_t* ewmh, xcb_window_t window, std::span<const std::uint32_t> icon)
+{
+    if (icon.empty()) {
+        xcb_delete_property(ewmh->connection, window, ewmh->_NET_WM_ICON);
+        return;
+    }
+    // xcb-ewmh takes the data as mutable, though it only sends it.
+    xcb_ewmh_set_wm_icon(ewmh, XCB_PROP_MODE_REPLACE, window, static_cast<std::uint32_t>(icon.size()),
+                         const_cast<std::uint32_t*>(icon.data()));
+}
+
 void WriteWmHints(xcb_connection_t* connection, xcb_window_t window, bool iconic)
 {
     xcb_icccm_wm_hints_t hints{};
@@ -115,13 +126,8 @@ void WriteCreationProperties(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xc
                                         static_cast<std::uint32_t>(host.size()), host.data());
     xcb_ewmh_set_wm_pid(ewmh, window, static_cast<std::uint32_t>(getpid()));
 
-    if (!info.icon.empty()) {
-        // xcb-ewmh takes the data as mutable, though it only sends it.
-        xcb_ewmh_set_wm_icon(ewmh, XCB_PROP_MODE_REPLACE, window, static_cast<std::uint32_t>(info.icon.size()),
-                             const_cast<std::uint32_t*>(info.icon.data()));
-    }
-
-    WriteWmHints(connection, window, false);
+    // WM_HINTS are written when the window is first shown, and the icon
+    // after that: neither is needed before the map.
     WriteNormalHints(connection, window, info.outer, info.minimumSize);
 
     std::vector<xcb_atom_t> protocols{atoms.wmDeleteWindow, atoms.netWmPing};

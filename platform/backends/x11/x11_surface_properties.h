@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +37,8 @@ struct MotifWmHints {
 };
 constexpr std::uint32_t kMotifHintsDecorations = 1u << 1;
 
-// Everything a new window carries from its creation on. `ownerWindow` is
+// Everything a new window carries from its creation on, but for WM_HINTS
+// (written when it is shown) and the icon (written after that). `ownerWindow` is
 // XCB_WINDOW_NONE for a surface without an owner; `syncCounter` is the XSync
 // counter a manager waits on while it resizes the window, or XCB_NONE.
 void WriteCreationProperties(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xcb_window_t window,
@@ -44,6 +46,9 @@ void WriteCreationProperties(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xc
 
 // WM_NAME, _NET_WM_NAME and the two icon names.
 void WriteTitle(xcb_ewmh_connection_t* ewmh, xcb_window_t window, const std::string& title);
+
+// _NET_WM_ICON, or no icon at all when `icon` is empty.
+void WriteIcon(xcb_ewmh_connection_t* ewmh, xcb_window_t window, std::span<const std::uint32_t> icon);
 
 // WM_HINTS: we take input, and a window first mapped `iconic` starts minimised.
 void WriteWmHints(xcb_connection_t* connection, xcb_window_t window, bool iconic);

@@ -1,5 +1,6 @@
-// What the backend remembers about each surface's window between events, and
-// how the window manager's properties turn into a show state.
+// What a managed surface remembers of its conversation with the window
+// manager between events, and the pure rules by which the manager's answers
+// become what the core is told.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 
 #include "platform/backends/backend.h"
 #include "platform/backends/x11/x11_keyboard_focus.h"
+#include "platform/backends/x11/x11_notices.h"
 
 namespace platform::x11 {
 
@@ -86,5 +88,31 @@ struct WindowFacts {
 // manager decides only between iconic and not.
 std::optional<SurfaceState> DeriveState(const SurfaceTracking& tracking, const WindowFacts& facts,
                                         Manager manager);
+
+// The state to report after the manager's word on the window (its map
+// state or its properties, read as `facts`), or null when there is nothing
+// new: a step on the way to a state asked for, before `now` passes its
+// grace time, is not reported. Updates `tracking` to what is reported.
+std::optional<SurfaceState> TakeStateAnswer(SurfaceTracking& tracking, const WindowFacts& facts, Manager manager,
+                                            Instant now);
+
+// The rectangle to report after the server's word on the window's place and
+// size, or null when the core has it already. Any such word answers the
+// geometry asked for, whatever it grants.
+std::optional<RECT> TakeGeometryAnswer(SurfaceTracking& tracking, const RECT& rect);
+
+// Gathers an Expose series; the whole area once its last part has come, or
+// null before that and for a series that covered nothing.
+std::optional<RECT> GatherExposed(SurfaceTracking& tracking, const notice::Exposed& expose);
+
+// Where a ConfigureNotify puts the window, in root coordinates. A synthetic
+// notice (another client's, or a manager's for a move alone, which ICCCM
+// has it send in root coordinates) gives the position, never the size: that
+// stays the server's last word, which is not the one asked for when the
+// manager refused it. A real notice gives the size; its position is the
+// root's for a window that hangs there, and for a framed one is relative to
+// the frame: then `framed` is where the server says the window is.
+bool NeedsRootPosition(const SurfaceTracking& tracking, const notice::Configured& configure);
+RECT ConfiguredRect(SurfaceTracking& tracking, const notice::Configured& configure, POINT framed);
 
 } // namespace platform::x11

@@ -8,15 +8,6 @@ namespace platform::x11 {
 
 namespace {
 
-bool NamesItself(xcb_ewmh_connection_t* ewmh, xcb_window_t window)
-{
-    xcb_window_t named = XCB_WINDOW_NONE;
-    if (!xcb_ewmh_get_supporting_wm_check_reply(ewmh, xcb_ewmh_get_supporting_wm_check(ewmh, window), &named,
-                                                nullptr))
-        return false;
-    return named == window;
-}
-
 // A window another client may hand us as a manager's: it must be someone
 // else's, since changing its event mask replaces ours on it.
 bool IsForeign(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window)
@@ -38,58 +29,78 @@ bool IsOwnWindow(xcb_connection_t* connection, xcb_window_t window)
     return (window & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
-WindowManagerInfo DetectWindowManager(xcb_ewmh_connection_t* ewmh, int screenNumber, const Atoms& atoms)
+ManagerProbe::ManagerProbe(xcb_ewmh_connection_t* ewmh, int screenNumber, const Atoms& atoms)
+    : ewmh_(ewmh)
+    , screenNumber_(screenNumber)
+    , root_(ewmh->screens[screenNumber]->root)
+    , owner_(xcb_get_selection_owner(ewmh->connection, atoms.wmScreenSelection))
+    , attributes_(xcb_get_window_attributes(ewmh->connection, root_))
+    , check_(xcb_ewmh_get_supporting_wm_check(ewmh, root_))
+    , noSelection_(atoms.wmScreenSelection == XCB_ATOM_NONE)
 {
-    xcb_connection_t* connection = ewmh->connection;
-    const xcb_window_t root = ewmh->screens[screenNumber]->root;
-    WindowManagerInfo info;
+}
 
-    // All three questions in one round trip.
-    const auto ownerCookie = xcb_get_selection_owner(connection, atoms.wmScreenSelection);
-    const auto attributesCookie = xcb_get_window_attributes(connection, root);
-    const auto checkCookie = xcb_ewmh_get_supporting_wm_check(ewmh, root);
-
+void ManagerProbe::hearOwners()
+{
+    xcb_connection_t* connection = ewmh_->connection;
     xcb_window_t owner = XCB_WINDOW_NONE;
-    if (xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(connection, ownerCookie, nullptr)) {
-        owner = atoms.wmScreenSelection == XCB_ATOM_NONE ? xcb_window_t{XCB_WINDOW_NONE} : reply->owner;
+    if (xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(connection, owner_, nullptr)) {
+        owner = noSelection_ ? xcb_window_t{XCB_WINDOW_NONE} : reply->owner;
         std::free(reply);
     }
     bool redirected = false;
-    if (xcb_get_window_attributes_reply_t* reply =
-            xcb_get_window_attributes_reply(connection, attributesCookie, nullptr)) {
+    if (xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(connection, attributes_, nullptr)) {
         redirected = (reply->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
         std::free(reply);
     }
     xcb_window_t check = XCB_WINDOW_NONE;
-    if (!xcb_ewmh_get_supporting_wm_check_reply(ewmh, checkCookie, &check, nullptr))
+    if (!xcb_ewmh_get_supporting_wm_check_reply(ewmh_, check_, &check, nullptr))
         check = XCB_WINDOW_NONE;
 
     // Watch before verifying: a manager that dies in between either fails
     // the check or is reported by the DestroyNotify.
-    if (IsForeign(connection, root, owner)) {
+    if (IsForeign(connection, root_, owner)) {
         WatchForDestruction(connection, owner);
-        info.selectionOwner = owner;
+        info_.selectionOwner = owner;
     }
     // Only a client holding the redirect manages windows, so a check window
     // without one is a leftover or a forgery.
-    info.present = redirected || info.selectionOwner != XCB_WINDOW_NONE;
-    if (!info.present || !IsForeign(connection, root, check))
-        return info;
+    info_.present = redirected || info_.selectionOwner != XCB_WINDOW_NONE;
+    if (!info_.present || !IsForeign(connection, root_, check))
+        return;
     WatchForDestruction(connection, check);
-    if (!NamesItself(ewmh, check))
-        return info;
+    checkCandidate_ = check;
+    namesItself_ = xcb_ewmh_get_supporting_wm_check(ewmh_, check);
+}
 
-    info.ewmh = true;
-    info.checkWindow = check;
+void ManagerProbe::finish(const Atoms& atoms)
+{
+    if (!namesItself_)
+        return;
+    xcb_window_t named = XCB_WINDOW_NONE;
+    const bool answered = xcb_ewmh_get_supporting_wm_check_reply(ewmh_, *namesItself_, &named, nullptr) != 0;
+    namesItself_.reset();
+    if (!answered || named != checkCandidate_)
+        return;
+    info_.ewmh = true;
+    info_.checkWindow = checkCandidate_;
     xcb_ewmh_get_atoms_reply_t supported{};
-    if (xcb_ewmh_get_supported_reply(ewmh, xcb_ewmh_get_supported(ewmh, screenNumber), &supported, nullptr)) {
+    const auto supportedCookie = xcb_ewmh_get_supported(ewmh_, screenNumber_);
+    info_.workArea = ReadWorkArea(ewmh_, screenNumber_);
+    if (xcb_ewmh_get_supported_reply(ewmh_, supportedCookie, &supported, nullptr)) {
         for (std::uint32_t i = 0; i < supported.atoms_len; ++i)
-            if (supported.atoms[i] == atoms.netWmMoveresize)
-                info.supportsMoveResize = true;
+            if (supported.atoms[i] == atoms.netWmMoveresize && atoms.netWmMoveresize != XCB_ATOM_NONE)
+                info_.supportsMoveResize = true;
         xcb_ewmh_get_atoms_reply_wipe(&supported);
     }
-    info.workArea = ReadWorkArea(ewmh, screenNumber);
-    return info;
+}
+
+WindowManagerInfo DetectWindowManager(xcb_ewmh_connection_t* ewmh, int screenNumber, const Atoms& atoms)
+{
+    ManagerProbe probe(ewmh, screenNumber, atoms);
+    probe.hearOwners();
+    probe.finish(atoms);
+    return probe.info();
 }
 
 std::optional<RECT> ReadWorkArea(xcb_ewmh_connection_t* ewmh, int screenNumber)

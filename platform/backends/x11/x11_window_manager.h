@@ -40,8 +40,39 @@ struct WindowManagerInfo {
 // a window manager's, whatever another client writes into properties.
 bool IsOwnWindow(xcb_connection_t* connection, xcb_window_t window);
 
-// Asks the server who manages windows now. Watching a manager's windows
-// never changes the event mask of the root or of our own windows.
+// Finds out who manages windows, in the steps the answers allow, so that
+// start-up can send each step's questions beside its other ones: first the
+// root's redirect, the WM_S<n> owner and the root's check window; then
+// whether that check window names itself; then what an EWMH manager
+// supports and its work area. Watching a manager's windows never changes
+// the event mask of the root or of our own windows.
+class ManagerProbe {
+public:
+    // Sends the first questions.
+    ManagerProbe(xcb_ewmh_connection_t* ewmh, int screenNumber, const Atoms& atoms);
+    // Reads their answers: after this, `info().present` is known. Sends the
+    // check window's question, if there is a check window to ask.
+    void hearOwners();
+    // Reads the check window's answer and, for an EWMH manager, asks and
+    // reads what it supports and its work area. Needs the atoms of after
+    // the map.
+    void finish(const Atoms& atoms);
+    const WindowManagerInfo& info() const { return info_; }
+
+private:
+    xcb_ewmh_connection_t* ewmh_;
+    int screenNumber_;
+    xcb_window_t root_;
+    xcb_get_selection_owner_cookie_t owner_{};
+    xcb_get_window_attributes_cookie_t attributes_{};
+    xcb_get_property_cookie_t check_{};
+    xcb_window_t checkCandidate_ = XCB_WINDOW_NONE;
+    std::optional<xcb_get_property_cookie_t> namesItself_;
+    bool noSelection_ = false;
+    WindowManagerInfo info_;
+};
+
+// Asks the server who manages windows now, all steps at once.
 WindowManagerInfo DetectWindowManager(xcb_ewmh_connection_t* ewmh, int screenNumber, const Atoms& atoms);
 
 // _NET_WORKAREA for the current desktop; null when absent, empty, or out of

@@ -1,0 +1,613 @@
+#include "platform/backends/x11/x11_managed_surface.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include <xcb/sync.h>
+#include <xcb/xcb_ewmh.h>
+#include <xcb/xcb_icccm.h>
+
+#include "platform/api/rect.h"
+#include "platform/backends/x11/x11_backend.h"
+#include "platform/backends/x11/x11_keymap.h"
+#include "platform/backends/x11/x11_surface_properties.h"
+
+namespace platform::x11 {
+
+namespace {
+
+constexpr std::uint32_t kSurfaceEventMask =
+    XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE |
+    XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+    XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+    XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
+
+constexpr std::uint32_t kToWindowManager =
+    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+
+// How long a window manager may take over a state change, or over an
+// answer to a change of place or size, before what it has done so far is
+// reported as its answer.
+constexpr Instant kAnswerGrace = std::chrono::seconds(1);
+
+// X positions are 16-bit signed and sizes 16-bit unsigned, at least 1.
+RECT ToXRange(const RECT& rect)
+{
+    const LONG left = std::clamp<LONG>(rect.left, INT16_MIN, INT16_MAX);
+    const LONG top = std::clamp<LONG>(rect.top, INT16_MIN, INT16_MAX);
+    const LONG width = std::clamp<LONG>(Width(rect), 1, INT16_MAX);
+    const LONG height = std::clamp<LONG>(Height(rect), 1, INT16_MAX);
+    return RECT{left, top, left + width, top + height};
+}
+
+std::uint32_t AsCard32(LONG value) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(value)); }
+
+xcb_ewmh_moveresize_direction_t DirectionOf(MoveSizeEdge edge)
+{
+    switch (edge) {
+    case MoveSizeEdge::Move:
+        return XCB_EWMH_WM_MOVERESIZE_MOVE;
+    case MoveSizeEdge::Left:
+        return XCB_EWMH_WM_MOVERESIZE_SIZE_LEFT;
+    case MoveSizeEdge::Right:
+        return XCB_EWMH_WM_MOVERESIZE_SIZE_RIGHT;
+    case MoveSizeEdge::Top:
+        return XCB_EWMH_WM_MOVERESIZE_SIZE_TOP;
+    case MoveSizeEdge::Bottom:
+        return XCB_EWMH_WM_MOVERESIZE_SIZE_BOTTOM;
+    case MoveSizeEdge::TopLeft:
+        return XCB_EWMH_WM_MOVERESIZE_SIZE_TOPLEFT;
+    case MoveSizeEdge::TopRight:
+        return XCB_EWMH_WM_MOVERESIZE_SIZE_TOPRIGHT;
+    case MoveSizeEdge::BottomLeft:
+        return XCB_EWMH_WM_MOVERESIZE_SIZE_BOTTOMLEFT;
+    case MoveSizeEdge::BottomRight:
+        return XCB_EWMH_WM_MOVERESIZE_SIZE_BOTTOMRIGHT;
+    }
+    return XCB_EWMH_WM_MOVERESIZE_MOVE;
+}
+
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+
+} // namespace
+
+ManagedSurface::ManagedSurface(X11Backend& display, SurfaceId id, const SurfaceInfo& requested,
+                               xcb_window_t ownerWindow)
+    : display_(display)
+    , window_(xcb_generate_id(display.connection_))
+{
+    SurfaceInfo info = requested;
+    info.outer = ToXRange(requested.outer);
+    popup_ = info.popup;
+    modal_ = info.dialog && ownerWindow != XCB_WINDOW_NONE;
+    icon_ = info.icon;
+    tracking_.id = id;
+    tracking_.rect = info.outer;
+    tracking_.serverSize = SIZE{Width(info.outer), Height(info.outer)};
+
+    // No background: the server paints nothing of its own before we
+    // present, so there is no flash of another colour. Contents stay put
+    // on resize; the core repaints what changed.
+    // A popup is override-redirect: no manager frames, moves or focuses it.
+    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST, info.popup ? 1u : 0u,
+                                    kSurfaceEventMask};
+    creation_ = xcb_create_window(
+                    connection(), XCB_COPY_FROM_PARENT, window_, display_.root_,
+                    static_cast<std::int16_t>(info.outer.left), static_cast<std::int16_t>(info.outer.top),
+                    static_cast<std::uint16_t>(Width(info.outer)), static_cast<std::uint16_t>(Height(info.outer)), 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, display_.screen_->root_visual,
+                    XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_OVERRIDE_REDIRECT |
+                        XCB_CW_EVENT_MASK,
+                    values)
+                    .sequence;
+
+    // A counter for managers that resize in step with our painting; menus
+    // are never resized by a manager.
+    if (display_.hasSync_ && !info.popup) {
+        syncCounter_ = xcb_generate_id(connection());
+        xcb_sync_create_counter(connection(), syncCounter_, xcb_sync_int64_t{0, 0});
+    }
+    WriteCreationProperties(display_.ewmh(), display_.atoms(), window_, info, ownerWindow, syncCounter_);
+    if (modal_)
+        netState_ = {display_.atoms().netWmStateModal};
+}
+
+ManagedSurface::~ManagedSurface()
+{
+    if (display_.presenter_)
+        display_.presenter_->release(image_);
+    if (syncCounter_ != XCB_NONE && !display_.connectionLost())
+        xcb_sync_destroy_counter(connection(), syncCounter_);
+}
+
+xcb_connection_t* ManagedSurface::connection() const { return display_.connection_; }
+
+void ManagedSurface::destroy()
+{
+    if (popup_)
+        showPopup(false);
+    xcb_destroy_window(connection(), window_);
+}
+
+void ManagedSurface::setTitle(const std::string& title) { WriteTitle(display_.ewmh(), window_, title); }
+
+void ManagedSurface::setGeometry(const RECT& requested)
+{
+    const RECT outer = ToXRange(requested);
+    // Root coordinates for the client window itself, as ICCCM has clients
+    // ask even when a manager has framed it.
+    const std::uint32_t values[] = {AsCard32(outer.left), AsCard32(outer.top), AsCard32(Width(outer)),
+                                    AsCard32(Height(outer))};
+    xcb_configure_window(connection(), window_,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    tracking_.rect = outer;
+    tracking_.geometryRequest = markRequests();
+    // ICCCM has a manager answer with a notice even when it refuses; one
+    // that says nothing leaves the window as the server has it.
+    if (display_.windowManager_.present)
+        tracking_.geometryAnswerDue = display_.now() + kAnswerGrace;
+}
+
+void ManagedSurface::setMinimumSize(SIZE minimum) { WriteNormalHints(connection(), window_, tracking_.rect, minimum); }
+
+void ManagedSurface::setIcon(std::span<const std::uint32_t> icon)
+{
+    icon_ = icon;
+    // Before the first map the icon waits for it.
+    if (!iconWritten_ && withdrawn_)
+        return;
+    WriteIcon(display_.ewmh(), window_, icon);
+    iconWritten_ = true;
+}
+
+void ManagedSurface::present(const Bitmap& pixels, const RECT& damage)
+{
+    display_.presenter(window_).present(window_, pixels, damage, image_);
+}
+
+void ManagedSurface::setState(SurfaceState state, bool activate)
+{
+    if (popup_) {
+        tracking_.state = state;
+        showPopup(state != SurfaceState::Hidden);
+        return;
+    }
+    const SurfaceState from = tracking_.state;
+    tracking_.state = state;
+    tracking_.pendingState.reset();
+    if (display_.windowManager_.present && state != SurfaceState::Hidden && state != from)
+        tracking_.pendingState = PendingState{from, state, display_.now() + kAnswerGrace};
+    if (state == SurfaceState::Hidden) {
+        withdraw();
+    } else {
+        // The first window shown ends the launch that started us.
+        const bool first = withdrawn_;
+        if (first)
+            display_.startup_.nameWindow(connection(), display_.atoms_, window_);
+        show(state, activate);
+        // What waited for the map: the icon, and the end of the launch.
+        if (!iconWritten_ && !icon_.empty()) {
+            WriteIcon(display_.ewmh(), window_, icon_);
+            iconWritten_ = true;
+        }
+        if (first && display_.startup_.pending())
+            display_.startup_.complete(connection(), display_.atoms(), display_.root_, window_);
+    }
+    tracking_.stateRequest = markRequests();
+}
+
+std::uint32_t ManagedSurface::markRequests()
+{
+    // A request that does nothing, for its sequence number: events carry
+    // the number of the last request the server had handled, so those
+    // generated before it handled everything sent so far carry a smaller
+    // one. (The last real request's own number would not do: a program
+    // that sends nothing after it would see every later event carry it.)
+    return xcb_no_operation(connection()).sequence;
+}
+
+void ManagedSurface::showPopup(bool shown)
+{
+    if (!shown) {
+        xcb_ungrab_pointer(connection(), XCB_CURRENT_TIME);
+        xcb_ungrab_keyboard(connection(), XCB_CURRENT_TIME);
+        xcb_unmap_window(connection(), window_);
+        xcb_flush(connection());
+        return;
+    }
+    // Mapped at once, with no manager to ask, so the grabs that follow find
+    // it viewable. With owner events, our other windows still get their own
+    // pointer events; everything else comes to the popup, outside its area.
+    xcb_map_window(connection(), window_);
+    const std::uint16_t pointerEvents =
+        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+    xcb_grab_pointer(connection(), 1, window_, pointerEvents, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                     XCB_WINDOW_NONE, XCB_CURSOR_NONE, XCB_CURRENT_TIME);
+    xcb_grab_keyboard(connection(), 1, window_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    xcb_flush(connection());
+}
+
+void ManagedSurface::withdraw()
+{
+    if (withdrawn_)
+        return;
+    xcb_unmap_window(connection(), window_);
+    // The synthetic UnmapNotify tells a manager the window is withdrawn, not
+    // iconified; it is also the only notice for a window already iconic.
+    xcb_unmap_notify_event_t notice{};
+    notice.response_type = XCB_UNMAP_NOTIFY;
+    notice.event = display_.root_;
+    notice.window = window_;
+    notice.from_configure = 0;
+    xcb_send_event(connection(), 0, display_.root_, kToWindowManager, reinterpret_cast<const char*>(&notice));
+    withdrawn_ = true;
+}
+
+void ManagedSurface::show(SurfaceState state, bool wantActivate)
+{
+    const bool minimized = state == SurfaceState::Minimized;
+    const bool maximized = state == SurfaceState::Maximized;
+
+    // A manager may have started since we last looked, without a word to
+    // us (twm announces nothing); at the first map start-up has just asked.
+    if (withdrawn_ && !std::exchange(display_.managerFresh_, false))
+        display_.recheckManager();
+    if (!display_.windowManager_.present) {
+        // Without a manager the core keeps a minimised window off the
+        // screen, and sizes a maximised one to the work area itself.
+        if (withdrawn_)
+            WriteWmHints(connection(), window_, minimized);
+        withdrawn_ = false;
+        if (minimized) {
+            xcb_unmap_window(connection(), window_);
+            return;
+        }
+        xcb_map_window(connection(), window_);
+        if (wantActivate)
+            requestFocusNow();
+        return;
+    }
+
+    if (withdrawn_) {
+        // A withdrawn window is the client's own: its starting state is
+        // written as properties the manager reads when the window is mapped.
+        WriteWmHints(connection(), window_, minimized);
+        std::vector<xcb_atom_t> netState;
+        if (maximized)
+            netState = {display_.atoms_.netWmStateMaximizedVert, display_.atoms_.netWmStateMaximizedHorz};
+        if (modal_)
+            netState.push_back(display_.atoms_.netWmStateModal);
+        if (netState != netState_) {
+            xcb_ewmh_set_wm_state(display_.ewmh(), window_, static_cast<std::uint32_t>(netState.size()),
+                                  netState.data());
+            netState_ = netState;
+        }
+        // A user time of 0 asks the manager not to focus the window on map.
+        if (!wantActivate) {
+            xcb_ewmh_set_wm_user_time(display_.ewmh(), window_, 0);
+            userTimeWritten_ = true;
+        } else if (std::exchange(userTimeWritten_, false)) {
+            xcb_delete_property(connection(), window_, display_.atoms_.netWmUserTime);
+        }
+        xcb_map_window(connection(), window_);
+        withdrawn_ = false;
+        if (wantActivate && !minimized)
+            requestFocusNow();
+        return;
+    }
+
+    // A managed window changes state by asking its manager: ICCCM for
+    // iconic, EWMH for maximised. Without EWMH the core sizes a maximised
+    // window itself.
+    if (minimized) {
+        sendWmChangeState(XCB_ICCCM_WM_STATE_ICONIC);
+        return;
+    }
+    if (display_.manager().ewmh)
+        xcb_ewmh_request_change_wm_state(display_.ewmh(), display_.screenNumber_, window_,
+                                         maximized ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
+                                         display_.atoms_.netWmStateMaximizedVert,
+                                         display_.atoms_.netWmStateMaximizedHorz, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    // Mapping an iconic window is how ICCCM has a client restore it.
+    xcb_map_window(connection(), window_);
+    if (wantActivate)
+        requestFocusNow();
+}
+
+void ManagedSurface::sendWmChangeState(std::uint32_t state)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window_;
+    message.type = display_.atoms().wmChangeState;
+    message.data.data32[0] = state;
+    xcb_send_event(connection(), 0, display_.root_, kToWindowManager, reinterpret_cast<const char*>(&message));
+}
+
+void ManagedSurface::requestFocus()
+{
+    if (!withdrawn_ && !popup_)
+        requestFocusNow();
+}
+
+void ManagedSurface::requestFocusNow()
+{
+    const xcb_timestamp_t time = display_.lastInputTime();
+    if (display_.manager().ewmh) {
+        xcb_ewmh_request_change_active_window(display_.ewmh(), display_.screenNumber_, window_,
+                                              XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL, time, XCB_WINDOW_NONE);
+        return;
+    }
+    if (display_.windowManager_.present) {
+        // ICCCM lets a client with the input hint take the focus itself, in
+        // answer to the user's input: with that input's time, so the server
+        // drops the request if the focus has moved on since.
+        if (time != XCB_CURRENT_TIME && tracking_.mapped)
+            xcb_set_input_focus(connection(), XCB_INPUT_FOCUS_PARENT, window_, time);
+        return;
+    }
+    // Without a manager the platform does what one would: raise and focus.
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection(), window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_set_input_focus(connection(), XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+}
+
+bool ManagedSurface::startMoveResize(MoveSizeEdge edge, POINT screenPosition, PointerButton button)
+{
+    const WindowManagerInfo& manager = display_.manager();
+    if (!manager.ewmh || !manager.supportsMoveResize || withdrawn_ || !tracking_.mapped)
+        return false;
+    // The manager cannot grab the pointer while our implicit grab from the
+    // button press holds it.
+    xcb_ungrab_pointer(connection(), display_.lastInputTime());
+    xcb_ewmh_request_wm_moveresize(display_.ewmh(), display_.screenNumber_, window_, AsCard32(screenPosition.x),
+                                   AsCard32(screenPosition.y), DirectionOf(edge),
+                                   static_cast<xcb_button_index_t>(button), XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    xcb_flush(connection());
+    moveResizeHandedOver_ = true;
+    return true;
+}
+
+void ManagedSurface::cancelMoveResize()
+{
+    moveResizeHandedOver_ = false;
+    xcb_ewmh_request_wm_moveresize(display_.ewmh(), display_.screenNumber_, window_, 0, 0,
+                                   XCB_EWMH_WM_MOVERESIZE_CANCEL, XCB_BUTTON_INDEX_ANY,
+                                   XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    xcb_flush(connection());
+}
+
+std::optional<BackendEvent> ManagedSurface::take(const Notice& notice)
+{
+    const Instant now = display_.now();
+    return std::visit(
+        Overloaded{
+            [&](const notice::Exposed& expose) -> std::optional<BackendEvent> {
+                if (const std::optional<RECT> exposed = GatherExposed(tracking_, expose))
+                    return BackendEvent::exposed(id(), *exposed, now);
+                return std::nullopt;
+            },
+            [&](const notice::Configured& configure) { return configured(notice, configure); },
+            [&](const notice::Reparented& reparent) -> std::optional<BackendEvent> {
+                // Being framed means a manager has taken the window; being
+                // handed back to the root means the manager has gone.
+                tracking_.reparented = !reparent.toRoot;
+                display_.recheckManager();
+                if (tracking_.reparented)
+                    return std::nullopt;
+                const RECT rect{reparent.origin.x, reparent.origin.y, reparent.origin.x + tracking_.serverSize.cx,
+                                reparent.origin.y + tracking_.serverSize.cy};
+                return geometryAnswer(notice.sequence, rect);
+            },
+            [&](const notice::Mapped& mapped) {
+                tracking_.mapped = mapped.mapped;
+                return stateAnswer(notice.sequence);
+            },
+            [&](const notice::StateProperty&) { return stateAnswer(notice.sequence); },
+            [&](const notice::Destroyed&) -> std::optional<BackendEvent> {
+                return BackendEvent::surfaceLost(id(), now);
+            },
+            [&](const notice::CloseRequested&) -> std::optional<BackendEvent> {
+                return BackendEvent::closeRequested(id(), now);
+            },
+            [&](const notice::Ping& ping) -> std::optional<BackendEvent> {
+                // EWMH: the reply is the same message, sent back to the root.
+                xcb_client_message_event_t reply = ping.message;
+                reply.response_type = XCB_CLIENT_MESSAGE;
+                reply.window = display_.root_;
+                display_.sendToRoot(reply);
+                return std::nullopt;
+            },
+            [&](const notice::SyncRequest& sync) -> std::optional<BackendEvent> {
+                tracking_.syncValue = sync.value;
+                tracking_.syncConfigured = false;
+                return std::nullopt;
+            },
+            [&](const notice::Focus& focus) -> std::optional<BackendEvent> {
+                tracking_.keyboard.onFocus(focus.in, focus.detail, focus.mode);
+                if (tracking_.focused == tracking_.keyboard.has())
+                    return std::nullopt;
+                tracking_.focused = tracking_.keyboard.has();
+                return BackendEvent::focusChanged(id(), tracking_.focused, now);
+            },
+            [&](const auto&) { return input(notice); },
+        },
+        notice.what);
+}
+
+std::optional<BackendEvent> ManagedSurface::input(const Notice& notice)
+{
+    if (const auto* crossing = std::get_if<notice::Crossing>(&notice.what)) {
+        tracking_.keyboard.onCrossing(crossing->enter, crossing->detail, crossing->mode, crossing->focusFlag);
+        if (tracking_.focused != tracking_.keyboard.has()) {
+            tracking_.focused = tracking_.keyboard.has();
+            return BackendEvent::focusChanged(id(), tracking_.focused, display_.now());
+        }
+        // Entering tells where the pointer now is, as a motion would;
+        // crossings caused by grabs do not move it.
+        if (!crossing->enter || crossing->mode != XCB_NOTIFY_MODE_NORMAL)
+            return std::nullopt;
+        const InputFacts& in = crossing->input;
+        return BackendEvent::pointerMoved(id(), in.position, in.screenPosition, in.modifiers,
+                                          display_.inputTime(in.time));
+    }
+    if (const auto* motion = std::get_if<notice::Motion>(&notice.what)) {
+        const InputFacts& in = motion->input;
+        return BackendEvent::pointerMoved(id(), in.position, in.screenPosition, in.modifiers,
+                                          display_.inputTime(in.time));
+    }
+    if (const auto* button = std::get_if<notice::Button>(&notice.what)) {
+        const InputFacts& in = button->input;
+        const Instant time = display_.inputTime(in.time);
+        if (button->press) {
+            noteUserActivity();
+            moveResizeHandedOver_ = false;
+            // With no manager to do it, a click focuses and raises its window.
+            if (!display_.windowManager_.present && !popup_ && !tracking_.focused)
+                requestFocusNow();
+            return BackendEvent::buttonPressed(id(), button->button, in.position, in.screenPosition, in.modifiers,
+                                               time);
+        }
+        if (moveResizeHandedOver_)
+            cancelMoveResize();
+        return BackendEvent::buttonReleased(id(), button->button, in.position, in.screenPosition, in.modifiers,
+                                            time);
+    }
+    if (const auto* key = std::get_if<notice::Key>(&notice.what)) {
+        const UINT virtualKey = VirtualKeyFromKeysym(display_.keyboard_.firstSymbol(key->keycode));
+        if (virtualKey == 0)
+            return std::nullopt;
+        const InputFacts& in = key->input;
+        const Instant time = display_.inputTime(in.time);
+        if (key->press)
+            noteUserActivity();
+        return BackendEvent::key(key->press, id(), virtualKey, in.modifiers, time);
+    }
+    return std::nullopt;
+}
+
+void ManagedSurface::noteUserActivity()
+{
+    if (display_.lastInputTime() == XCB_CURRENT_TIME)
+        return;
+    xcb_ewmh_set_wm_user_time(display_.ewmh(), window_, display_.lastInputTime());
+    userTimeWritten_ = true;
+}
+
+std::optional<BackendEvent> ManagedSurface::configured(const Notice& notice, const notice::Configured& configure)
+{
+    if (tracking_.syncValue)
+        tracking_.syncConfigured = true;
+    POINT framed{};
+    if (NeedsRootPosition(tracking_, configure)) {
+        tracking_.serverSize = configure.size;
+        // Only an answer that counts is worth the question.
+        if (PredatesRequest(tracking_.geometryRequest, notice.sequence))
+            return std::nullopt;
+        const std::optional<POINT> position = rootPosition();
+        if (!position)
+            return std::nullopt;
+        framed = *position;
+    }
+    return geometryAnswer(notice.sequence, ConfiguredRect(tracking_, configure, framed));
+}
+
+std::optional<BackendEvent> ManagedSurface::geometryAnswer(std::uint32_t sequence, const RECT& rect)
+{
+    if (PredatesRequest(tracking_.geometryRequest, sequence))
+        return std::nullopt;
+    if (const std::optional<RECT> answer = TakeGeometryAnswer(tracking_, rect))
+        return BackendEvent::configured(id(), *answer, display_.now());
+    return std::nullopt;
+}
+
+std::optional<BackendEvent> ManagedSurface::stateAnswer(std::uint32_t sequence)
+{
+    if (PredatesRequest(tracking_.stateRequest, sequence))
+        return std::nullopt;
+    const Manager manager = display_.managerKind();
+    const WindowFacts facts =
+        manager != Manager::None ? ReadWindowFacts(display_.ewmh(), display_.atoms(), window_) : WindowFacts{};
+    const Instant now = display_.now();
+    if (const std::optional<SurfaceState> state = TakeStateAnswer(tracking_, facts, manager, now))
+        return BackendEvent::stateChanged(id(), *state, now);
+    return std::nullopt;
+}
+
+std::optional<POINT> ManagedSurface::rootPosition()
+{
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        connection(), xcb_translate_coordinates(connection(), window_, display_.root_, 0, 0), nullptr);
+    if (!reply)
+        return std::nullopt;
+    const POINT position{reply->dst_x, reply->dst_y};
+    std::free(reply);
+    return position;
+}
+
+std::optional<BackendEvent> ManagedSurface::overdue(Instant now)
+{
+    // A state change the manager left unfinished past its grace time,
+    // reported as the state it stopped in.
+    if (tracking_.pendingState && now >= tracking_.pendingState->until) {
+        tracking_.pendingState.reset();
+        const Manager manager = display_.managerKind();
+        const WindowFacts facts =
+            manager != Manager::None ? ReadWindowFacts(display_.ewmh(), display_.atoms(), window_) : WindowFacts{};
+        const std::optional<SurfaceState> state = DeriveState(tracking_, facts, manager);
+        if (state && *state != tracking_.state) {
+            tracking_.state = *state;
+            return BackendEvent::stateChanged(id(), *state, now);
+        }
+    }
+    // A place or size nobody answered: the server's word on it.
+    if (tracking_.geometryAnswerDue && now >= *tracking_.geometryAnswerDue) {
+        tracking_.geometryAnswerDue.reset();
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), window_), nullptr);
+        if (!geometry)
+            return std::nullopt;
+        const SIZE size{geometry->width, geometry->height};
+        std::free(geometry);
+        const std::optional<POINT> position = rootPosition();
+        if (!position)
+            return std::nullopt;
+        tracking_.serverSize = size;
+        const RECT rect{position->x, position->y, position->x + size.cx, position->y + size.cy};
+        if (rect == tracking_.rect)
+            return std::nullopt;
+        tracking_.rect = rect;
+        return BackendEvent::configured(id(), rect, now);
+    }
+    return std::nullopt;
+}
+
+std::optional<Instant> ManagedSurface::nextDeadline() const
+{
+    std::optional<Instant> earliest;
+    if (tracking_.pendingState)
+        earliest = tracking_.pendingState->until;
+    if (tracking_.geometryAnswerDue && (!earliest || *tracking_.geometryAnswerDue < *earliest))
+        earliest = tracking_.geometryAnswerDue;
+    return earliest;
+}
+
+void ManagedSurface::completeSyncRequest()
+{
+    if (!tracking_.syncValue || !tracking_.syncConfigured || syncCounter_ == XCB_NONE)
+        return;
+    const std::uint64_t value = *tracking_.syncValue;
+    xcb_sync_set_counter(connection(), syncCounter_,
+                         xcb_sync_int64_t{static_cast<std::int32_t>(value >> 32), static_cast<std::uint32_t>(value)});
+    tracking_.syncValue.reset();
+    tracking_.syncConfigured = false;
+}
+
+} // namespace platform::x11

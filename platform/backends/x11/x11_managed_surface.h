@@ -1,0 +1,115 @@
+// One surface's X window and its whole conversation with the window
+// manager: every request for a place, size, state or focus, every answer
+// the manager gives (as notices the decoder made of its events), and what
+// is reported when no answer comes in time. A change to how one window
+// talks to its manager belongs here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+#include "platform/backends/backend.h"
+#include "platform/backends/x11/x11_notices.h"
+#include "platform/backends/x11/x11_presenter.h"
+#include "platform/backends/x11/x11_surface_state.h"
+
+namespace platform {
+class X11Backend;
+}
+
+namespace platform::x11 {
+
+class ManagedSurface {
+public:
+    // Sends the window's creation and its properties. The request is not
+    // checked: a refusal comes back later as an error, which the display
+    // hands to refused().
+    ManagedSurface(X11Backend& display, SurfaceId id, const SurfaceInfo& info, xcb_window_t ownerWindow);
+    // Frees what the surface holds on the server but the window itself:
+    // destroy() does that, for a window not already gone.
+    ~ManagedSurface();
+
+    ManagedSurface(const ManagedSurface&) = delete;
+    ManagedSurface& operator=(const ManagedSurface&) = delete;
+
+    SurfaceId id() const { return tracking_.id; }
+    xcb_window_t window() const { return window_; }
+    // True when the server's error for `sequence` is the refusal of this
+    // window's creation.
+    bool refused(std::uint32_t sequence, std::uint8_t majorCode) const
+    {
+        return majorCode == XCB_CREATE_WINDOW && sequence == creation_;
+    }
+
+    void destroy();
+    void setTitle(const std::string& title);
+    void setGeometry(const RECT& outer);
+    void setState(SurfaceState state, bool activate);
+    void setMinimumSize(SIZE minimum);
+    void setIcon(std::span<const std::uint32_t> icon);
+    void present(const Bitmap& pixels, const RECT& damage);
+    bool startMoveResize(MoveSizeEdge edge, POINT screenPosition, PointerButton button);
+    void requestFocus();
+
+    // What a notice about this surface means for the core, after the
+    // surface has done what follows from it.
+    std::optional<BackendEvent> take(const Notice& notice);
+    // What a manager was asked and has not answered by `now`, told as the
+    // server has it then.
+    std::optional<BackendEvent> overdue(Instant now);
+    // When the next answer falls due, if one is outstanding.
+    std::optional<Instant> nextDeadline() const;
+    // Sets the sync counter once a resize the manager asked to be told of
+    // has come and been painted, so it goes on to its next step.
+    void completeSyncRequest();
+
+private:
+    xcb_connection_t* connection() const;
+    void show(SurfaceState state, bool activate);
+    void withdraw();
+    void showPopup(bool shown);
+    void sendWmChangeState(std::uint32_t state);
+    // The sequence number that events generated after every request sent
+    // so far will carry, at least.
+    std::uint32_t markRequests();
+    void requestFocusNow();
+    void cancelMoveResize();
+    // EWMH: the time of the latest user input, which managers weigh
+    // against requests to activate other windows.
+    void noteUserActivity();
+    // The show state the manager's word says now, for the core.
+    std::optional<BackendEvent> stateAnswer(std::uint32_t sequence);
+    std::optional<BackendEvent> geometryAnswer(std::uint32_t sequence, const RECT& rect);
+    std::optional<BackendEvent> configured(const Notice& notice, const notice::Configured& configure);
+    std::optional<BackendEvent> input(const Notice& notice);
+    std::optional<POINT> rootPosition();
+
+    X11Backend& display_;
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+    std::uint32_t creation_ = 0;  // the CreateWindow's sequence number
+    SurfaceTracking tracking_;
+    // Never shown, or hidden since: no manager holds the window, so its
+    // show-time properties may be written directly.
+    bool withdrawn_ = true;
+    bool popup_ = false;  // override-redirect, grabbing input while mapped
+    bool modal_ = false;  // a dialog that blocks its owner: _NET_WM_STATE_MODAL
+    std::uint32_t syncCounter_ = XCB_NONE;  // _NET_WM_SYNC_REQUEST_COUNTER, if any
+    // What the window's _NET_WM_STATE and _NET_WM_USER_TIME hold as we
+    // wrote them, so a first map writes only what differs from nothing.
+    std::vector<xcb_atom_t> netState_;
+    bool userTimeWritten_ = false;
+    // The icon, written once the window has first been mapped.
+    std::span<const std::uint32_t> icon_;
+    bool iconWritten_ = false;
+    // A move or size handed to the manager whose button release may still
+    // reach us, if it came before the manager's grab: then the manager must
+    // be told to stop, or it would go on moving with no button held.
+    bool moveResizeHandedOver_ = false;
+    SurfaceImage image_;
+};
+
+} // namespace platform::x11
