@@ -294,6 +294,7 @@ TEST(X11EventDecoding, PropertiesAndTheRoot)
     ASSERT_TRUE(As<notice::RequestFailed>(failed));
     EXPECT_EQ(As<notice::RequestFailed>(failed)->majorCode, XCB_CREATE_WINDOW);
     EXPECT_EQ(failed.sequence, 41u);
+    EXPECT_TRUE(Decode(Forged(error)).empty()) << "only the server reports errors";
 }
 
 // Input another client sends could type or click into the program, and its

@@ -280,8 +280,12 @@ void DesktopScaleWatcher::finish()
         if (Reply<xcb_get_window_attributes_reply_t> attributes{
                 xcb_get_window_attributes_reply(connection_, ownerAttributes_, nullptr)}) {
             const std::uint32_t mask = attributes->your_event_mask | wanted;
-            if (mask != attributes->your_event_mask)
+            // Sent at once: a change of the settings after this read must
+            // find it selected.
+            if (mask != attributes->your_event_mask) {
                 xcb_change_window_attributes(connection_, owner_, XCB_CW_EVENT_MASK, &mask);
+                xcb_flush(connection_);
+            }
         }
         Reply<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection_, ownerSettings_, nullptr)};
         if (reply && reply->type == settings_ && reply->format == 8) {

@@ -112,9 +112,11 @@ ManagedSurface::ManagedSurface(X11Backend& display, SurfaceId id, const SurfaceI
         syncCounter_ = xcb_generate_id(connection());
         xcb_sync_create_counter(connection(), syncCounter_, xcb_sync_int64_t{0, 0});
     }
-    WriteCreationProperties(display_.ewmh(), display_.atoms(), window_, info, ownerWindow, syncCounter_);
+    // Only atoms of before the map: asking for the rest would wait for the
+    // server before the window is shown.
+    WriteCreationProperties(display_.ewmh(), display_.atoms_, window_, info, ownerWindow, syncCounter_);
     if (modal_)
-        netState_ = {display_.atoms().netWmStateModal};
+        netState_ = {display_.atoms_.netWmStateModal};
 }
 
 ManagedSurface::~ManagedSurface()
@@ -162,6 +164,7 @@ void ManagedSurface::setIcon(std::span<const std::uint32_t> icon)
     // Before the first map the icon waits for it.
     if (!iconWritten_ && withdrawn_)
         return;
+    display_.completeStartup();
     WriteIcon(display_.ewmh(), window_, icon);
     iconWritten_ = true;
 }
@@ -191,8 +194,10 @@ void ManagedSurface::setState(SurfaceState state, bool activate)
         if (first)
             display_.startup_.nameWindow(connection(), display_.atoms_, window_);
         show(state, activate);
-        // What waited for the map: the icon, and the end of the launch.
+        // What waited for the map: the icon (its atom among the rest of
+        // the atoms, asked for now), and the end of the launch.
         if (!iconWritten_ && !icon_.empty()) {
+            display_.completeStartup();
             WriteIcon(display_.ewmh(), window_, icon_);
             iconWritten_ = true;
         }
@@ -339,24 +344,24 @@ void ManagedSurface::requestFocus()
 
 void ManagedSurface::requestFocusNow()
 {
+    if (!display_.windowManager_.present) {
+        // Without a manager the platform does what one would: raise and focus.
+        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(connection(), window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_set_input_focus(connection(), XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+        return;
+    }
     const xcb_timestamp_t time = display_.lastInputTime();
     if (display_.manager().ewmh) {
         xcb_ewmh_request_change_active_window(display_.ewmh(), display_.screenNumber_, window_,
                                               XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL, time, XCB_WINDOW_NONE);
         return;
     }
-    if (display_.windowManager_.present) {
-        // ICCCM lets a client with the input hint take the focus itself, in
-        // answer to the user's input: with that input's time, so the server
-        // drops the request if the focus has moved on since.
-        if (time != XCB_CURRENT_TIME && tracking_.mapped)
-            xcb_set_input_focus(connection(), XCB_INPUT_FOCUS_PARENT, window_, time);
-        return;
-    }
-    // Without a manager the platform does what one would: raise and focus.
-    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-    xcb_configure_window(connection(), window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    xcb_set_input_focus(connection(), XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+    // ICCCM lets a client with the input hint take the focus itself, in
+    // answer to the user's input: with that input's time, so the server
+    // drops the request if the focus has moved on since.
+    if (time != XCB_CURRENT_TIME && tracking_.mapped)
+        xcb_set_input_focus(connection(), XCB_INPUT_FOCUS_PARENT, window_, time);
 }
 
 bool ManagedSurface::startMoveResize(MoveSizeEdge edge, POINT screenPosition, PointerButton button)
