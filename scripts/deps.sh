@@ -69,6 +69,7 @@ testing=(
   imagemagick
   valgrind
   strace
+  python3
   clang
   libclang-rt-14-dev
 )
