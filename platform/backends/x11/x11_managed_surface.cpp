@@ -147,11 +147,11 @@ void ManagedSurface::setGeometry(const RECT& requested)
     // ask even when a manager has framed it.
     const std::uint32_t values[] = {AsCard32(outer.left), AsCard32(outer.top), AsCard32(Width(outer)),
                                     AsCard32(Height(outer))};
-    xcb_configure_window(connection(), window_,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-                         values);
+    const xcb_void_cookie_t request = xcb_configure_window(
+        connection(), window_,
+        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
     tracking_.rect = outer;
-    tracking_.geometryRequest = markRequests();
+    tracking_.geometryRequest = request.sequence;
     // ICCCM has a manager answer with a notice even when it refuses; one
     // that says nothing leaves the window as the server has it.
     if (display_.windowManager_.present)
@@ -183,40 +183,37 @@ void ManagedSurface::setState(SurfaceState state, bool activate)
         showPopup(state != SurfaceState::Hidden);
         return;
     }
+    // Asking again for the state already asked for is not a new request:
+    // what the manager says meanwhile answers the first one, and must
+    // neither look older than the repeat nor lose its grace time.
     const SurfaceState from = tracking_.state;
+    const bool change = state != from;
     tracking_.state = state;
-    tracking_.pendingState.reset();
-    if (display_.windowManager_.present && state != SurfaceState::Hidden && state != from)
-        tracking_.pendingState = PendingState{from, state, display_.now() + kAnswerGrace};
-    if (state == SurfaceState::Hidden) {
-        withdraw();
-    } else {
-        // The first window shown ends the launch that started us.
-        const bool first = withdrawn_;
-        if (first)
-            display_.startup_.nameWindow(connection(), display_.atoms_, window_);
-        show(state, activate);
-        // What waited for the map: the icon (its atom among the rest of
-        // the atoms, asked for now), and the end of the launch.
-        if (!iconWritten_ && !icon_.empty()) {
-            display_.completeStartup();
-            WriteIcon(display_.ewmh(), window_, icon_);
-            iconWritten_ = true;
-        }
-        if (first && display_.startup_.pending())
-            display_.startup_.complete(connection(), display_.atoms(), display_.root_, window_);
+    if (change) {
+        tracking_.pendingState.reset();
+        if (display_.windowManager_.present && state != SurfaceState::Hidden)
+            tracking_.pendingState = PendingState{from, state, display_.now() + kAnswerGrace};
     }
-    tracking_.stateRequest = markRequests();
-}
-
-std::uint32_t ManagedSurface::markRequests()
-{
-    // A request that does nothing, for its sequence number: events carry
-    // the number of the last request the server had handled, so those
-    // generated before it handled everything sent so far carry a smaller
-    // one. (The last real request's own number would not do: a program
-    // that sends nothing after it would see every later event carry it.)
-    return xcb_no_operation(connection()).sequence;
+    if (state == SurfaceState::Hidden) {
+        if (const std::optional<std::uint32_t> request = withdraw(); request && (change || !tracking_.stateRequest))
+            tracking_.stateRequest = request;
+        return;
+    }
+    // The first window shown ends the launch that started us.
+    const bool first = withdrawn_;
+    if (first)
+        display_.startup_.nameWindow(connection(), display_.atoms_, window_);
+    if (const std::uint32_t request = show(state, activate); change || !tracking_.stateRequest)
+        tracking_.stateRequest = request;
+    // What waited for the map: the icon (its atom among the rest of the
+    // atoms, asked for now), and the end of the launch.
+    if (!iconWritten_ && !icon_.empty()) {
+        display_.completeStartup();
+        WriteIcon(display_.ewmh(), window_, icon_);
+        iconWritten_ = true;
+    }
+    if (first && display_.startup_.pending())
+        display_.startup_.complete(connection(), display_.atoms(), display_.root_, window_);
 }
 
 void ManagedSurface::showPopup(bool shown)
@@ -240,11 +237,11 @@ void ManagedSurface::showPopup(bool shown)
     xcb_flush(connection());
 }
 
-void ManagedSurface::withdraw()
+std::optional<std::uint32_t> ManagedSurface::withdraw()
 {
     if (withdrawn_)
-        return;
-    xcb_unmap_window(connection(), window_);
+        return std::nullopt;
+    const xcb_void_cookie_t request = xcb_unmap_window(connection(), window_);
     // The synthetic UnmapNotify tells a manager the window is withdrawn, not
     // iconified; it is also the only notice for a window already iconic.
     xcb_unmap_notify_event_t notice{};
@@ -254,9 +251,10 @@ void ManagedSurface::withdraw()
     notice.from_configure = 0;
     xcb_send_event(connection(), 0, display_.root_, kToWindowManager, reinterpret_cast<const char*>(&notice));
     withdrawn_ = true;
+    return request.sequence;
 }
 
-void ManagedSurface::show(SurfaceState state, bool wantActivate)
+std::uint32_t ManagedSurface::show(SurfaceState state, bool wantActivate)
 {
     const bool minimized = state == SurfaceState::Minimized;
     const bool maximized = state == SurfaceState::Maximized;
@@ -271,14 +269,12 @@ void ManagedSurface::show(SurfaceState state, bool wantActivate)
         if (withdrawn_)
             WriteWmHints(connection(), window_, minimized);
         withdrawn_ = false;
-        if (minimized) {
-            xcb_unmap_window(connection(), window_);
-            return;
-        }
-        xcb_map_window(connection(), window_);
+        if (minimized)
+            return xcb_unmap_window(connection(), window_).sequence;
+        const xcb_void_cookie_t request = xcb_map_window(connection(), window_);
         if (wantActivate)
             requestFocusNow();
-        return;
+        return request.sequence;
     }
 
     if (withdrawn_) {
@@ -302,32 +298,34 @@ void ManagedSurface::show(SurfaceState state, bool wantActivate)
         } else if (std::exchange(userTimeWritten_, false)) {
             xcb_delete_property(connection(), window_, display_.atoms_.netWmUserTime);
         }
-        xcb_map_window(connection(), window_);
+        const xcb_void_cookie_t request = xcb_map_window(connection(), window_);
         withdrawn_ = false;
         if (wantActivate && !minimized)
             requestFocusNow();
-        return;
+        return request.sequence;
     }
 
     // A managed window changes state by asking its manager: ICCCM for
     // iconic, EWMH for maximised. Without EWMH the core sizes a maximised
     // window itself.
-    if (minimized) {
-        sendWmChangeState(XCB_ICCCM_WM_STATE_ICONIC);
-        return;
-    }
+    if (minimized)
+        return sendWmChangeState(XCB_ICCCM_WM_STATE_ICONIC);
+    std::optional<std::uint32_t> first;
     if (display_.manager().ewmh)
-        xcb_ewmh_request_change_wm_state(display_.ewmh(), display_.screenNumber_, window_,
-                                         maximized ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
-                                         display_.atoms_.netWmStateMaximizedVert,
-                                         display_.atoms_.netWmStateMaximizedHorz, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+        first = xcb_ewmh_request_change_wm_state(display_.ewmh(), display_.screenNumber_, window_,
+                                                 maximized ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
+                                                 display_.atoms_.netWmStateMaximizedVert,
+                                                 display_.atoms_.netWmStateMaximizedHorz,
+                                                 XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL)
+                    .sequence;
     // Mapping an iconic window is how ICCCM has a client restore it.
-    xcb_map_window(connection(), window_);
+    const xcb_void_cookie_t map = xcb_map_window(connection(), window_);
     if (wantActivate)
         requestFocusNow();
+    return first.value_or(map.sequence);
 }
 
-void ManagedSurface::sendWmChangeState(std::uint32_t state)
+std::uint32_t ManagedSurface::sendWmChangeState(std::uint32_t state)
 {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -335,7 +333,8 @@ void ManagedSurface::sendWmChangeState(std::uint32_t state)
     message.window = window_;
     message.type = display_.atoms().wmChangeState;
     message.data.data32[0] = state;
-    xcb_send_event(connection(), 0, display_.root_, kToWindowManager, reinterpret_cast<const char*>(&message));
+    return xcb_send_event(connection(), 0, display_.root_, kToWindowManager, reinterpret_cast<const char*>(&message))
+        .sequence;
 }
 
 void ManagedSurface::requestFocus()

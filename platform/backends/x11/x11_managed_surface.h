@@ -69,13 +69,15 @@ public:
 
 private:
     xcb_connection_t* connection() const;
-    void show(SurfaceState state, bool activate);
-    void withdraw();
+    // Each returns the sequence number of the request that makes the
+    // change: notices the server generated before it handled that request
+    // describe what the change replaces. (Taken as it is sent, since the
+    // requests that follow may wait for the server, and a manager may
+    // answer meanwhile.)
+    std::uint32_t show(SurfaceState state, bool activate);
+    std::optional<std::uint32_t> withdraw();
     void showPopup(bool shown);
-    void sendWmChangeState(std::uint32_t state);
-    // The sequence number that events generated after every request sent
-    // so far will carry, at least.
-    std::uint32_t markRequests();
+    std::uint32_t sendWmChangeState(std::uint32_t state);
     void requestFocusNow();
     void cancelMoveResize();
     // EWMH: the time of the latest user input, which managers weigh
