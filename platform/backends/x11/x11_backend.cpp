@@ -143,7 +143,10 @@ bool X11Backend::initialise(std::string& error)
     }
     x11::BindEwmh(ewmh_, connection_, screens_, atoms_);
 
-    // The second batch, on the atoms.
+    // The second batch, on the atoms. Anything else start-up needs of the
+    // root (a property, by an atom of the first batch's table) is asked
+    // here beside these and its answer read after hearOwners: it costs no
+    // round trip of its own.
     managerProbe_.emplace(&ewmh_, screenNumber_, atoms_);
     desktopScale_.ask(connection_, root_, atoms_.xsettingsSelection, atoms_.xsettingsSettings);
     if (const xcb_query_extension_reply_t* sync = xcb_get_extension_data(connection_, &xcb_sync_id);
