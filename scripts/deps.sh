@@ -16,6 +16,7 @@ build=(
   libxcb-ewmh-dev
   libxcb-shm0-dev
   libxcb-sync-dev
+  libxcb-cursor-dev
   libpng-dev
   libgif-dev
   # The session client's headers; libSM and libICE themselves are loaded

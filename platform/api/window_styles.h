@@ -108,5 +108,11 @@ constexpr int SM_CYDRAG = 69;
 
 // Stock cursor and icon identifiers, as the integer resources they are.
 constexpr UINT_PTR IDC_ARROW = 32512;
+constexpr UINT_PTR IDC_WAIT = 32514;
+constexpr UINT_PTR IDC_SIZENWSE = 32642;
+constexpr UINT_PTR IDC_SIZENESW = 32643;
+constexpr UINT_PTR IDC_SIZEWE = 32644;
+constexpr UINT_PTR IDC_SIZENS = 32645;
+constexpr UINT_PTR IDC_SIZEALL = 32646;
 constexpr UINT_PTR IDI_APPLICATION = 32512;
 constexpr UINT_PTR IDI_HAND = 32513;

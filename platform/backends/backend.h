@@ -29,6 +29,9 @@ enum class SurfaceState { Hidden, Normal, Minimized, Maximized };
 
 enum class MoveSizeEdge { Move, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
 
+// The pointer shapes a surface shows: the stock cursors a program loads.
+enum class CursorShape { Arrow, Wait, SizeNS, SizeWE, SizeNWSE, SizeNESW, SizeAll };
+
 enum Modifier : unsigned { kShift = 1, kControl = 2, kAlt = 4 };
 
 enum class PointerButton { Left = 1, Middle = 2, Right = 3 };
@@ -104,6 +107,9 @@ public:
     // Replace what createSurface was given as `minimumSize` and `icon`.
     virtual void setMinimumSize(SurfaceId id, SIZE minimum) = 0;
     virtual void setIcon(SurfaceId id, std::span<const std::uint32_t> icon) = 0;
+    // The pointer shape shown while the pointer is over the surface. The
+    // core asks only when the shape changes.
+    virtual void setCursor(SurfaceId id, CursorShape shape) = 0;
     // Shows `damage` (surface coordinates) of `pixels`, which has the surface's size.
     virtual void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) = 0;
 

@@ -103,6 +103,11 @@ public:
     // platform tracks itself.
     POINT pointerPosition() const { return pointer_; }
     PointerButton lastButton() const { return lastButton_; }
+    // The window the last pointer event was over, for SetCursor, and the
+    // cursor SetCursor last set.
+    HWND pointerWindow() const { return pointerWindow_; }
+    HCURSOR cursor() const { return cursor_; }
+    void setCursorHandle(HCURSOR cursor) { cursor_ = cursor; }
 
     // Where the pointer was when the message last retrieved was made, for
     // GetMessagePos.
@@ -168,6 +173,11 @@ private:
     HWND focused_ = nullptr;
     POINT pointer_{};
     PointerButton lastButton_ = PointerButton::Left;
+    HWND pointerWindow_ = nullptr;
+    HCURSOR cursor_ = nullptr;
+    // A button is down: the pointer belongs to the window it went down on,
+    // which keeps its shape until the button comes up.
+    bool buttonHeld_ = false;
 
     // The last press, to tell a double-click from two clicks.
     struct Press {

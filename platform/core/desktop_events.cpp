@@ -144,10 +144,14 @@ void Desktop::handlePointer(Window& window, const BackendEvent& raw)
     event.screenPosition = ClampPoint(raw.screenPosition);
     event.position = ClampPoint(raw.position);
     pointer_ = event.screenPosition;
+    pointerWindow_ = window.handle();
     const bool press = event.type == BackendEvent::Type::ButtonPressed;
     const bool release = event.type == BackendEvent::Type::ButtonReleased;
     if (press)
         lastButton_ = event.button;
+    const bool held = buttonHeld_;
+    if (press || release)
+        buttonHeld_ = press;
 
     if (!window.enabled())
         return;
@@ -168,6 +172,19 @@ void Desktop::handlePointer(Window& window, const BackendEvent& raw)
     const LRESULT hit = SendMessageA(hwnd, WM_NCHITTEST, 0, PackPoint(event.screenPosition));
     if (find(hwnd) == nullptr)
         return;
+    // The window under the pointer picks its shape, at a motion or a press;
+    // while a button is down the pointer is the pressed window's, as under
+    // a capture, and keeps its shape.
+    if (!held && !release) {
+        const UINT mouseMessage = !press ? WM_MOUSEMOVE
+                                  : event.button == PointerButton::Right ? WM_RBUTTONDOWN
+                                  : event.button == PointerButton::Middle ? WM_MBUTTONDOWN
+                                                                           : WM_LBUTTONDOWN;
+        SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd),
+                     MAKELPARAM(static_cast<WORD>(hit), mouseMessage));
+        if (find(hwnd) == nullptr)
+            return;
+    }
     const bool client = hit == HTCLIENT;
     POINT clientPoint = event.screenPosition;
     ScreenToClient(hwnd, &clientPoint);

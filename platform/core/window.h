@@ -143,6 +143,11 @@ public:
     const NonClientTracking& tracking() const { return tracking_; }
     void setTracking(const NonClientTracking& tracking) { tracking_ = tracking; }
 
+    // The pointer shape its surface was last asked to show; a new surface
+    // shows the arrow.
+    CursorShape surfaceCursor() const { return surfaceCursor_; }
+    void setSurfaceCursor(CursorShape shape) { surfaceCursor_ = shape; }
+
 private:
     friend class Desktop;  // hands out the handle as it adds the window
     void setHandle(HWND handle) { handle_ = handle; }
@@ -177,6 +182,7 @@ private:
     bool frameNeeded_ = false;
 
     NonClientTracking tracking_;
+    CursorShape surfaceCursor_ = CursorShape::Arrow;
 };
 
 } // namespace platform

@@ -31,6 +31,7 @@ public:
         std::size_t presentCount = 0;
         RECT lastDamage{};
         bool destroyed = false;
+        CursorShape cursor = CursorShape::Arrow;  // the shape last asked for
     };
 
     explicit HeadlessBackend(RECT screen = RECT{0, 0, 1024, 768});
@@ -42,6 +43,8 @@ public:
     void configure(Instant when, SurfaceId surface, const RECT& outer);
     void changeState(Instant when, SurfaceId surface, SurfaceState state);
     void click(Instant when, SurfaceId surface, POINT windowPoint, PointerButton button = PointerButton::Left);
+    // The pointer moves to `windowPoint` of the surface, no button held.
+    void move(Instant when, SurfaceId surface, POINT windowPoint);
     void drag(Instant when, SurfaceId surface, POINT from, POINT to);
     void key(Instant when, SurfaceId surface, UINT virtualKey, unsigned modifiers = 0);
     // The surface's window destroyed from outside, as another client can.
@@ -78,6 +81,8 @@ public:
     std::size_t sleepCount() const { return sleeps_; }
     // How often a move or size was handed to the window manager.
     std::size_t moveResizeRequests() const { return moveResizeRequests_; }
+    // How often the core asked for a pointer shape, on any surface.
+    std::size_t cursorRequests() const { return cursorRequests_; }
 
     Instant now() const override { return now_; }
     RECT screenRect() const override { return screen_; }
@@ -90,6 +95,7 @@ public:
     void setState(SurfaceId id, SurfaceState state, bool activate) override;
     void setMinimumSize(SurfaceId id, SIZE minimum) override;
     void setIcon(SurfaceId id, std::span<const std::uint32_t> icon) override;
+    void setCursor(SurfaceId id, CursorShape shape) override;
     void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
     bool windowManagerPlacesWindows() const override { return placesWindows_; }
@@ -130,6 +136,7 @@ private:
     std::vector<RECT> geometryRequests_;
     std::size_t sleeps_ = 0;
     std::size_t moveResizeRequests_ = 0;
+    std::size_t cursorRequests_ = 0;
 };
 
 } // namespace platform

@@ -39,6 +39,8 @@ public:
     void setState(SurfaceId id, SurfaceState state, bool activate) override;
     void setMinimumSize(SurfaceId id, SIZE minimum) override;
     void setIcon(SurfaceId id, std::span<const std::uint32_t> icon) override;
+    // The display draws the pointer at its own size for the scale.
+    void setCursor(SurfaceId id, CursorShape shape) override { display_->setCursor(id, shape); }
     void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
     bool windowManagerPlacesWindows() const override { return display_->windowManagerPlacesWindows(); }

@@ -187,6 +187,7 @@ bool X11Backend::initialise(std::string& error)
     }
 
     desktopScale_.start(connection_, root_, screenNumber_);
+    cursors_.start(connection_, screen_);
     windowManager_ = x11::DetectWindowManager(&ewmh_, screenNumber_, atoms_);
 
     const std::size_t maxRequestBytes = std::size_t{xcb_get_maximum_request_length(connection_)} * 4;
@@ -212,6 +213,7 @@ bool X11Backend::initialise(std::string& error)
 X11Backend::~X11Backend()
 {
     surfaces_.clear();
+    cursors_.stop();
     presenter_.reset();
     pending_.clear();
     if (ewmhReady_)
@@ -291,6 +293,7 @@ SurfaceId X11Backend::createSurface(const SurfaceInfo& requested)
     }
     if (connectionLost())
         return kNoSurface;
+    cursors_.apply(window, CursorShape::Arrow);
 
     const Surface* owner = find(requested.owner);
     // A counter for managers that resize in step with our painting; menus
@@ -629,6 +632,15 @@ void X11Backend::readAllEvents()
         pending_.emplace_back(event);
 }
 
+void X11Backend::setCursor(SurfaceId id, CursorShape shape)
+{
+    Surface* surface = find(id);
+    if (!surface || surface->cursor == shape || connectionLost())
+        return;
+    surface->cursor = shape;
+    cursors_.apply(surface->window, shape);
+}
+
 bool X11Backend::pollEvent(BackendEvent& event)
 {
     if (lossReported_)
@@ -641,6 +653,9 @@ bool X11Backend::pollEvent(BackendEvent& event)
         EventPointer raw = std::move(pending_.front());
         pending_.pop_front();
         desktopScale_.notice(*raw);
+        if (cursors_.notice(*raw, root_))
+            for (const auto& [id, surface] : surfaces_)
+                cursors_.apply(surface.window, surface.cursor);
         // Compression needs to see what follows, which may still be unread.
         if (pending_.empty())
             readAllEvents();

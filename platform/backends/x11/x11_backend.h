@@ -16,6 +16,7 @@
 
 #include "platform/backends/backend.h"
 #include "platform/backends/x11/x11_atoms.h"
+#include "platform/backends/x11/x11_cursor.h"
 #include "platform/backends/x11/x11_deadline_timer.h"
 #include "platform/backends/x11/x11_desktop_scale.h"
 #include "platform/backends/x11/x11_event_translation.h"
@@ -53,6 +54,7 @@ public:
     void setState(SurfaceId id, SurfaceState state, bool activate) override;
     void setMinimumSize(SurfaceId id, SIZE minimum) override;
     void setIcon(SurfaceId id, std::span<const std::uint32_t> icon) override;
+    void setCursor(SurfaceId id, CursorShape shape) override;
     void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
     bool windowManagerPlacesWindows() const override { return windowManager_.ewmh; }
@@ -83,6 +85,7 @@ private:
         bool modal = false;  // a dialog that blocks its owner: _NET_WM_STATE_MODAL
         std::uint32_t syncCounter = XCB_NONE;  // _NET_WM_SYNC_REQUEST_COUNTER, if any
         x11::SurfaceImage image;
+        CursorShape cursor = CursorShape::Arrow;
     };
 
     struct FreeEvent {
@@ -159,6 +162,7 @@ private:
     x11::WindowManagerInfo windowManager_;
     x11::StartupNotification startup_;
     x11::DesktopScaleWatcher desktopScale_;
+    x11::CursorTheme cursors_;
     RECT screenRect_{};
     std::unique_ptr<x11::Presenter> presenter_;
     x11::ServerClock serverClock_;
