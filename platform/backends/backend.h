@@ -15,6 +15,7 @@
 
 #include "platform/backends/scale_factor.h"
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/system_colors.h"
 #include "platform/api/types.h"
 
 namespace platform {
@@ -70,6 +71,9 @@ struct BackendEvent {
         // destroyed it). The backend has forgotten the surface: requests for
         // it do nothing, and destroySurface is all it still takes.
         SurfaceLost,
+        // The desktop's settings now ask for another system colour scheme:
+        // colorScheme() says which. It concerns no one surface.
+        ColorSchemeChanged,
     };
 
     Type type = Type::Exposed;
@@ -97,6 +101,10 @@ public:
     // settings: 1 on an ordinary desktop, in quarter steps, never more than
     // kMaxDesktopScale. It may change between two calls of pollEvent.
     virtual ScaleFactor desktopScale() const = 0;
+    // The system colours the desktop's settings ask for: high contrast
+    // where its theme is a high-contrast one. A change comes as
+    // ColorSchemeChanged.
+    virtual ColorScheme colorScheme() const = 0;
 
     // Returns kNoSurface when the display refuses the surface.
     virtual SurfaceId createSurface(const SurfaceInfo& info) = 0;

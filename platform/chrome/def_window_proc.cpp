@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/core/desktop.h"
+#include "platform/core/desktop_colors.h"
 #include "platform/core/device_context.h"
 #include "platform/api/class_api.h"
 #include "platform/api/gdi_api.h"
@@ -37,6 +38,7 @@ void PaintNonClient(const Window& window)
     look.active = window.captionActive();
     look.pressed = PressedButton(window);
     look.smallIcon = StockIcon(window.windowClass().attributes.hIcon, IconSize::Small);
+    look.scheme = CurrentColorScheme();
     HWND handle = window.handle();
     HDC dc = GetWindowDC(handle);
     DrawThrough(dc, [&](Bitmap& pixels, POINT, const RECT&) { PaintFrame(pixels, window.layout(), look); });

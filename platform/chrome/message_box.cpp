@@ -18,7 +18,7 @@
 #include "platform/api/paint_api.h"
 #include "platform/api/process_api.h"
 #include "platform/api/rect.h"
-#include "platform/gfx/system_colors.h"
+#include "platform/core/desktop_colors.h"
 #include "platform/api/window_api.h"
 #include "platform/api/window_styles.h"
 
@@ -109,7 +109,8 @@ void Paint(HWND handle, const BoxState& state)
     RECT face{};
     DrawThrough(dc, [&](Bitmap& pixels, POINT origin, const RECT& clip) {
         face = Offset(DrawPushButton(pixels, Offset(layout.button, origin.x, origin.y),
-                                     pressed ? ButtonState::Pressed : ButtonState::Default, clip),
+                                     pressed ? ButtonState::Pressed : ButtonState::Default,
+                                     CurrentColorScheme(), clip),
                       -origin.x, -origin.y);
     });
     const char* label = "OK";

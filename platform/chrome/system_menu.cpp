@@ -21,7 +21,7 @@
 #include "platform/api/messages.h"
 #include "platform/api/paint_api.h"
 #include "platform/api/rect.h"
-#include "platform/gfx/system_colors.h"
+#include "platform/core/desktop_colors.h"
 #include "platform/api/window_api.h"
 #include "platform/api/window_styles.h"
 
@@ -306,7 +306,7 @@ void Paint(HWND handle, const MenuState& state)
     DrawThrough(dc, [&](Bitmap& pixels, POINT, const RECT& clip) {
         const RECT bounds = pixels.bounds();
         FillRectangle(pixels, bounds, SysPixel(COLOR_MENU), clip);
-        DrawEdge(pixels, bounds, Edge::Raised, clip);
+        DrawEdge(pixels, bounds, Edge::Raised, CurrentColorScheme(), clip);
         for (int i = 0; i < kItemCount; ++i) {
             const MenuItem& item = kItems[i];
             const RECT& r = state.layout.items[i];

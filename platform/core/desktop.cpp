@@ -21,6 +21,7 @@ Desktop::Desktop(std::unique_ptr<Backend> backend)
     if (current_ != nullptr)
         throw std::logic_error("a desktop is already running on this thread");
     current_ = this;
+    colorScheme_ = backend_->colorScheme();
 }
 
 Desktop::~Desktop()

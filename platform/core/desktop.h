@@ -41,6 +41,8 @@ public:
     Instant now() const { return backend_->now(); }
     DWORD tickCount() const;
     RECT screenRect() const { return backend_->screenRect(); }
+    // The system colour scheme the desktop's settings ask for, as last told.
+    ColorScheme colorScheme() const { return colorScheme_; }
 
     // Windows, in creation order. find() returns null for any handle that is
     // not a live window, so forged and stale handles are harmless.
@@ -139,6 +141,8 @@ private:
     void handleKey(Window& window, const BackendEvent& event);
     // Another program destroyed the window's surface.
     void surfaceLost(Window& window);
+    // Takes up the scheme the backend now reports; every window repaints.
+    void followColorScheme();
     void postInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void markActive(HWND window);
     void focusChanged(HWND window, bool focused);
@@ -175,6 +179,7 @@ private:
     PointerButton lastButton_ = PointerButton::Left;
     HWND pointerWindow_ = nullptr;
     HCURSOR cursor_ = nullptr;
+    ColorScheme colorScheme_ = ColorScheme::Classic;
     // A button is down: the pointer belongs to the window it went down on,
     // which keeps its shape until the button comes up.
     bool buttonHeld_ = false;

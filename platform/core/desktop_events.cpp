@@ -62,6 +62,10 @@ void Desktop::handle(const BackendEvent& event)
             std::exit(EXIT_SUCCESS);
         Fatal("lost the connection to the display");
     }
+    if (event.type == BackendEvent::Type::ColorSchemeChanged) {
+        followColorScheme();
+        return;
+    }
 
     Window* window = windowForSurface(event.surface);
     if (window == nullptr || window->destroying())
@@ -112,7 +116,24 @@ void Desktop::handle(const BackendEvent& event)
         surfaceLost(*window);
         break;
     case BackendEvent::Type::DisplayLost:
+    case BackendEvent::Type::ColorSchemeChanged:
         break;
+    }
+}
+
+void Desktop::followColorScheme()
+{
+    const ColorScheme scheme = backend_->colorScheme();
+    if (scheme == colorScheme_)
+        return;
+    colorScheme_ = scheme;
+    // As on Windows: every window hears of it and is painted again whole,
+    // frame and background, in the new colours. What a program draws with
+    // a DC's own colours stays as it draws it.
+    for (HWND handle : windows()) {
+        SendMessageA(handle, WM_SYSCOLORCHANGE, 0, 0);
+        if (Window* window = find(handle); window != nullptr && window->shown())
+            window->invalidateAll();
     }
 }
 

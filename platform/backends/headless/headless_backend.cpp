@@ -90,6 +90,15 @@ void HeadlessBackend::click(Instant when, SurfaceId surface, POINT windowPoint, 
     post(when, pointerEvent(BackendEvent::Type::ButtonReleased, surface, windowPoint, button, when));
 }
 
+void HeadlessBackend::setColorScheme(ColorScheme scheme)
+{
+    colorScheme_ = scheme;
+    BackendEvent notice;
+    notice.type = BackendEvent::Type::ColorSchemeChanged;
+    notice.time = now_;
+    script_.emplace(now_, Scripted{notice, nullptr});
+}
+
 void HeadlessBackend::move(Instant when, SurfaceId surface, POINT windowPoint)
 {
     post(when, pointerEvent(BackendEvent::Type::PointerMoved, surface, windowPoint, PointerButton::Left, when));

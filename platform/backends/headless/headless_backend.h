@@ -65,6 +65,9 @@ public:
     void setWindowManager(bool present) { windowManager_ = present; }
     // The scale the desktop's settings ask for; script a change with at().
     void setDesktopScale(ScaleFactor scale) { desktopScale_ = scale; }
+    // The colour scheme the desktop's settings ask for; a change is noticed
+    // at once, as a settings manager's would be.
+    void setColorScheme(ColorScheme scheme);
     // By default the core places windows and owns activation. These make the
     // display act as an EWMH manager would: its states' rectangles and the
     // focus come only as the script's events.
@@ -88,6 +91,7 @@ public:
     RECT screenRect() const override { return screen_; }
     RECT workArea() const override { return screen_; }
     ScaleFactor desktopScale() const override { return desktopScale_; }
+    ColorScheme colorScheme() const override { return colorScheme_; }
     SurfaceId createSurface(const SurfaceInfo& info) override;
     void destroySurface(SurfaceId id) override;
     void setTitle(SurfaceId id, const std::string& title) override;
@@ -130,6 +134,7 @@ private:
     bool failNextCreate_ = false;
     bool windowManager_ = false;
     ScaleFactor desktopScale_;
+    ColorScheme colorScheme_ = ColorScheme::Classic;
     bool placesWindows_ = false;
     bool reportsFocus_ = false;
     std::vector<SurfaceId> focusRequests_;

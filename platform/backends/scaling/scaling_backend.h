@@ -31,6 +31,7 @@ public:
     RECT workArea() const override;
     // What is above sees an unscaled desktop.
     ScaleFactor desktopScale() const override { return 1; }
+    ColorScheme colorScheme() const override { return display_->colorScheme(); }
 
     SurfaceId createSurface(const SurfaceInfo& info) override;
     void destroySurface(SurfaceId id) override;

@@ -188,6 +188,7 @@ bool X11Backend::initialise(std::string& error)
 
     desktopScale_.start(connection_, root_, screenNumber_);
     cursors_.start(connection_, screen_);
+    colorScheme_ = x11::ColorSchemeOfTheme(desktopScale_.themeName());
     windowManager_ = x11::DetectWindowManager(&ewmh_, screenNumber_, atoms_);
 
     const std::size_t maxRequestBytes = std::size_t{xcb_get_maximum_request_length(connection_)} * 4;
@@ -645,6 +646,12 @@ bool X11Backend::pollEvent(BackendEvent& event)
 {
     if (lossReported_)
         return false;
+    if (std::exchange(colorSchemeNoticeDue_, false)) {
+        event = BackendEvent{};
+        event.type = BackendEvent::Type::ColorSchemeChanged;
+        event.time = now();
+        return true;
+    }
     if (std::exchange(socketQuiet_, false))
         readQueuedEvents();
     else
@@ -653,6 +660,10 @@ bool X11Backend::pollEvent(BackendEvent& event)
         EventPointer raw = std::move(pending_.front());
         pending_.pop_front();
         desktopScale_.notice(*raw);
+        if (const ColorScheme scheme = x11::ColorSchemeOfTheme(desktopScale_.themeName()); scheme != colorScheme_) {
+            colorScheme_ = scheme;
+            colorSchemeNoticeDue_ = true;
+        }
         if (cursors_.notice(*raw, root_))
             for (const auto& [id, surface] : surfaces_)
                 cursors_.apply(surface.window, surface.cursor);

@@ -20,6 +20,7 @@
 #include "platform/backends/x11/x11_deadline_timer.h"
 #include "platform/backends/x11/x11_desktop_scale.h"
 #include "platform/backends/x11/x11_event_translation.h"
+#include "platform/backends/x11/x11_high_contrast.h"
 #include "platform/backends/x11/x11_keyboard_mapping.h"
 #include "platform/backends/x11/x11_pixel_format.h"
 #include "platform/backends/x11/x11_presenter.h"
@@ -46,6 +47,7 @@ public:
     RECT screenRect() const override;
     RECT workArea() const override;
     ScaleFactor desktopScale() const override { return desktopScale_.scale(); }
+    ColorScheme colorScheme() const override { return colorScheme_; }
 
     SurfaceId createSurface(const SurfaceInfo& info) override;
     void destroySurface(SurfaceId id) override;
@@ -163,6 +165,9 @@ private:
     x11::StartupNotification startup_;
     x11::DesktopScaleWatcher desktopScale_;
     x11::CursorTheme cursors_;
+    // The scheme the settings' theme asks for, and a change not yet told.
+    ColorScheme colorScheme_ = ColorScheme::Classic;
+    bool colorSchemeNoticeDue_ = false;
     RECT screenRect_{};
     std::unique_ptr<x11::Presenter> presenter_;
     x11::ServerClock serverClock_;

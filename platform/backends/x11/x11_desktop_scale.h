@@ -48,6 +48,9 @@ class DesktopScaleWatcher {
 public:
     void start(xcb_connection_t* connection, xcb_window_t root, int screenNumber);
     ScaleFactor scale() const { return scale_.factor; }
+    // The settings manager's Net/ThemeName, empty without one; read with
+    // the scale, from the same settings.
+    const std::string& themeName() const { return themeName_; }
     // Reads the settings again if `event` concerns them.
     void notice(const xcb_generic_event_t& event);
 
@@ -61,6 +64,7 @@ private:
     xcb_atom_t manager_ = XCB_ATOM_NONE;    // MANAGER
     xcb_window_t owner_ = XCB_WINDOW_NONE;  // the settings manager's window
     DesktopScale scale_;
+    std::string themeName_;
     std::string lastWarning_;  // each warning is printed once, not at every change
 };
 
