@@ -126,6 +126,11 @@ public:
     // rectangle the display reports, never computing one of its own. False
     // when the core places maximised and restored windows itself.
     virtual bool windowManagerPlacesWindows() const = 0;
+    // True when a minimised surface is taken off the screen by something
+    // that keeps it reachable (a window manager's icon, a task bar). False
+    // when nothing would bring it back: the surface then stays shown, and
+    // the core places it as an iconic title bar.
+    virtual bool iconifiesSurfaces() const = 0;
     // True when the display decides which surface has the keyboard and says
     // so with FocusChanged: activation then follows those reports. False
     // when the core's own activation is all there is.

@@ -221,7 +221,7 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NCACTIVATE:
         window->setCaptionActive(wParam != FALSE);
-        if (window->shown() && !window->minimized())
+        if (Desktop::get().showsPixelsOf(*window))
             PaintNonClient(*window);
         return TRUE;
     case WM_NCHITTEST: {
@@ -233,7 +233,11 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCLBUTTONDOWN:
         return OnNonClientButtonDown(*window, static_cast<LRESULT>(wParam), lParam);
     case WM_NCLBUTTONDBLCLK:
-        if (wParam == HTCAPTION && (window->style() & WS_MAXIMIZEBOX))
+        // A double-click on the caption undoes minimised and maximised,
+        // and maximises a normal window.
+        if (wParam == HTCAPTION && window->minimized())
+            SendMessageA(handle, WM_SYSCOMMAND, SC_RESTORE, lParam);
+        else if (wParam == HTCAPTION && (window->style() & WS_MAXIMIZEBOX))
             SendMessageA(handle, WM_SYSCOMMAND, window->maximized() ? SC_RESTORE : SC_MAXIMIZE, lParam);
         else if (wParam == HTSYSMENU)
             SendMessageA(handle, WM_SYSCOMMAND, SC_CLOSE, lParam);

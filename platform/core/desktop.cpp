@@ -146,7 +146,7 @@ void Desktop::presentDamage()
         if (IsEmpty(window->damage()))
             continue;
         const RECT damage = window->takeDamage();
-        if (window->surface() != kNoSurface && window->shown() && !window->minimized())
+        if (window->surface() != kNoSurface && showsPixelsOf(*window))
             backend_->present(window->surface(), window->pixels(), damage);
     }
 }

@@ -41,6 +41,12 @@ public:
     Instant now() const { return backend_->now(); }
     DWORD tickCount() const;
     RECT screenRect() const { return backend_->screenRect(); }
+    // Whether the display shows the window's pixels: shown, and not
+    // minimised unless, with nothing to iconify it, it is an iconic bar.
+    bool showsPixelsOf(const Window& window) const
+    {
+        return window.shown() && (!window.minimized() || !backend_->iconifiesSurfaces());
+    }
     // The system colour scheme the desktop's settings ask for, as last told.
     ColorScheme colorScheme() const { return colorScheme_; }
 

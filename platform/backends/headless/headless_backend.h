@@ -104,6 +104,7 @@ public:
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
     bool windowManagerPlacesWindows() const override { return placesWindows_; }
     bool reportsFocus() const override { return reportsFocus_; }
+    bool iconifiesSurfaces() const override { return windowManager_ || placesWindows_; }
     void requestFocus(SurfaceId id) override;
     bool pollEvent(BackendEvent& event) override;
     using Backend::waitUntil;

@@ -46,6 +46,7 @@ public:
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
     bool windowManagerPlacesWindows() const override { return display_->windowManagerPlacesWindows(); }
     bool reportsFocus() const override { return display_->reportsFocus(); }
+    bool iconifiesSurfaces() const override { return display_->iconifiesSurfaces(); }
     void requestFocus(SurfaceId id) override { display_->requestFocus(id); }
     bool pollEvent(BackendEvent& event) override;
     using Backend::waitUntil;

@@ -478,17 +478,12 @@ void X11Backend::show(Surface& surface, SurfaceState state, bool wantActivate)
     if (surface.withdrawn)
         windowManagerMayHaveChanged();
     if (!windowManager_.present) {
-        // Without a manager the core keeps a minimised window off the
-        // screen, and sizes a maximised one to the work area itself.
-        if (surface.withdrawn)
-            x11::WriteWmHints(connection_, window, minimized);
+        // Without a manager nothing could bring an unmapped window back:
+        // a minimised one stays mapped, and the core places it as an
+        // iconic bar and a maximised one over the work area itself.
         surface.withdrawn = false;
-        if (minimized) {
-            xcb_unmap_window(connection_, window);
-            return;
-        }
         xcb_map_window(connection_, window);
-        if (wantActivate)
+        if (wantActivate && !minimized)
             requestFocus(surface);
         return;
     }

@@ -61,6 +61,7 @@ public:
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
     bool windowManagerPlacesWindows() const override { return windowManager_.ewmh; }
     bool reportsFocus() const override { return true; }
+    bool iconifiesSurfaces() const override { return windowManager_.present; }
     void requestFocus(SurfaceId id) override;
 
     bool pollEvent(BackendEvent& event) override;
