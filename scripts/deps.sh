@@ -39,6 +39,12 @@ testing=(
   libxcb-xtest0-dev
   libxcb-keysyms1-dev
   libxcb-damage0-dev
+  libxcb-xfixes0-dev
+  # Cursor themes the pointer-shape tests load: one with the freedesktop
+  # names, one with only the older ones; and a settings daemon.
+  adwaita-icon-theme
+  dmz-cursor-theme
+  xsettingsd
   xvfb
   xauth
   openbox

@@ -1,6 +1,11 @@
 #include "platform/backends/x11/x11_cursor.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
+
+#include <unistd.h>
 
 #include <xcb/xcb_cursor.h>
 
@@ -17,7 +22,80 @@ constexpr const char* kSizeNWSE[] = {"nwse-resize", "size_fdiag", "bd_double_arr
 constexpr const char* kSizeNESW[] = {"nesw-resize", "size_bdiag", "fd_double_arrow", "top_right_corner"};
 constexpr const char* kSizeAll[] = {"move", "all-scroll", "size_all", "fleur"};
 
+// libXcursor's search path, where XCURSOR_PATH does not name one.
+constexpr std::string_view kDefaultPath =
+    "~/.local/share/icons:~/.icons:/usr/share/icons:/usr/share/pixmaps:/usr/X11R6/lib/X11/icons";
+
+std::string_view Trimmed(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The value of `name` in the text of RESOURCE_MANAGER; the last line wins.
+std::optional<std::string> ResourceValue(std::string_view resources, std::string_view name)
+{
+    std::optional<std::string> value;
+    while (!resources.empty()) {
+        const std::size_t end = resources.find('\n');
+        const std::string_view line = resources.substr(0, end);
+        resources.remove_prefix(end == std::string_view::npos ? resources.size() : end + 1);
+        const std::size_t colon = line.find(':');
+        if (colon != std::string_view::npos && Trimmed(line.substr(0, colon)) == name)
+            value = std::string(Trimmed(line.substr(colon + 1)));
+    }
+    return value;
+}
+
+std::string ReadThemeName(xcb_connection_t* connection, xcb_window_t root)
+{
+    if (const char* fromEnvironment = std::getenv("XCURSOR_THEME"); fromEnvironment && *fromEnvironment)
+        return fromEnvironment;
+    constexpr std::uint32_t kMaxWords = 256 * 1024;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0,
+                                                kMaxWords),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 8)
+        return {};
+    const std::string_view text(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+    return ResourceValue(text, "Xcursor.theme").value_or(std::string());
+}
+
 } // namespace
+
+const char* NameInTheme(std::span<const char* const> names, std::string_view theme, std::string_view path,
+                        std::string_view home)
+{
+    // A theme name is one directory, never a way out of the search path.
+    if (theme.empty() || theme.find('/') != std::string_view::npos || theme == "." || theme == "..")
+        return nullptr;
+    for (const char* name : names) {
+        std::string_view rest = path;
+        while (true) {
+            const std::size_t colon = rest.find(':');
+            std::string dir(rest.substr(0, colon));
+            if (!dir.empty() && dir.front() == '~')
+                dir = std::string(home) + dir.substr(1);
+            if (!dir.empty()) {
+                const std::string file = dir + "/" + std::string(theme) + "/cursors/" + name;
+                if (access(file.c_str(), R_OK) == 0)
+                    return name;
+            }
+            if (colon == std::string_view::npos)
+                break;
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    return nullptr;
+}
 
 std::span<const char* const> CursorNames(CursorShape shape)
 {
@@ -54,6 +132,7 @@ void CursorTheme::start(xcb_connection_t* connection, xcb_screen_t* screen)
     screen_ = screen;
     if (xcb_cursor_context_new(connection_, screen_, &context_) < 0)
         context_ = nullptr;
+    themeName_ = ReadThemeName(connection_, screen_->root);
 }
 
 void CursorTheme::release()
@@ -79,6 +158,14 @@ xcb_cursor_t CursorTheme::cursor(CursorShape shape)
     // Each shape is loaded once, when first shown: a theme's files are read
     // only for the shapes a user meets.
     tried_[index] = true;
+    const char* path = std::getenv("XCURSOR_PATH");
+    const char* home = std::getenv("HOME");
+    if (const char* own = NameInTheme(CursorNames(shape), themeName_, path && *path ? path : kDefaultPath,
+                                      home ? home : "")) {
+        loaded_[index] = xcb_cursor_load_cursor(context_, own);
+        if (loaded_[index] != XCB_CURSOR_NONE)
+            return loaded_[index];
+    }
     for (const char* name : CursorNames(shape)) {
         const xcb_cursor_t found = xcb_cursor_load_cursor(context_, name);
         if (found != XCB_CURSOR_NONE) {

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include <xcb/xcb.h>
 
@@ -17,6 +19,14 @@ namespace platform::x11 {
 
 // The names a shape is looked up by, best first.
 std::span<const char* const> CursorNames(CursorShape shape);
+
+// Of `names`, the first that `theme` has a file for in one of the cursor
+// search directories (`path`, colon-separated, "~" for `home`); none when it
+// has none of them. libxcb-cursor takes a name the theme lacks from another
+// theme before it tries the next name, so a shape is asked for by a name the
+// user's theme has, and the shapes on screen come from one theme.
+const char* NameInTheme(std::span<const char* const> names, std::string_view theme, std::string_view path,
+                        std::string_view home);
 
 class CursorTheme {
 public:
@@ -46,6 +56,7 @@ private:
     xcb_connection_t* connection_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
     xcb_cursor_context_t* context_ = nullptr;
+    std::string themeName_;  // as the resources or XCURSOR_THEME name it
     std::array<xcb_cursor_t, kShapes> loaded_{};
     std::array<bool, kShapes> tried_{};
 };
