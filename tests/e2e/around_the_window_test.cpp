@@ -146,17 +146,17 @@ TEST_F(AroundTheWindowTest, ThePointerShowsTheThemesResizeShapeOverTheBorderOnly
     }
 }
 
-// xsettingsd, as a desktop without GNOME or Xfce runs it, with a theme in
+// xsettingsd, as a desktop without GNOME or Xfce runs it, with settings in
 // its configuration; a hangup makes it read the file again.
 class SettingsDaemon {
 public:
-    SettingsDaemon(const std::string& display, std::string& error)
+    SettingsDaemon(const std::string& display, const std::string& settings, std::string& error)
         : path_("/tmp/kelvaro-xsettingsd-XXXXXX")
     {
         const int fd = mkstemp(path_.data());
         if (fd >= 0)
             close(fd);
-        write("Adwaita");
+        write(settings);
         const std::string program = FindProgram("xsettingsd");
         if (program.empty()) {
             error = "xsettingsd is not installed (scripts/deps.sh test)";
@@ -177,23 +177,42 @@ public:
     bool running() const { return child_.has_value(); }
     void setTheme(const std::string& theme)
     {
-        write(theme);
+        write("Net/ThemeName \"" + theme + "\"\n");
         child_->sendSignal(SIGHUP);
     }
 
 private:
-    void write(const std::string& theme) { std::ofstream(path_) << "Net/ThemeName \"" << theme << "\"\n"; }
+    void write(const std::string& settings) { std::ofstream(path_) << settings; }
 
     std::string path_;
     std::optional<ChildProcess> child_;
 };
+
+TEST_F(AroundTheWindowTest, OnADesktopScaledByItsSettingsThePointerIsScaledToo)
+{
+    // No size in the resources, and no Xft.dpi: only the settings manager's
+    // scale says how large things are.
+    setResources("Xcursor.theme:\tAdwaita\n");
+    std::string error;
+    SettingsDaemon daemon(server()->display(), "Gdk/WindowScalingFactor 2\n", error);
+    ASSERT_TRUE(daemon.running()) << error;
+    KelvaroInstance* app = launchShown({{"XCURSOR_THEME", std::nullopt}, {"XCURSOR_SIZE", std::nullopt}});
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == RECT{50, 50, 200, 200}; }))
+        << "not scaled: " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+    const std::optional<PointerImage> client = pointerAt(POINT{50 + 60, 50 + 90});
+    ASSERT_TRUE(client);
+    EXPECT_EQ(client->width, 48) << "the pointer is " << client->width << " pixels wide";
+    observer().sendDeleteWindow(app->window());
+    expectCleanExit(*app, Clock::now(), "exit");
+}
 
 TEST_F(AroundTheWindowTest, AHighContrastThemeRecoloursTheFrameLiveAndBack)
 {
     constexpr Rgb kPurple = 0x800080;  // High Contrast Black's active caption
     constexpr Rgb kBlackFace = 0x000000;
     std::string error;
-    SettingsDaemon daemon(server()->display(), error);
+    SettingsDaemon daemon(server()->display(), "Net/ThemeName \"Adwaita\"\n", error);
     ASSERT_TRUE(daemon.running()) << error;
     KelvaroInstance* app = launchShown();
     ASSERT_TRUE(app);

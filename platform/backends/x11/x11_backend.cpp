@@ -187,7 +187,7 @@ bool X11Backend::initialise(std::string& error)
     }
 
     desktopScale_.start(connection_, root_, screenNumber_);
-    cursors_.start(connection_, screen_);
+    cursors_.start(connection_, screen_, desktopScale_.scale());
     colorScheme_ = x11::ColorSchemeOfTheme(desktopScale_.themeName());
     windowManager_ = x11::DetectWindowManager(&ewmh_, screenNumber_, atoms_);
 
@@ -659,7 +659,8 @@ bool X11Backend::pollEvent(BackendEvent& event)
             colorScheme_ = scheme;
             colorSchemeNoticeDue_ = true;
         }
-        if (cursors_.notice(*raw, root_))
+        // Both are asked: each reloads the theme if the event changed what it follows.
+        if (cursors_.notice(*raw, root_) | cursors_.setScale(desktopScale_.scale()))
             for (const auto& [id, surface] : surfaces_)
                 cursors_.apply(surface.window, surface.cursor);
         // Compression needs to see what follows, which may still be unread.

@@ -51,10 +51,8 @@ std::optional<std::string> ResourceValue(std::string_view resources, std::string
     return value;
 }
 
-std::string ReadThemeName(xcb_connection_t* connection, xcb_window_t root)
+std::string ReadResources(xcb_connection_t* connection, xcb_window_t root)
 {
-    if (const char* fromEnvironment = std::getenv("XCURSOR_THEME"); fromEnvironment && *fromEnvironment)
-        return fromEnvironment;
     constexpr std::uint32_t kMaxWords = 256 * 1024;
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(connection,
@@ -64,9 +62,14 @@ std::string ReadThemeName(xcb_connection_t* connection, xcb_window_t root)
         &std::free);
     if (!reply || reply->format != 8)
         return {};
-    const std::string_view text(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                                static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
-    return ResourceValue(text, "Xcursor.theme").value_or(std::string());
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                       static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+}
+
+bool Set(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
 }
 
 } // namespace
@@ -126,13 +129,36 @@ void CursorTheme::stop()
     connection_ = nullptr;
 }
 
-void CursorTheme::start(xcb_connection_t* connection, xcb_screen_t* screen)
+void CursorTheme::start(xcb_connection_t* connection, xcb_screen_t* screen, int scale)
 {
     connection_ = connection;
     screen_ = screen;
+    scale_ = scale;
+    const std::string resources = ReadResources(connection_, screen_->root);
+    themeName_ = Set("XCURSOR_THEME") ? std::getenv("XCURSOR_THEME")
+                                      : ResourceValue(resources, "Xcursor.theme").value_or(std::string());
+    // Where nothing names a size, libxcb-cursor takes one from Xft.dpi, and
+    // failing that from the screen's size; a desktop scaled by its settings
+    // manager alone would get pointers of its unscaled size. There the size
+    // is the usual 24 at the scale, passed the one way the library takes it.
+    const bool sized = Set("XCURSOR_SIZE") || ResourceValue(resources, "Xcursor.size") ||
+                       ResourceValue(resources, "Xft.dpi");
+    const bool lend = !sized && scale_ > 1;
+    if (lend)
+        setenv("XCURSOR_SIZE", std::to_string(kBaseSize * scale_).c_str(), 1);
     if (xcb_cursor_context_new(connection_, screen_, &context_) < 0)
         context_ = nullptr;
-    themeName_ = ReadThemeName(connection_, screen_->root);
+    if (lend)
+        unsetenv("XCURSOR_SIZE");
+}
+
+bool CursorTheme::setScale(int scale)
+{
+    if (connection_ == nullptr || scale == scale_)
+        return false;
+    release();
+    start(connection_, screen_, scale);
+    return true;
 }
 
 void CursorTheme::release()
@@ -195,7 +221,7 @@ bool CursorTheme::notice(const xcb_generic_event_t& event, xcb_window_t root)
     if (property.window != root || property.atom != XCB_ATOM_RESOURCE_MANAGER)
         return false;
     release();
-    start(connection_, screen_);
+    start(connection_, screen_, scale_);
     return true;
 }
 

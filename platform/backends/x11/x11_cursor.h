@@ -1,7 +1,8 @@
 // Pointer shapes from the desktop's cursor theme, through libxcb-cursor:
 // the theme and size the X resources name (Xcursor.theme, Xcursor.size;
-// without a size, one that follows Xft.dpi), each shape by its name in the
-// freedesktop cursor list and then by the older names themes also carry.
+// without a size, one that follows Xft.dpi or the desktop's scale), each
+// shape by its name in the freedesktop cursor list and then by the older
+// names themes also carry.
 #pragma once
 
 #include <array>
@@ -35,7 +36,9 @@ public:
     CursorTheme(const CursorTheme&) = delete;
     CursorTheme& operator=(const CursorTheme&) = delete;
 
-    void start(xcb_connection_t* connection, xcb_screen_t* screen);
+    // `scale` is the desktop's: the pointer's size follows it where the
+    // resources name no size.
+    void start(xcb_connection_t* connection, xcb_screen_t* screen, int scale);
     // Lets go of everything, before the connection closes.
     void stop();
     // Gives `window` the shape; a theme without it leaves the window's
@@ -45,8 +48,11 @@ public:
     // theme or size: the theme is read again, and the windows must be given
     // their shapes again.
     bool notice(const xcb_generic_event_t& event, xcb_window_t root);
+    // The same for a new desktop scale.
+    bool setScale(int scale);
 
 private:
+    static constexpr int kBaseSize = 24;  // the size cursor themes are drawn for at 96 DPI
     static constexpr std::size_t kShapes = static_cast<std::size_t>(CursorShape::SizeAll) + 1;
 
     xcb_cursor_t cursor(CursorShape shape);
@@ -57,6 +63,7 @@ private:
     xcb_screen_t* screen_ = nullptr;
     xcb_cursor_context_t* context_ = nullptr;
     std::string themeName_;  // as the resources or XCURSOR_THEME name it
+    int scale_ = 1;
     std::array<xcb_cursor_t, kShapes> loaded_{};
     std::array<bool, kShapes> tried_{};
 };
