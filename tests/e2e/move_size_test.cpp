@@ -168,6 +168,22 @@ TEST_P(MoveSizeTest, MinimiseButtonIconifiesAndRestoringKeepsTheBlinkPhase)
         const RECT bar{screen.left, screen.bottom - 26, screen.left + 160, screen.bottom};
         EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == bar && observer().viewable(window); }))
             << "minimised to " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+        // It shows its caption and its three buttons.
+        const platform::FrameLayout bars = app->layout(platform::FrameState::Minimized);
+        const RECT band{bars.sysMenu.right, bars.caption.top, bars.minButton.left, bars.minButton.top};
+        std::optional<ScreenImage> shot;
+        const bool drawn = WaitUntil(Deadline(kPatience), [&] {
+            shot = app->shot();
+            if (!shot || shot->width() != 160)
+                return false;
+            const ScreenImage caption = shot->crop(band);
+            bool buttons = true;
+            for (const RECT& button : {bars.minButton, bars.maxButton, bars.closeButton})
+                buttons = buttons && shot->crop(button).mostlyNear(kFaceGrey, 0.3);
+            return (caption.mostlyNear(kInactiveGrey, 0.9) || caption.mostlyNear(kNavy, 0.9)) && buttons;
+        });
+        EXPECT_TRUE(drawn) << "the bar is not drawn as a title bar (see "
+                           << (shot ? saveShot(*shot, "iconic_bar") : std::string("no picture")) << ")";
         expectSettled(*app, "minimised to the iconic bar");
         std::this_thread::sleep_for(milliseconds(700));
         EXPECT_FALSE(app->process().exitStatus());
