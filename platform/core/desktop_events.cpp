@@ -174,8 +174,15 @@ void Desktop::handlePointer(Window& window, const BackendEvent& raw)
     if (press || release)
         buttonHeld_ = press;
 
-    if (!window.enabled())
+    // A disabled window (one under a modal box) takes no input; the pointer
+    // over it is told HTERROR, and shows the arrow rather than a shape it
+    // could not act on.
+    if (!window.enabled()) {
+        if (!held && !release)
+            SendMessageA(window.handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(window.handle()),
+                         MAKELPARAM(static_cast<WORD>(HTERROR), press ? WM_LBUTTONDOWN : WM_MOUSEMOVE));
         return;
+    }
 
     HWND hwnd = window.handle();
     // A click activates its window, as it does on Windows, where the core

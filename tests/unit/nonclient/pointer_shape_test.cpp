@@ -168,6 +168,22 @@ TEST_F(PointerShapeTest, ADragKeepsThePressedShapeUntilTheButtonComesUp)
     EXPECT_EQ(after, CursorShape::Arrow);
 }
 
+TEST_F(PointerShapeTest, ADisabledWindowShowsTheArrowOverItsBorder)
+{
+    HWND hwnd = open({"ShapeWindow"});
+    CursorShape border{}, disabled{};
+    session.backend().move(ms(100), kMainSurface, POINT{1, 40});
+    session.backend().at(ms(105), [&] {
+        border = shown();
+        EnableWindow(hwnd, FALSE);
+    });
+    session.backend().move(ms(110), kMainSurface, POINT{2, 41});
+    session.backend().at(ms(115), [&] { disabled = shown(); });
+    runUntil(200);
+    EXPECT_EQ(border, CursorShape::SizeWE);
+    EXPECT_EQ(disabled, CursorShape::Arrow);
+}
+
 TEST(StockCursors, LoadCursorKnowsTheStockShapesOnly)
 {
     for (UINT_PTR id : {IDC_ARROW, IDC_WAIT, IDC_SIZENS, IDC_SIZEWE, IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZEALL})
