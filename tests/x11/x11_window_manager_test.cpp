@@ -137,6 +137,43 @@ TEST_F(X11WindowManagerTest, FollowsAManagerStartingAndLeaving)
     EXPECT_TRUE(observer_.viewable(window(id)));
 }
 
+// A manager that ends without a word (killed, crashed) while it holds a
+// window iconic: the server maps the windows it had reparented, and the
+// backend takes that for the restore it is, with no manager left to ask.
+TEST_F(X11WindowManagerTest, AWindowIconicWhenTheManagerLeavesComesBack)
+{
+    if (windowManagerRunning())
+        GTEST_SKIP() << "needs a server without a window manager";
+    if (access("/usr/bin/openbox", X_OK) != 0)
+        GTEST_SKIP() << "openbox is not installed";
+    const SurfaceId id = showNew(kRect);
+    const pid_t manager = fork();
+    ASSERT_GE(manager, 0);
+    if (manager == 0) {
+        execl("/usr/bin/openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const bool noticed = pumpUntil([&] { return backend_->hasWindowManager(); }, 10s) &&
+                         pumpUntil([&] { return observer_.wmState(window(id)) == kNormalState; });
+    bool iconic = false;
+    if (noticed) {
+        backend_->setState(id, SurfaceState::Minimized, false);
+        iconic = pumpUntil([&] { return observer_.wmState(window(id)) == kIconicState && !observer_.viewable(window(id)); });
+    }
+    const std::size_t from = settle();
+    kill(manager, SIGKILL);
+    waitpid(manager, nullptr, 0);
+    ASSERT_TRUE(noticed) << "the backend never saw openbox start";
+    ASSERT_TRUE(iconic) << "openbox did not iconify the window";
+
+    EXPECT_TRUE(pumpUntil([&] { return !backend_->hasWindowManager() && observer_.viewable(window(id)); }))
+        << "the window stayed off the screen";
+    const std::optional<BackendEvent> restored =
+        waitFor([](const BackendEvent& e) { return e.type == BackendEvent::Type::StateChanged; });
+    ASSERT_TRUE(restored) << Describe(received(BackendEvent::Type::StateChanged, from));
+    EXPECT_EQ(restored->state, SurfaceState::Normal);
+}
+
 // With a manager
 
 TEST_F(X11WindowManagerTest, MinimiseAndRestoreGoThroughTheManager)
