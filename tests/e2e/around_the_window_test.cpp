@@ -1,4 +1,4 @@
-// What shows around the window on a desktop with no manager: the pointer's
+// What shows around the window, with and without a manager: the pointer's
 // shape from the desktop's cursor theme over the border and the client
 // area, and the frame in high-contrast colours while a settings manager's
 // theme asks for them.
@@ -49,11 +49,11 @@ std::optional<PointerImage> ReadPointerImage(xcb_connection_t* c)
     return image;
 }
 
-class AroundTheWindowTest : public E2eTest {
+class AroundTheWindowTest : public E2eTest, public ::testing::WithParamInterface<WindowManager> {
 protected:
     void SetUp() override
     {
-        startDisplay(WindowManager::None);
+        startDisplay(GetParam());
         ASSERT_TRUE(server());
         xcb_connection_t* c = observer().connection();
         xcb_xfixes_query_version_reply_t* version =
@@ -110,7 +110,7 @@ protected:
     }
 };
 
-TEST_F(AroundTheWindowTest, ThePointerShowsTheThemesResizeShapeOverTheBorderOnly)
+TEST_P(AroundTheWindowTest, ThePointerShowsTheThemesResizeShapeOverTheBorderOnly)
 {
     // Adwaita names its shapes as the freedesktop list does; DMZ has only
     // the older names, which the platform falls back to.
@@ -188,7 +188,7 @@ private:
     std::optional<ChildProcess> child_;
 };
 
-TEST_F(AroundTheWindowTest, OnADesktopScaledByItsSettingsThePointerIsScaledToo)
+TEST_P(AroundTheWindowTest, OnADesktopScaledByItsSettingsThePointerIsScaledToo)
 {
     // No size in the resources, and no Xft.dpi: only the settings manager's
     // scale says how large things are.
@@ -207,7 +207,7 @@ TEST_F(AroundTheWindowTest, OnADesktopScaledByItsSettingsThePointerIsScaledToo)
     expectCleanExit(*app, Clock::now(), "exit");
 }
 
-TEST_F(AroundTheWindowTest, AHighContrastThemeRecoloursTheFrameLiveAndBack)
+TEST_P(AroundTheWindowTest, AHighContrastThemeRecoloursTheFrameLiveAndBack)
 {
     constexpr Rgb kPurple = 0x800080;  // High Contrast Black's active caption
     constexpr Rgb kBlackFace = 0x000000;
@@ -240,6 +240,9 @@ TEST_F(AroundTheWindowTest, AHighContrastThemeRecoloursTheFrameLiveAndBack)
     observer().sendDeleteWindow(app->window());
     expectCleanExit(*app, Clock::now(), "exit");
 }
+
+INSTANTIATE_TEST_SUITE_P(Managers, AroundTheWindowTest, ::testing::Values(WindowManager::None, WindowManager::Openbox),
+                         ManagerName);
 
 } // namespace
 } // namespace kelvaro::e2e
