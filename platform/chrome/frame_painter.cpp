@@ -146,8 +146,8 @@ void PaintCaption(Bitmap& target, const FrameLayout& layout, const FrameLook& lo
 {
     if (IsEmpty(layout.caption))
         return;
-    FillRectangle(target, layout.caption, SchemePixel(look.scheme, look.active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION),
-                  clip);
+    FillRectangle(target, layout.caption,
+                  SchemePixel(look.scheme, look.active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION), clip);
     FillRectangle(target, layout.captionLine, SchemePixel(look.scheme, COLOR_BTNFACE), clip);
 
     // The system-menu icon looks the same while its menu is open, as in the
@@ -173,7 +173,8 @@ void PaintCaption(Bitmap& target, const FrameLayout& layout, const FrameLook& lo
                 look.pressed == CaptionButton::Minimize, layout.minEnabled, look.scheme, clip);
     PaintButton(target, layout.maxButton, maximized ? RestoreGlyph() : MaximizeGlyph(),
                 look.pressed == CaptionButton::Maximize, layout.maxEnabled, look.scheme, clip);
-    PaintButton(target, layout.closeButton, CloseGlyph(), look.pressed == CaptionButton::Close, true, look.scheme, clip);
+    PaintButton(target, layout.closeButton, CloseGlyph(), look.pressed == CaptionButton::Close, true, look.scheme,
+                clip);
 }
 
 } // namespace

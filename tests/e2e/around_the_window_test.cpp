@@ -119,7 +119,8 @@ TEST_P(AroundTheWindowTest, ThePointerShowsTheThemesResizeShapeOverTheBorderOnly
         const char* resize;  // the left-right shape, by a name the theme has
         const char* arrow;
     };
-    for (const Theme& theme : {Theme{"Adwaita", "ew-resize", "default"}, Theme{"DMZ-White", "sb_h_double_arrow", "left_ptr"}}) {
+    const Theme themes[] = {{"Adwaita", "ew-resize", "default"}, {"DMZ-White", "sb_h_double_arrow", "left_ptr"}};
+    for (const Theme& theme : themes) {
         SCOPED_TRACE(theme.name);
         if (access((std::string("/usr/share/icons/") + theme.name + "/cursors").c_str(), R_OK) != 0) {
             ADD_FAILURE() << "the cursor theme " << theme.name << " is not installed (scripts/deps.sh test)";

@@ -103,7 +103,8 @@ TEST_P(StartupStateTest, FirstShowFollowsTheEnvironment)
             // it was created.
             const RECT screen = observer().screenRect();
             const RECT bar{screen.left, screen.bottom - 26, screen.left + 160, screen.bottom};
-            EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == bar && observer().viewable(window); }))
+            EXPECT_TRUE(WaitUntil(Deadline(kPatience),
+                                  [&] { return app->rect() == bar && observer().viewable(window); }))
                 << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
             expectSettled(*app, "a minimised first show");
             observer().click(app->rootPoint(app->layout(platform::FrameState::Minimized).minButton));

@@ -158,7 +158,8 @@ TEST_F(X11WindowManagerTest, AWindowIconicWhenTheManagerLeavesComesBack)
     bool iconic = false;
     if (noticed) {
         backend_->setState(id, SurfaceState::Minimized, false);
-        iconic = pumpUntil([&] { return observer_.wmState(window(id)) == kIconicState && !observer_.viewable(window(id)); });
+        iconic = pumpUntil(
+            [&] { return observer_.wmState(window(id)) == kIconicState && !observer_.viewable(window(id)); });
     }
     const std::size_t from = settle();
     kill(manager, SIGKILL);

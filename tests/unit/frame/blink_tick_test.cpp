@@ -161,10 +161,11 @@ TEST_F(BlinkTest, FromTheIconicBarItComesBackToItsPlaceInPhase)
     // No window manager: the minimise button leaves a bar at the bottom-left
     // of the 1024 x 768 screen, whose restore button brings the window back.
     auto centre = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    using platform::FrameState;
     const platform::FrameLayout normal =
-        platform::ComputeFrameLayout(SIZE{75, 75}, WS_OVERLAPPEDWINDOW, WS_EX_CLIENTEDGE, platform::FrameState::Normal);
+        platform::ComputeFrameLayout(SIZE{75, 75}, WS_OVERLAPPEDWINDOW, WS_EX_CLIENTEDGE, FrameState::Normal);
     const platform::FrameLayout bar =
-        platform::ComputeFrameLayout(SIZE{160, 26}, WS_OVERLAPPEDWINDOW, WS_EX_CLIENTEDGE, platform::FrameState::Minimized);
+        platform::ComputeFrameLayout(SIZE{160, 26}, WS_OVERLAPPEDWINDOW, WS_EX_CLIENTEDGE, FrameState::Minimized);
     session.backend().click(ms(700), kMainSurface, centre(platform::CaptionButtonRect(normal, HTMINBUTTON)));
     session.backend().click(ms(1200), kMainSurface, centre(platform::CaptionButtonRect(bar, HTMINBUTTON)));
     RECT minimised{}, restored{};

@@ -177,7 +177,8 @@ TEST(HighContrast, TheWindowMenuAndTheMessageBoxDrawInTheScheme)
     const RECT whole = box.bounds();
     // The box's face and its text in the scheme's button colours; the caption
     // of the active box in its caption colour.
-    EXPECT_GT(Count(box, whole, SchemePixel(kScheme, COLOR_BTNFACE)), platform::Width(whole) * platform::Height(whole) / 3);
+    const int area = platform::Width(whole) * platform::Height(whole);
+    EXPECT_GT(Count(box, whole, SchemePixel(kScheme, COLOR_BTNFACE)), area / 3);
     EXPECT_GT(Count(box, whole, SchemePixel(kScheme, COLOR_BTNTEXT)), 50);
     EXPECT_GT(Count(box, whole, SchemePixel(kScheme, COLOR_ACTIVECAPTION)), 100);
     EXPECT_EQ(Count(box, whole, SchemePixel(ColorScheme::Classic, COLOR_ACTIVECAPTION)), 0);
