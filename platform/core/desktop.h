@@ -186,9 +186,6 @@ private:
     HWND pointerWindow_ = nullptr;
     HCURSOR cursor_ = nullptr;
     ColorScheme colorScheme_ = ColorScheme::Classic;
-    // A button is down: the pointer belongs to the window it went down on,
-    // which keeps its shape until the button comes up.
-    bool buttonHeld_ = false;
 
     // The last press, to tell a double-click from two clicks.
     struct Press {

@@ -170,15 +170,12 @@ void Desktop::handlePointer(Window& window, const BackendEvent& raw)
     const bool release = event.type == BackendEvent::Type::ButtonReleased;
     if (press)
         lastButton_ = event.button;
-    const bool held = buttonHeld_;
-    if (press || release)
-        buttonHeld_ = press;
 
     // A disabled window (one under a modal box) takes no input; the pointer
     // over it is told HTERROR, and shows the arrow rather than a shape it
     // could not act on.
     if (!window.enabled()) {
-        if (!held && !release)
+        if (!release)
             SendMessageA(window.handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(window.handle()),
                          MAKELPARAM(static_cast<WORD>(HTERROR), press ? WM_LBUTTONDOWN : WM_MOUSEMOVE));
         return;
@@ -201,9 +198,12 @@ void Desktop::handlePointer(Window& window, const BackendEvent& raw)
     if (find(hwnd) == nullptr)
         return;
     // The window under the pointer picks its shape, at a motion or a press;
-    // while a button is down the pointer is the pressed window's, as under
-    // a capture, and keeps its shape.
-    if (!held && !release) {
+    // while the platform follows a press itself (a move, a size, a held
+    // caption button) the pointer is captured and keeps its shape. That
+    // state ends with the press however it ends, also where a window
+    // manager took the drag and the release never comes here.
+    const bool captured = window.tracking().movingOrSizing || window.tracking().hit != HTNOWHERE;
+    if (!captured && !release) {
         const UINT mouseMessage = !press ? WM_MOUSEMOVE
                                   : event.button == PointerButton::Right ? WM_RBUTTONDOWN
                                   : event.button == PointerButton::Middle ? WM_MBUTTONDOWN

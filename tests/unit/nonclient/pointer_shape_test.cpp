@@ -168,6 +168,31 @@ TEST_F(PointerShapeTest, ADragKeepsThePressedShapeUntilTheButtonComesUp)
     EXPECT_EQ(after, CursorShape::Arrow);
 }
 
+TEST_F(PointerShapeTest, ADragAWindowManagerTookEndsTheCaptureWithoutARelease)
+{
+    // The manager grabs the pointer for the size it was handed, so the
+    // release goes to it, never to the window.
+    session.backend().setWindowManager(true);
+    open({"ShapeWindow"});
+    auto pointer = [&](long long t, BackendEvent::Type type, POINT at) {
+        BackendEvent event;
+        event.type = type;
+        event.surface = kMainSurface;
+        event.position = at;
+        event.time = ms(t);
+        session.backend().post(ms(t), event);
+    };
+    CursorShape after{};
+    pointer(100, BackendEvent::Type::PointerMoved, POINT{1, 40});
+    pointer(110, BackendEvent::Type::ButtonPressed, POINT{1, 40});
+    pointer(120, BackendEvent::Type::PointerMoved, POINT{12, 40});
+    pointer(300, BackendEvent::Type::PointerMoved, POINT{30, 40});
+    session.backend().at(ms(305), [&] { after = shown(); });
+    runUntil(400);
+    EXPECT_EQ(session.backend().moveResizeRequests(), 1u);
+    EXPECT_EQ(after, CursorShape::Arrow);
+}
+
 TEST_F(PointerShapeTest, ADisabledWindowShowsTheArrowOverItsBorder)
 {
     HWND hwnd = open({"ShapeWindow"});
