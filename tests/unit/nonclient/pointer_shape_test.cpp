@@ -49,6 +49,17 @@ protected:
 
     CursorShape shown() { return session.backend().surface(kMainSurface)->cursor; }
 
+    // A pointer event on the main surface at `t` ms, `at` in window coordinates.
+    void pointer(long long t, BackendEvent::Type type, POINT at)
+    {
+        BackendEvent event;
+        event.type = type;
+        event.surface = kMainSurface;
+        event.position = at;
+        event.time = ms(t);
+        session.backend().post(ms(t), event);
+    }
+
     HeadlessSession session;
 };
 
@@ -146,14 +157,6 @@ TEST(PointerShape, TheClassCursorOrTheProgramDecidesOverTheClient)
 TEST_F(PointerShapeTest, ADragKeepsThePressedShapeUntilTheButtonComesUp)
 {
     open({"ShapeWindow"});
-    auto pointer = [&](long long t, BackendEvent::Type type, POINT at) {
-        BackendEvent event;
-        event.type = type;
-        event.surface = kMainSurface;
-        event.position = at;
-        event.time = ms(t);
-        session.backend().post(ms(t), event);
-    };
     CursorShape during{}, after{};
     // Sizing from the left border, dragged in over what was the client area.
     pointer(100, BackendEvent::Type::PointerMoved, POINT{1, 40});
@@ -174,14 +177,6 @@ TEST_F(PointerShapeTest, ADragAWindowManagerTookEndsTheCaptureWithoutARelease)
     // release goes to it, never to the window.
     session.backend().setWindowManager(true);
     open({"ShapeWindow"});
-    auto pointer = [&](long long t, BackendEvent::Type type, POINT at) {
-        BackendEvent event;
-        event.type = type;
-        event.surface = kMainSurface;
-        event.position = at;
-        event.time = ms(t);
-        session.backend().post(ms(t), event);
-    };
     CursorShape after{};
     pointer(100, BackendEvent::Type::PointerMoved, POINT{1, 40});
     pointer(110, BackendEvent::Type::ButtonPressed, POINT{1, 40});
