@@ -137,6 +137,18 @@ TEST(IconicBar, ItsButtonsAndADoubleClickDoWhatTheySay)
     }
 }
 
+TEST(IconicBar, OnAScaledDesktopItIsTheScaledBarAtTheScreensCorner)
+{
+    HeadlessSession session(ms(600'000), 2);
+    HWND hwnd = CreateTestWindow({"IconicBarScaled"});
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    ShowWindow(hwnd, SW_MINIMIZE);
+    EXPECT_EQ(RectOf(hwnd), Bar(0));
+    EXPECT_EQ(session.backend().surface(kMainSurface)->outer, (RECT{0, 1536 - 52, 320, 1536}));
+    ShowWindow(hwnd, SW_RESTORE);
+    EXPECT_EQ(session.backend().surface(kMainSurface)->outer, (RECT{50, 50, 200, 200}));
+}
+
 TEST(IconicBar, WithAWindowManagerMinimisingLeavesThePlaceAlone)
 {
     HeadlessSession session;
