@@ -129,7 +129,7 @@ void CursorTheme::stop()
     connection_ = nullptr;
 }
 
-void CursorTheme::start(xcb_connection_t* connection, xcb_screen_t* screen, int scale)
+void CursorTheme::start(xcb_connection_t* connection, xcb_screen_t* screen, ScaleFactor scale)
 {
     connection_ = connection;
     screen_ = screen;
@@ -143,16 +143,16 @@ void CursorTheme::start(xcb_connection_t* connection, xcb_screen_t* screen, int 
     // is the usual 24 at the scale, passed the one way the library takes it.
     const bool sized = Set("XCURSOR_SIZE") || ResourceValue(resources, "Xcursor.size") ||
                        ResourceValue(resources, "Xft.dpi");
-    const bool lend = !sized && scale_ > 1;
+    const bool lend = !sized && scale_ != ScaleFactor(1);
     if (lend)
-        setenv("XCURSOR_SIZE", std::to_string(kBaseSize * scale_).c_str(), 1);
+        setenv("XCURSOR_SIZE", std::to_string(kBaseSize * scale_.quarters() / ScaleFactor::kSteps).c_str(), 1);
     if (xcb_cursor_context_new(connection_, screen_, &context_) < 0)
         context_ = nullptr;
     if (lend)
         unsetenv("XCURSOR_SIZE");
 }
 
-bool CursorTheme::setScale(int scale)
+bool CursorTheme::setScale(ScaleFactor scale)
 {
     if (connection_ == nullptr || scale == scale_)
         return false;

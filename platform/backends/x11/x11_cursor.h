@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/backends/backend.h"
+#include "platform/backends/scale_factor.h"
 
 struct xcb_cursor_context_t;
 
@@ -38,7 +39,7 @@ public:
 
     // `scale` is the desktop's: the pointer's size follows it where the
     // resources name no size.
-    void start(xcb_connection_t* connection, xcb_screen_t* screen, int scale);
+    void start(xcb_connection_t* connection, xcb_screen_t* screen, ScaleFactor scale);
     // Lets go of everything, before the connection closes.
     void stop();
     // Gives `window` the shape; a theme without it leaves the window's
@@ -49,7 +50,7 @@ public:
     // their shapes again.
     bool notice(const xcb_generic_event_t& event, xcb_window_t root);
     // The same for a new desktop scale.
-    bool setScale(int scale);
+    bool setScale(ScaleFactor scale);
 
 private:
     static constexpr int kBaseSize = 24;  // the size cursor themes are drawn for at 96 DPI
@@ -63,7 +64,7 @@ private:
     xcb_screen_t* screen_ = nullptr;
     xcb_cursor_context_t* context_ = nullptr;
     std::string themeName_;  // as the resources or XCURSOR_THEME name it
-    int scale_ = 1;
+    ScaleFactor scale_;
     std::array<xcb_cursor_t, kShapes> loaded_{};
     std::array<bool, kShapes> tried_{};
 };
