@@ -62,6 +62,11 @@ void Desktop::handle(const BackendEvent& event)
             std::exit(EXIT_SUCCESS);
         Fatal("lost the connection to the display");
     }
+    if (event.type == BackendEvent::Type::AccessibilityBusChanged) {
+        if (observer_ != nullptr)
+            observer_->accessibilityBusChanged();
+        return;
+    }
 
     Window* window = windowForSurface(event.surface);
     if (window == nullptr || window->destroying())
@@ -112,6 +117,7 @@ void Desktop::handle(const BackendEvent& event)
         surfaceLost(*window);
         break;
     case BackendEvent::Type::DisplayLost:
+    case BackendEvent::Type::AccessibilityBusChanged:
         break;
     }
 }

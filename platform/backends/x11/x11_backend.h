@@ -45,6 +45,7 @@ public:
     RECT screenRect() const override;
     RECT workArea() const override;
     ScaleFactor desktopScale() const override { return desktopScale_.scale(); }
+    std::string accessibilityBusAddress() override;
 
     SurfaceId createSurface(const SurfaceInfo& info) override;
     void destroySurface(SurfaceId id) override;
@@ -159,6 +160,9 @@ private:
     x11::WindowManagerInfo windowManager_;
     x11::StartupNotification startup_;
     x11::DesktopScaleWatcher desktopScale_;
+    // The root's AT_SPI_BUS, asked for with the start-up requests and read
+    // when first wanted; later reads ask again.
+    std::optional<xcb_get_property_cookie_t> accessibilityBusRequest_;
     RECT screenRect_{};
     std::unique_ptr<x11::Presenter> presenter_;
     x11::ServerClock serverClock_;
