@@ -360,18 +360,10 @@ void AccessibilityBridge::ready(short)
 
 bool AccessibilityBridge::listened(const AtspiEvent& event) const
 {
-    if (!embedded_ || listeners_.empty())
+    if (!embedded_)
         return false;
-    const std::string name = event.listenerName();
-    for (const auto& [bus, wanted] : listeners_) {
-        if (wanted.empty())
-            return true;
-        // A listener of "object:state-changed" hears every state's change.
-        if (name.starts_with(wanted) && (name.size() == wanted.size() || name[wanted.size()] == ':' ||
-                                         wanted.back() == ':'))
-            return true;
-    }
-    return false;
+    return std::any_of(listeners_.begin(), listeners_.end(),
+                       [&](const auto& listener) { return ListenerWants(listener.second, event); });
 }
 
 void AccessibilityBridge::emit(std::vector<AtspiEvent>& events)

@@ -7,19 +7,13 @@ namespace platform::accessibility {
 
 namespace {
 
-// "StateChanged" as a listener names it: "state-changed".
-std::string Dashed(std::string_view name)
+// A name as listeners' names are compared: lower case, with no dashes.
+std::string Folded(std::string_view name)
 {
     std::string out;
-    for (const char c : name) {
-        if (std::isupper(static_cast<unsigned char>(c))) {
-            if (!out.empty())
-                out.push_back('-');
+    for (const char c : name)
+        if (c != '-')
             out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-        } else {
-            out.push_back(c);
-        }
-    }
     return out;
 }
 
@@ -68,14 +62,25 @@ AtspiEvent WindowEvent(const NodeId& source, const char* member, std::string nam
 
 std::string AtspiEvent::listenerName() const
 {
-    std::string name = Dashed(interface);
+    std::string name = Folded(interface);
     name += ':';
-    name += Dashed(member);
+    name += Folded(member);
     if (!detail.empty()) {
         name += ':';
-        name += detail;
+        name += Folded(detail);
     }
     return name;
+}
+
+bool ListenerWants(std::string_view wanted, const AtspiEvent& event)
+{
+    std::string folded = Folded(wanted);
+    while (!folded.empty() && folded.back() == ':')
+        folded.pop_back();
+    if (folded.empty())
+        return true;  // every event
+    const std::string name = event.listenerName();
+    return name.starts_with(folded) && (name.size() == folded.size() || name[folded.size()] == ':');
 }
 
 EventTracker::Known* EventTracker::find(HWND window)

@@ -26,10 +26,16 @@ struct AtspiEvent {
     std::string text;
     NodeId reference;
 
-    // The name a listener registers for it: "window:activate",
-    // "object:state-changed:focused".
+    // Its name folded for comparing with what listeners register
+    // ("Object:StateChanged:Focused", "object:state-changed"):
+    // "object:statechanged:focused".
     std::string listenerName() const;
 };
+
+// A listener of `wanted` hears `event`: the same name, or a shorter one
+// that ends at a colon ("object:" and "Object:StateChanged:" hear every
+// state's change); an empty one hears everything.
+bool ListenerWants(std::string_view wanted, const AtspiEvent& event);
 
 class EventTracker {
 public:
