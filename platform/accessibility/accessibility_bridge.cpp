@@ -22,6 +22,8 @@ constexpr const char* kObjectPrefix = "/org/a11y/atspi";
 // How long a call to the registry or the session bus may go unanswered
 // before the library gives up on it; the loop never waits for it.
 constexpr std::uint64_t kCallTimeoutMicroseconds = 5'000'000;
+// The events kept while the registry has not yet said who listens.
+constexpr std::size_t kHeldEvents = 64;
 
 bool SessionBusExists()
 {
@@ -215,6 +217,10 @@ int AccessibilityBridge::OnRegisteredEvents(sd_bus_message* message, void* self,
     auto& bridge = *static_cast<AccessibilityBridge*>(self);
     if (!bridge.library_->sd_bus_message_is_method_error(message, nullptr))
         bridge.readListeners(message);
+    // What happened while the registry was being asked (the window's first
+    // show and activation, at start-up) goes out now to those who listen.
+    bridge.listenersKnown_ = true;
+    bridge.emit(bridge.pending_);
     return 0;
 }
 
@@ -285,6 +291,8 @@ void AccessibilityBridge::disconnect()
     bus_ = nullptr;
     session_ = nullptr;
     embedded_ = false;
+    listenersKnown_ = false;
+    pending_.clear();
     registry_.clear();
     listeners_.clear();
     if (registered_) {
@@ -360,14 +368,19 @@ void AccessibilityBridge::ready(short)
 
 bool AccessibilityBridge::listened(const AtspiEvent& event) const
 {
-    if (!embedded_)
-        return false;
     return std::any_of(listeners_.begin(), listeners_.end(),
                        [&](const auto& listener) { return ListenerWants(listener.second, event); });
 }
 
 void AccessibilityBridge::emit(std::vector<AtspiEvent>& events)
 {
+    if (!listenersKnown_) {
+        // Kept until the registry says who listens; a start-up makes a
+        // handful, and a registry that never answers cannot make it grow.
+        if (events.size() > kHeldEvents)
+            events.erase(events.begin(), events.end() - static_cast<std::ptrdiff_t>(kHeldEvents));
+        return;
+    }
     const SdBus& bus = *library_;
     for (const AtspiEvent& event : events) {
         if (!listened(event))

@@ -75,6 +75,7 @@ private:
     bool sessionAnswered_ = false;
     bool registered_ = false;   // on the desktop as notifier and observer
     bool embedded_ = false;     // the registry took us in
+    bool listenersKnown_ = false;  // the registry said who listens; until then events wait in pending_
     std::string registry_;      // the registry's unique name, the only sender of listener news
     // The listeners the registry knows of, as (bus, event) pairs.
     std::vector<std::pair<std::string, std::string>> listeners_;

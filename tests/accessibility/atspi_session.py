@@ -395,7 +395,39 @@ def case_bad_input(args, session, reader):
     check(session.program.poll() is None, "the program ended")
 
 
+def spoken(typescript):
+    """What Orca said so far, as its debug output records each utterance."""
+    try:
+        with open(typescript, "rb") as out:
+            text = out.read().decode("utf-8", "replace")
+    except FileNotFoundError:
+        return []
+    return re.findall(r"SPEECH OUTPUT: '(.*?)'", text)
+
+
+def case_orca(args, session, reader_unused):
+    # Orca with no speech server: its debug output, on a terminal so that
+    # every line is written at once, says what it would have spoken.
+    typescript = os.environ.get("KELVARO_ORCA_TYPESCRIPT") or os.path.join(session.runtime, "orca.typescript")
+    orca = subprocess.Popen(["script", "-qfec", "orca --replace --debug-file=/dev/stdout", typescript],
+                            env=session.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    session.processes.append(orca)
+    wait_for("Orca to start", lambda: "Screen reader on." in spoken(typescript), 30.0)
+    program = session.start(args.kelvaro)
+    wait_for("Orca to speak the window's name", lambda: any(
+        re.search(r"\bKelvaro frame\b", said) for said in spoken(typescript)), 20.0)
+    program.send_signal(signal.SIGTERM)
+    program.wait(5)
+    before = len(spoken(typescript))
+    session.program = session.start(args.fault_demo, {"KELVARO_FAIL_GETDC_MS": "100000"})
+    wait_for("Orca to speak the failure report", lambda: (
+        "A required resource was unavailable." in spoken(typescript)[before:] and
+        any(said.startswith("OK") for said in spoken(typescript)[before:])), 20.0)
+
+
 CASES = {
+    "orca": case_orca,
     "tree": case_tree,
     "states": case_states,
     "close": case_close,
@@ -423,9 +455,9 @@ def main():
         reader = None
         if args.case == "message_box":
             reader = Reader(session)
-        else:
+        elif args.case != "orca":
             session.program = session.start(args.kelvaro)
-            if args.case not in ("no_bus", "late_bus"):
+            if args.case not in ("no_bus", "late_bus", "orca"):
                 reader = Reader(session)
         CASES[args.case](args, session, reader)
     except Failure as failure:
