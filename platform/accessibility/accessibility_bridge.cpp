@@ -272,7 +272,10 @@ int AccessibilityBridge::OnMethodCall(sd_bus_message* message, void* self, sd_bu
         bus.sd_bus_message_unref(reply);
         reply = nullptr;
         const sd_bus_error error{outcome.errorName.c_str(), outcome.errorMessage.c_str(), 0};
-        if (bus.sd_bus_message_new_method_error(message, &reply, &error) < 0)
+        const sd_bus_error failed{"org.freedesktop.DBus.Error.Failed", "the call failed", 0};
+        // The caller gets an answer whatever happens, so it never waits.
+        if (bus.sd_bus_message_new_method_error(message, &reply, &error) < 0 &&
+            bus.sd_bus_message_new_method_error(message, &reply, &failed) < 0)
             return 1;
     }
     bus.sd_bus_send(bridge.bus_, reply, nullptr);

@@ -97,6 +97,15 @@ void AtspiHandler::reference(const std::optional<NodeId>& node, BusWriter& out) 
 
 BusOutcome AtspiHandler::handle(const BusCall& call, BusReader& in, BusWriter& out)
 {
+    BusOutcome outcome = dispatch(call, in, out);
+    // A message quotes what the caller sent; it goes back as text D-Bus carries.
+    if (!outcome.ok)
+        outcome.errorMessage = TextToUtf8(outcome.errorMessage);
+    return outcome;
+}
+
+BusOutcome AtspiHandler::dispatch(const BusCall& call, BusReader& in, BusWriter& out)
+{
     if (call.path == kCachePath) {
         if (call.interface == kCacheInterface && call.member == "GetItems") {
             if (!in.signature().empty())

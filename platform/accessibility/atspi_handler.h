@@ -33,6 +33,7 @@ public:
     BusOutcome handle(const BusCall& call, BusReader& in, BusWriter& out);
 
 private:
+    BusOutcome dispatch(const BusCall& call, BusReader& in, BusWriter& out);
     BusOutcome accessible(const NodeId& node, std::string_view member, BusReader& in, BusWriter& out);
     BusOutcome application(std::string_view member, BusReader& in, BusWriter& out);
     BusOutcome component(const NodeId& node, std::string_view member, BusReader& in, BusWriter& out);
