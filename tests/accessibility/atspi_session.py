@@ -325,6 +325,32 @@ def case_late_bus(args, session, reader_unused):
     check(frame.name == "Kelvaro", "late frame")
 
 
+def cpu_ticks(pid):
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime, in clock ticks
+
+
+def case_bus_gone(args, session, reader):
+    reader.frame(reader.application())
+    # The launcher takes its bus with it.
+    launcher = session.processes[1]
+    launcher.send_signal(signal.SIGTERM)
+    launcher.wait(5)
+    wait_for("the bus to go", lambda: subprocess.run(
+        ["dbus-send", "--address=" + (root_bus_address() or "unix:path=/nonexistent"), "--print-reply",
+         "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.GetId"],
+        capture_output=True).returncode != 0)
+    time.sleep(1.0)
+    before = cpu_ticks(session.program.pid)
+    time.sleep(2.0)
+    check(session.program.poll() is None, "the program ended with the bus")
+    # A bridge still watching a dead socket would spin in the one wait.
+    used = cpu_ticks(session.program.pid) - before
+    check(used < 20, "the program used %d clock ticks of CPU in 2 s without a bus" % used)
+    check(server_geometry() is not None, "the window went with the bus")
+
+
 def maps_of(pid):
     with open("/proc/%d/maps" % pid) as maps:
         return maps.read()
@@ -435,6 +461,7 @@ CASES = {
     "message_box": case_message_box,
     "late_bus": case_late_bus,
     "no_bus": case_no_bus,
+    "bus_gone": case_bus_gone,
     "bad_input": case_bad_input,
 }
 
