@@ -8,8 +8,13 @@
 #include "platform/api/message_api.h"
 #include "platform/api/messages.h"
 #include "platform/api/rect.h"
+#include "platform/chrome/caption_description.h"
+#include "platform/chrome/menu_description.h"
 #include "platform/chrome/message_box.h"
+#include "platform/chrome/message_box_description.h"
+#include "platform/chrome/message_box_layout.h"
 #include "platform/chrome/system_menu.h"
+#include "platform/gfx/font.h"
 #include "platform/core/desktop.h"
 #include "platform/core/frame_layout.h"
 
@@ -47,11 +52,68 @@ std::string_view NameOfPart(Part part)
 
 MenuState* OpenMenu(Desktop& desktop) { return desktop.part<SystemMenuSlot>().state; }
 
-// A separator is drawn but does nothing; it is an object all the same, as
-// a screen reader counts a menu's entries.
-bool IsSeparatorItem(int index) { return kSystemMenuItems[static_cast<std::size_t>(index)].command == 0; }
-
 void Add(StateSet& set, State state) { set[state / 32] |= 1U << (state % 32); }
+
+CaptionButton ButtonOf(Part part)
+{
+    switch (part) {
+    case Part::SystemButton:
+        return CaptionButton::SysMenu;
+    case Part::MinimizeButton:
+        return CaptionButton::Minimize;
+    case Part::MaximizeButton:
+        return CaptionButton::Maximize;
+    case Part::CloseButton:
+        return CaptionButton::Close;
+    default:
+        return CaptionButton::None;
+    }
+}
+
+// The caption button a node stands for, as the frame draws it; none if the
+// frame has no such button.
+std::optional<CaptionButtonDescription> CaptionButtonOf(const NodeId& node)
+{
+    const std::optional<CaptionDescription> caption = DescribeCaption(node.window);
+    if (!caption)
+        return std::nullopt;
+    const CaptionButtonDescription* button = caption->find(ButtonOf(node.part));
+    return button ? std::optional<CaptionButtonDescription>(*button) : std::nullopt;
+}
+
+// The open menu's item a node stands for, if that menu is the node's window's.
+std::optional<MenuItemDescription> MenuItemOf(const NodeId& node)
+{
+    const std::optional<MenuDescription> menu = DescribeOpenMenu();
+    if (!menu || menu->owner != node.window || node.index < 0 ||
+        node.index >= static_cast<int>(menu->items.size()))
+        return std::nullopt;
+    return menu->items[static_cast<std::size_t>(node.index)];
+}
+
+// A menu resource's text as it reads: the '&' that marks the mnemonic goes,
+// a doubled one is one.
+std::string WithoutMnemonic(std::string_view text)
+{
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        plain.push_back(text[i]);
+    }
+    return plain;
+}
+
+char MnemonicOf(std::string_view text)
+{
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '&' && text[i + 1] != '&')
+            return text[i + 1];
+        if (text[i] == '&')
+            ++i;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -144,7 +206,7 @@ Window* AccessibleTree::windowOf(const NodeId& node) const
 bool AccessibleTree::isBox(const Window& window) const
 {
     return strcasecmp(window.windowClass().name.c_str(), kMessageBoxClass) == 0 &&
-           desktop_.part<MessageBoxRegistry>().find(window.handle()) != nullptr;
+           DescribeMessageBox(window.handle()).has_value();
 }
 
 bool AccessibleTree::isTopLevel(const Window& window) const
@@ -178,7 +240,6 @@ bool AccessibleTree::exists(const NodeId& node) const
     if (window == nullptr || !isTopLevel(*window))
         return false;
     const bool box = isBox(*window);
-    const FrameLayout& layout = window->layout();
     switch (node.part) {
     case Part::Application:
         return true;
@@ -189,21 +250,18 @@ bool AccessibleTree::exists(const NodeId& node) const
     case Part::OkButton:
         return box;
     case Part::SystemButton:
-        return !box && (window->style() & WS_SYSMENU);
     case Part::MinimizeButton:
     case Part::MaximizeButton:
-        return !box && (window->style() & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
     case Part::CloseButton:
-        return !box && (window->style() & WS_SYSMENU) && !IsEmpty(layout.closeButton);
+        return !box && CaptionButtonOf(node).has_value();
     case Part::Client:
         return !box;
-    case Part::Menu:
-    case Part::MenuItem: {
-        const MenuState* menu = OpenMenu(desktop_);
-        if (box || menu == nullptr || menu->owner != node.window || desktop_.find(menu->window) == nullptr)
-            return false;
-        return node.part == Part::Menu || (node.index >= 0 && node.index < static_cast<int>(kSystemMenuItems.size()));
+    case Part::Menu: {
+        const std::optional<MenuDescription> menu = DescribeOpenMenu();
+        return !box && menu && menu->owner == node.window;
     }
+    case Part::MenuItem:
+        return !box && MenuItemOf(node).has_value();
     }
     return false;
 }
@@ -230,8 +288,9 @@ std::vector<NodeId> AccessibleTree::children(const NodeId& node) const
         add(Part::Menu);
         break;
     case Part::Menu:
-        for (int i = 0; i < static_cast<int>(kSystemMenuItems.size()); ++i)
-            add(Part::MenuItem, i);
+        if (const std::optional<MenuDescription> menu = DescribeOpenMenu())
+            for (int i = 0; i < static_cast<int>(menu->items.size()); ++i)
+                add(Part::MenuItem, i);
         break;
     case Part::Alert:
         add(Part::AlertText);
@@ -281,15 +340,19 @@ Placement AccessibleTree::placementOf(HWND handle) const
 
 HWND AccessibleTree::menuOwnerOf(HWND popup) const
 {
-    const MenuState* menu = OpenMenu(desktop_);
-    return menu != nullptr && menu->window == popup && popup != nullptr ? menu->owner : nullptr;
+    const std::optional<MenuDescription> menu = DescribeOpenMenu();
+    return menu && menu->window == popup && popup != nullptr ? menu->owner : nullptr;
 }
 
 int AccessibleTree::menuSelection(HWND frame) const
 {
     if (!exists(NodeId{Part::Menu, frame, 0}))
         return -2;
-    return OpenMenu(desktop_)->selected;
+    const std::optional<MenuDescription> menu = DescribeOpenMenu();
+    for (std::size_t i = 0; i < menu->items.size(); ++i)
+        if (menu->items[i].selected)
+            return static_cast<int>(i);
+    return -1;
 }
 
 std::uint32_t AccessibleTree::role(const NodeId& node) const
@@ -307,8 +370,10 @@ std::uint32_t AccessibleTree::role(const NodeId& node) const
         return kRolePanel;
     case Part::Menu:
         return kRoleMenu;
-    case Part::MenuItem:
-        return IsSeparatorItem(node.index) ? kRoleSeparator : kRoleMenuItem;
+    case Part::MenuItem: {
+        const std::optional<MenuItemDescription> item = MenuItemOf(node);
+        return item && item->separator ? kRoleSeparator : kRoleMenuItem;
+    }
     case Part::SystemButton:
     case Part::MinimizeButton:
     case Part::MaximizeButton:
@@ -355,17 +420,23 @@ std::string AccessibleTree::name(const NodeId& node) const
     case Part::SystemButton:
         return "System";
     case Part::MinimizeButton:
-        return window && window->minimized() ? "Restore" : "Minimize";
-    case Part::MaximizeButton:
-        return window && window->maximized() ? "Restore" : "Maximize";
+    case Part::MaximizeButton: {
+        // The button that would restore says so, as its glyph shows.
+        const std::optional<CaptionButtonDescription> button = CaptionButtonOf(node);
+        if (button && button->command == SC_RESTORE)
+            return "Restore";
+        return node.part == Part::MinimizeButton ? "Minimize" : "Maximize";
+    }
     case Part::CloseButton:
         return "Close";
     case Part::OkButton:
-        return "OK";
+        return kMessageBoxOkLabel;
     case Part::AlertText:
         return text(node);
-    case Part::MenuItem:
-        return std::string(kSystemMenuItems[static_cast<std::size_t>(node.index)].label);
+    case Part::MenuItem: {
+        const std::optional<MenuItemDescription> item = MenuItemOf(node);
+        return item ? WithoutMnemonic(item->text) : std::string();
+    }
     case Part::Client:
     case Part::Menu:
         return {};
@@ -383,13 +454,12 @@ StateSet AccessibleTree::states(const NodeId& node) const
     const Window& window = *windowOf(node);
     const bool showing = window.shown() && !window.minimized();
     const bool active = desktop_.activeWindow() == window.handle();
-    const MenuState* menu = OpenMenu(desktop_);
-    const bool menuOpen = menu != nullptr && menu->owner == window.handle();
+    const std::optional<MenuDescription> menu = DescribeOpenMenu();
+    const bool menuOpen = menu && menu->owner == window.handle();
     if (window.shown())
         Add(set, kStateVisible);
     if (showing)
         Add(set, kStateShowing);
-    const FrameLayout& layout = window.layout();
     auto enabledIf = [&](bool enabled) {
         if (enabled && window.enabled()) {
             Add(set, kStateEnabled);
@@ -410,23 +480,19 @@ StateSet AccessibleTree::states(const NodeId& node) const
         Add(set, kStateFocusable);
         if (window.minimized())
             Add(set, kStateIconified);
-        if (layout.frameKind == FrameKind::Sizing && !window.maximized() && !window.minimized())
+        if (window.layout().frameKind == FrameKind::Sizing && !window.maximized() && !window.minimized())
             Add(set, kStateResizable);
         if (node.part == Part::Alert)
             Add(set, kStateModal);
         break;
     case Part::SystemButton:
-        enabledIf(true);
-        break;
     case Part::MinimizeButton:
-        enabledIf(CaptionButtonCommand(layout, HTMINBUTTON) != 0);
-        break;
     case Part::MaximizeButton:
-        enabledIf(CaptionButtonCommand(layout, HTMAXBUTTON) != 0);
+    case Part::CloseButton: {
+        const std::optional<CaptionButtonDescription> button = CaptionButtonOf(node);
+        enabledIf(button && button->enabled);
         break;
-    case Part::CloseButton:
-        enabledIf(CaptionButtonCommand(layout, HTCLOSE) != 0);
-        break;
+    }
     case Part::Client:
         enabledIf(true);
         break;
@@ -434,14 +500,14 @@ StateSet AccessibleTree::states(const NodeId& node) const
         enabledIf(true);
         break;
     case Part::MenuItem: {
-        const auto index = static_cast<std::size_t>(node.index);
-        if (menu->enabled[index]) {
+        const MenuItemDescription& item = menu->items[static_cast<std::size_t>(node.index)];
+        if (item.enabled) {
             Add(set, kStateEnabled);
             Add(set, kStateSensitive);
         }
-        if (!IsSeparatorItem(node.index))
+        if (!item.separator)
             Add(set, kStateSelectable);
-        if (menu->selected == node.index) {
+        if (item.selected) {
             Add(set, kStateSelected);
             Add(set, kStateFocused);
         }
@@ -453,13 +519,18 @@ StateSet AccessibleTree::states(const NodeId& node) const
         if (window.layout().client.bottom > 0)
             Add(set, kStateMultiLine);
         break;
-    case Part::OkButton:
+    case Part::OkButton: {
         enabledIf(true);
         Add(set, kStateFocusable);
-        Add(set, kStateIsDefault);
-        if (active)
-            Add(set, kStateFocused);
+        const std::optional<MessageBoxDescription> box = DescribeMessageBox(window.handle());
+        if (box && !box->buttons.empty()) {
+            if (box->buttons.front().isDefault)
+                Add(set, kStateIsDefault);
+            if (box->buttons.front().focused)
+                Add(set, kStateFocused);
+        }
         break;
+    }
     }
     // A part the layout left no room for is not on screen.
     if (node.part != Part::Frame && node.part != Part::Alert && IsEmpty(extents(node))) {
@@ -490,6 +561,7 @@ RECT AccessibleTree::extents(const NodeId& node) const
         return RECT{};
     const Window& window = *windowOf(node);
     const FrameLayout& layout = window.layout();
+    (void)layout;
     const RECT whole{0, 0, Width(window.rect()), Height(window.rect())};
     const RECT client = layout.client;
     switch (node.part) {
@@ -499,28 +571,39 @@ RECT AccessibleTree::extents(const NodeId& node) const
     case Part::Alert:
         return displayRectInWindow(window, whole);
     case Part::SystemButton:
-        return displayRectInWindow(window, layout.sysMenu);
     case Part::MinimizeButton:
-        return displayRectInWindow(window, layout.minButton);
     case Part::MaximizeButton:
-        return displayRectInWindow(window, layout.maxButton);
     case Part::CloseButton:
-        return displayRectInWindow(window, layout.closeButton);
+        return displayRectInWindow(window, CaptionButtonOf(node)->rect);
     case Part::Client:
         return displayRectInWindow(window, client);
-    case Part::AlertText:
     case Part::OkButton: {
-        const MessageBoxState* box = desktop_.part<MessageBoxRegistry>().find(window.handle());
-        const MessageBoxParts parts = DescribeMessageBox(*box);
-        const RECT part = node.part == Part::OkButton ? parts.button : parts.text;
-        return displayRectInWindow(window, Intersect(Offset(part, client.left, client.top), client));
+        const std::optional<MessageBoxDescription> box = DescribeMessageBox(window.handle());
+        return box && !box->buttons.empty() ? displayRectInWindow(window, box->buttons.front().rect) : RECT{};
+    }
+    case Part::AlertText: {
+        // The lines where the box's layout puts them, as wide as the widest.
+        const std::optional<MessageBoxDescription> box = DescribeMessageBox(window.handle());
+        if (!box)
+            return RECT{};
+        const std::vector<std::string> lines = SplitMessageLines(box->text);
+        const MessageBoxLayout boxLayout = LayOutMessageBox(box->caption, lines, box->type);
+        const BitmapFont& font = SystemFont();
+        int width = 0;
+        for (const std::string& line : lines)
+            width = std::max(width, font.textWidth(line));
+        const RECT text{boxLayout.text.x, boxLayout.text.y, boxLayout.text.x + width,
+                        boxLayout.text.y + static_cast<LONG>(lines.size()) * font.height()};
+        return displayRectInWindow(window, Intersect(Offset(text, client.left, client.top), client));
     }
     case Part::Menu:
     case Part::MenuItem: {
-        const MenuState& menu = *OpenMenu(desktop_);
-        const Window* popup = desktop_.find(menu.window);
+        const std::optional<MenuDescription> menu = DescribeOpenMenu();
+        const Window* popup = desktop_.find(menu->window);
+        if (popup == nullptr)
+            return RECT{};
         const RECT inMenu = node.part == Part::Menu ? RECT{0, 0, Width(popup->rect()), Height(popup->rect())}
-                                                    : menu.layout.items[static_cast<std::size_t>(node.index)];
+                                                    : menu->items[static_cast<std::size_t>(node.index)].rect;
         return displayRectInWindow(*popup, inMenu);
     }
     }
@@ -554,8 +637,8 @@ std::string AccessibleTree::text(const NodeId& node) const
     const Window& window = *windowOf(node);
     if (node.part == Part::Client)
         return TextToUtf8(window.clientText());
-    const MessageBoxState* box = desktop_.part<MessageBoxRegistry>().find(window.handle());
-    return box ? TextToUtf8(box->info.text) : std::string();
+    const std::optional<MessageBoxDescription> box = DescribeMessageBox(window.handle());
+    return box ? TextToUtf8(box->text) : std::string();
 }
 
 int AccessibleTree::actionCount(const NodeId& node) const
@@ -567,8 +650,10 @@ int AccessibleTree::actionCount(const NodeId& node) const
     case Part::CloseButton:
     case Part::OkButton:
         return 1;
-    case Part::MenuItem:
-        return IsSeparatorItem(node.index) ? 0 : 1;
+    case Part::MenuItem: {
+        const std::optional<MenuItemDescription> item = MenuItemOf(node);
+        return item && !item->separator ? 1 : 0;
+    }
     default:
         return 0;
     }
@@ -576,16 +661,24 @@ int AccessibleTree::actionCount(const NodeId& node) const
 
 std::string AccessibleTree::keyBinding(const NodeId& node) const
 {
-    if (node.part != Part::MenuItem || IsSeparatorItem(node.index))
+    const std::optional<MenuItemDescription> item =
+        node.part == Part::MenuItem ? MenuItemOf(node) : std::nullopt;
+    if (!item || item->separator)
         return {};
-    const MenuItem& item = kSystemMenuItems[static_cast<std::size_t>(node.index)];
-    // mnemonic;path;accelerator, as toolkits give it.
-    std::string binding(1, item.mnemonic);
+    // mnemonic;path;accelerator, as toolkits give it, the accelerator's
+    // modifiers in angle brackets ("Alt+F4" is "<Alt>F4").
+    std::string binding;
+    if (const char mnemonic = MnemonicOf(item->text))
+        binding.push_back(mnemonic);
     binding += ";;";
-    if (item.accelerator == "Alt+F4")
-        binding += "<Alt>F4";
-    else
-        binding += item.accelerator;
+    std::string_view accelerator = item->accelerator;
+    for (std::size_t plus; (plus = accelerator.find('+')) != std::string_view::npos && plus + 1 < accelerator.size();) {
+        binding += '<';
+        binding += accelerator.substr(0, plus);
+        binding += '>';
+        accelerator.remove_prefix(plus + 1);
+    }
+    binding += accelerator;
     return binding;
 }
 
@@ -598,17 +691,14 @@ bool AccessibleTree::doAction(const NodeId& node, int index) const
         return false;
     HWND handle = window.handle();
     const FrameLayout& layout = window.layout();
-    auto syscommand = [&](LRESULT hit) {
-        const UINT command = CaptionButtonCommand(layout, hit);
-        return command != 0 && PostMessageA(handle, WM_SYSCOMMAND, command, 0) != FALSE;
-    };
     switch (node.part) {
     case Part::MinimizeButton:
-        return syscommand(HTMINBUTTON);
     case Part::MaximizeButton:
-        return syscommand(HTMAXBUTTON);
-    case Part::CloseButton:
-        return syscommand(HTCLOSE);
+    case Part::CloseButton: {
+        const std::optional<CaptionButtonDescription> button = CaptionButtonOf(node);
+        return button && button->enabled && button->command != 0 &&
+               PostMessageA(handle, WM_SYSCOMMAND, button->command, 0) != FALSE;
+    }
     case Part::SystemButton: {
         // The menu opens from the keyboard's road, its first item selected.
         const RECT rect = window.rect();
@@ -618,9 +708,11 @@ bool AccessibleTree::doAction(const NodeId& node, int index) const
     case Part::OkButton:
         return PostMessageA(handle, WM_CLOSE, 0, 0) != FALSE;
     case Part::MenuItem: {
-        MenuState& menu = *OpenMenu(desktop_);
-        if (!menu.enabled[static_cast<std::size_t>(node.index)] || menu.finished())
+        const std::optional<MenuItemDescription> item = MenuItemOf(node);
+        MenuState* open = OpenMenu(desktop_);
+        if (!item || !item->enabled || item->separator || open == nullptr || open->finished())
             return false;
+        MenuState& menu = *open;
         menu.chosen = node.index;
         // The menu's loop may be asleep: a message wakes it to see the choice.
         return PostMessageA(menu.window, WM_NULL, 0, 0) != FALSE;

@@ -132,18 +132,6 @@ LRESULT BoxProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 
 } // namespace
 
-MessageBoxParts DescribeMessageBox(const MessageBoxState& state)
-{
-    const BoxLayout layout = LayOut(state);
-    const BitmapFont& font = SystemFont();
-    int textWidth = 0;
-    for (const std::string& line : state.lines)
-        textWidth = std::max(textWidth, font.textWidth(line));
-    const int textHeight = static_cast<int>(state.lines.size()) * font.height();
-    return MessageBoxParts{RECT{layout.text.x, layout.text.y, layout.text.x + textWidth, layout.text.y + textHeight},
-                           layout.button};
-}
-
 MessageBoxState* MessageBoxRegistry::find(HWND window) const
 {
     auto it = boxes_.find(window);

@@ -27,14 +27,6 @@ struct MessageBoxState {
     bool pointerOnButton = false;
 };
 
-// Where the box shows its text and its OK button, client coordinates, as
-// it draws them.
-struct MessageBoxParts {
-    RECT text;
-    RECT button;
-};
-MessageBoxParts DescribeMessageBox(const MessageBoxState& state);
-
 // The boxes open on a desktop, by window; the desktop holds it as a part.
 class MessageBoxRegistry {
 public:

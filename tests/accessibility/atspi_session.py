@@ -153,10 +153,11 @@ class Reader:
             (c for c in self.children(app) if c.getRoleName() == "frame"), None))
 
     def click(self, accessible):
+        # The name is read first: after the click the program may be gone.
+        name = accessible.name
         action = accessible.queryAction()
-        check(action.nActions == 1 and action.getName(0) == "click",
-              "%s has no single click action" % accessible.name)
-        check(action.doAction(0), "%s did not take its click" % accessible.name)
+        check(action.nActions == 1 and action.getName(0) == "click", "%s has no single click action" % name)
+        check(action.doAction(0), "%s did not take its click" % name)
 
 
 def expect_frame(reader, frame, want_states, scale):
