@@ -200,7 +200,10 @@ void EventTracker::follow(Known& known, std::vector<AtspiEvent>& out)
 
 void EventTracker::activationChanged(HWND previous, HWND active, std::vector<AtspiEvent>& out)
 {
-    if (Known* known = find(previous)) {
+    // The window menu takes the keyboard, yet its window stays the active
+    // one to the user, as it is drawn: no deactivation for it.
+    const bool toItsMenu = active != nullptr && tree_.menuOwnerOf(active) == previous;
+    if (Known* known = find(previous); known != nullptr && !toItsMenu) {
         out.push_back(WindowEvent(known->node, "Deactivate", known->name));
         out.push_back(StateChanged(known->node, "active", false));
     }

@@ -256,12 +256,15 @@ bool AccessibleTree::exists(const NodeId& node) const
         return !box && CaptionButtonOf(node).has_value();
     case Part::Client:
         return !box;
-    case Part::Menu: {
+    case Part::Menu:
+    case Part::MenuItem: {
+        // Open while its window is on screen: a menu on its way out is gone.
         const std::optional<MenuDescription> menu = DescribeOpenMenu();
-        return !box && menu && menu->owner == node.window;
+        const Window* popup = menu ? desktop_.find(menu->window) : nullptr;
+        if (box || !menu || menu->owner != node.window || popup == nullptr || !popup->shown() || popup->destroying())
+            return false;
+        return node.part == Part::Menu || MenuItemOf(node).has_value();
     }
-    case Part::MenuItem:
-        return !box && MenuItemOf(node).has_value();
     }
     return false;
 }

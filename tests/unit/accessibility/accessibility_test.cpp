@@ -3,6 +3,7 @@
 // hostile client gets, without a bus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -328,6 +329,60 @@ TEST_F(AccessibilityTest, TheOpenMenuIsTheFramesChildAndItsItemsChoose)
     EXPECT_EQ(greyed, "b:false");
     EXPECT_TRUE(IsZoomed(window));
     EXPECT_EQ(seams::OpenSystemMenu(), nullptr);
+}
+
+// Follows the desktop's changes as the bridge does, keeping what it heard.
+class RecordingObserver final : public platform::DesktopObserver {
+public:
+    explicit RecordingObserver(AccessibleTree& tree)
+        : tracker(tree)
+    {
+        tracker.takeSnapshot();
+    }
+    void windowChanged(HWND window) override { tracker.windowChanged(window, heard); }
+    void windowRemoved(HWND window) override { tracker.windowRemoved(window, heard); }
+    void activationChanged(HWND previous, HWND active) override { tracker.activationChanged(previous, active, heard); }
+    void accessibilityBusChanged() override {}
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (const AtspiEvent& event : heard)
+            out.push_back(event.listenerName() + (event.detail1 ? "=" + std::to_string(event.detail1) : "") +
+                          (event.source.part == Part::MenuItem ? "@" + std::to_string(event.source.index) : ""));
+        return out;
+    }
+    EventTracker tracker;
+    std::vector<AtspiEvent> heard;
+};
+
+TEST_F(AccessibilityTest, TheMenusHighlightIsFollowedAsFocus)
+{
+    RecordingObserver observer(tree);
+    session.desktop().setObserver(&observer);
+    std::vector<std::string> atOpen;
+    session.backend().at(ms(40), [&] {
+        atOpen = observer.names();
+        observer.heard.clear();
+    });
+    // Down from Move (the first enabled item of a normal window) to Size.
+    session.backend().key(ms(50), kMainSurface, VK_DOWN);
+    session.backend().key(ms(80), kMainSurface, VK_ESCAPE);
+    session.backend().at(ms(10), [&] { platform::ShowSystemMenu(window, POINT{25, 44}, true); });
+    session.backend().at(ms(3000), [] { PostQuitMessage(0); });
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageA(&msg);
+    session.desktop().setObserver(nullptr);
+    EXPECT_EQ(atOpen, (std::vector<std::string>{"object:childrenchanged:add=5", "object:statechanged:selected=1@1",
+                                                "object:statechanged:focused=1@1", "focus:focus@1"}));
+    const std::vector<std::string> after = observer.names();
+    ASSERT_GE(after.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 5),
+              (std::vector<std::string>{"object:statechanged:selected@1", "object:statechanged:focused@1",
+                                        "object:statechanged:selected=1@2", "object:statechanged:focused=1@2",
+                                        "focus:focus@2"}));
+    EXPECT_NE(std::find(after.begin() + 5, after.end(), "object:childrenchanged:remove=-1"), after.end())
+        << "the menu's closing: " << ::testing::PrintToString(after);
 }
 
 TEST_F(AccessibilityTest, TheBoxAnnouncesItselfAndItsOkDismissesIt)
