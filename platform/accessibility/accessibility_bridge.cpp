@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/accessibility/bus_address.h"
 #include "platform/accessibility/sd_bus_codec.h"
 #include "platform/core/desktop.h"
 
@@ -126,7 +127,9 @@ int AccessibilityBridge::OnBusAddress(sd_bus_message* message, void* self, sd_bu
 
 bool AccessibilityBridge::connect(const std::string& address)
 {
-    if (bus_ != nullptr || !loadLibrary())
+    // Another X client may have written it: a transport that would run a
+    // program or leave the machine is not followed.
+    if (bus_ != nullptr || !IsLocalBusAddress(address) || !loadLibrary())
         return false;
     sd_bus* bus = nullptr;
     if (library_->sd_bus_new(&bus) < 0)

@@ -13,6 +13,7 @@
 #include "chrome_probe.h"
 #include "platform/accessibility/accessibility_events.h"
 #include "platform/accessibility/accessible_tree.h"
+#include "platform/accessibility/bus_address.h"
 #include "platform/accessibility/atspi_handler.h"
 #include "platform/api/gdi_api.h"
 #include "platform/api/message_api.h"
@@ -454,6 +455,32 @@ TEST_F(AccessibilityTest, EventsSayOnlyWhatChanged)
     tracker.windowRemoved(window, heard);
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.front().listenerName(), "window:destroy");
+}
+
+TEST(AccessibilityBusAddress, OnlyLocalSocketsAreFollowed)
+{
+    struct Case {
+        const char* address;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"unix:path=/tmp/dbus-abc,guid=0123456789abcdef0123456789abcdef", true},
+        {"unix:abstract=/tmp/dbus-XYZ", true},
+        {"unix:path=/run/user/0/at-spi/bus_0;unix:abstract=/x", true},
+        {"unix:path=/run/user/0/at-spi/bus_0;", true},
+        {"", false},
+        {"unixexec:path=/bin/sh,argv1=-c,argv2=touch%20/tmp/owned", false},
+        {"unix:path=/x;unixexec:path=/bin/sh", false},
+        {"tcp:host=198.51.100.1,port=4444", false},
+        {"unix:guid=0123", false},
+        {"unix:path=", false},
+        {"unix:path=/x,argv0=sh", false},
+        {"unix:path=/tmp/a b", false},
+        {"unix:path=/tmp/a\x1b[2J", false},
+        {"unix:path=/tmp/caf\xe9", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsLocalBusAddress(c.address), c.taken) << c.address;
 }
 
 TEST(AccessibilityListeners, NamesMatchAsTheRegistryGivesThem)
