@@ -352,6 +352,25 @@ def case_bus_gone(args, session, reader):
     check(server_geometry() is not None, "the window went with the bus")
 
 
+def case_hostile_address(args, session, reader_unused):
+    # Another X client writes a bus address that would run a program; the
+    # program must neither run it nor stop, before or after it starts.
+    marker = os.path.join(session.runtime, "ran")
+    hostile = "unixexec:path=/usr/bin/touch,argv0=touch,argv1=" + marker
+
+    def note(address):
+        subprocess.run(["xprop", "-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS", address], check=True)
+    note(hostile)
+    session.program = session.start(args.kelvaro)
+    wait_for("the window", lambda: server_geometry() is not None)
+    note(hostile + ",argv2=again")
+    time.sleep(1.0)
+    check(not os.path.exists(marker), "the program ran the address's command")
+    check(session.program.poll() is None, "the program ended")
+    check("libsystemd" not in maps_of(session.program.pid), "the bus library was loaded for a refused address")
+    subprocess.run(["xprop", "-root", "-remove", "AT_SPI_BUS"], check=True)
+
+
 def maps_of(pid):
     with open("/proc/%d/maps" % pid) as maps:
         return maps.read()
@@ -463,6 +482,7 @@ CASES = {
     "late_bus": case_late_bus,
     "no_bus": case_no_bus,
     "bus_gone": case_bus_gone,
+    "hostile_address": case_hostile_address,
     "bad_input": case_bad_input,
 }
 
@@ -477,13 +497,13 @@ def main():
     args = parser.parse_args()
     if args.scale != 1:
         subprocess.run(["xrdb", "-merge"], input="Xft.dpi: %d\n" % (96 * args.scale), text=True, check=True)
-    with_bus = args.case != "no_bus"
-    session = Session(with_session_bus=with_bus, launch=args.case not in ("no_bus", "late_bus"))
+    with_bus = args.case not in ("no_bus", "hostile_address")
+    session = Session(with_session_bus=with_bus, launch=args.case not in ("no_bus", "late_bus", "hostile_address"))
     try:
         reader = None
         if args.case == "message_box":
             reader = Reader(session)
-        elif args.case != "orca":
+        elif args.case not in ("orca", "hostile_address"):
             session.program = session.start(args.kelvaro)
             if args.case not in ("no_bus", "late_bus", "orca"):
                 reader = Reader(session)
