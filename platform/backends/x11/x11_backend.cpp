@@ -244,8 +244,10 @@ std::string X11Backend::accessibilityBusAddress()
 {
     if (atoms_.atSpiBus == XCB_ATOM_NONE)
         return {};
-    const xcb_get_property_cookie_t cookie = accessibilityBusRequest_.value_or(
-        xcb_get_property(connection_, 0, root_, atoms_.atSpiBus, XCB_ATOM_STRING, 0, 1024));
+    // The start-up request's answer the first time, a new request after.
+    const xcb_get_property_cookie_t cookie =
+        accessibilityBusRequest_ ? *accessibilityBusRequest_
+                                 : xcb_get_property(connection_, 0, root_, atoms_.atSpiBus, XCB_ATOM_STRING, 0, 1024);
     accessibilityBusRequest_.reset();
     xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, cookie, nullptr);
     std::string address;
