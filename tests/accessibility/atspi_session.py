@@ -202,6 +202,18 @@ def case_tree(args, session, reader):
 
 
 def case_states(args, session, reader):
+    heard = []
+
+    def listen(event):
+        heard.append((event.type, event.detail1))
+    reader.pyatspi.Registry.registerEventListener(listen, "window:maximize", "window:minimize",
+                                                  "object:state-changed:iconified")
+
+    def told(kind, detail1=None):
+        def probe():
+            pump_events()
+            return any(t == kind and (detail1 is None or d == detail1) for t, d in heard)
+        return probe
     app = reader.application()
     frame = reader.frame(app)
     parts = expect_frame(reader, frame, {"active"}, 1)
@@ -209,6 +221,7 @@ def case_states(args, session, reader):
     wait_for("the server's maximised state", lambda: "MAXIMIZED_HORZ" in net_wm_state() or (
         args.bare and server_geometry() and server_geometry()[2] > 75))
     wait_for("the Restore button", lambda: reader.child_named(frame, "Restore"))
+    wait_for("the maximize event", told("window:maximize"))
     wait_for("the frame's new extents", lambda: reader.extents(frame) == server_geometry())
     check("resizable" not in reader.states(frame), "a maximised frame is not resizable")
     attributes = frame.getAttributes()
@@ -220,6 +233,8 @@ def case_states(args, session, reader):
     wait_for("the Maximize button", lambda: reader.child_named(frame, "Maximize"))
     reader.click(reader.child_named(frame, "Minimize"))
     wait_for("the iconified state", lambda: "iconified" in reader.states(frame))
+    wait_for("the minimize and iconified events", lambda: told("window:minimize")() and told(
+        "object:state-changed:iconified", 1)())
     check("showing" not in reader.states(frame), "a minimised frame is not showing")
     if not args.bare:
         wait_for("the server's iconic state", lambda: "Iconic" in net_wm_state())
