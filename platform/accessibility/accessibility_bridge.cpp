@@ -155,10 +155,14 @@ bool AccessibilityBridge::connect(const std::string& address)
     return true;
 }
 
-int AccessibilityBridge::OnRunning(sd_bus_message*, void* self, sd_bus_error*)
+int AccessibilityBridge::OnRunning(sd_bus_message* message, void* self, sd_bus_error*)
 {
     auto& bridge = *static_cast<AccessibilityBridge*>(self);
     const SdBus& bus = *bridge.library_;
+    // Unanswered (a bus that took the connection and went quiet): asking
+    // for the name now would wait for the greeting.
+    if (bus.sd_bus_message_is_method_error(message, nullptr))
+        return 0;
     const char* unique = nullptr;
     if (bus.sd_bus_get_unique_name(bridge.bus_, &unique) < 0 || unique == nullptr)
         return 0;
@@ -289,8 +293,11 @@ int AccessibilityBridge::OnMethodCall(sd_bus_message* message, void* self, sd_bu
 void AccessibilityBridge::disconnect()
 {
     if (library_) {
+        // Not flushed: what is queued went out when it was sent unless the
+        // peer stopped reading, and a peer that stopped must not hold up
+        // the program's end.
         if (bus_ != nullptr)
-            library_->sd_bus_flush_close_unref(bus_);
+            library_->sd_bus_close_unref(bus_);
         if (session_ != nullptr)
             library_->sd_bus_close_unref(session_);
     }

@@ -19,7 +19,6 @@ struct SdBus {
     X(sd_bus_set_bus_client)                                                                                         \
     X(sd_bus_start)                                                                                                  \
     X(sd_bus_open_user)                                                                                              \
-    X(sd_bus_flush_close_unref)                                                                                      \
     X(sd_bus_close_unref)                                                                                            \
     X(sd_bus_get_fd)                                                                                                 \
     X(sd_bus_get_events)                                                                                             \

@@ -386,6 +386,27 @@ def case_hostile_address(args, session, reader_unused):
     subprocess.run(["xprop", "-root", "-remove", "AT_SPI_BUS"], check=True)
 
 
+def case_silent_bus(args, session, reader_unused):
+    # A bus that takes the connection and never says a word: the program
+    # must come up and run as if there were none, never waiting for it.
+    import socket
+    path = os.path.join(session.runtime, "silent-bus")
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(path)
+    listener.listen(4)
+    session.program = session.start(args.kelvaro, {"AT_SPI_BUS_ADDRESS": "unix:path=" + path})
+    peer, _ = listener.accept()
+    wait_for("the window", lambda: server_geometry() == (25, 25, 75, 75))
+    time.sleep(1.0)
+    before = cpu_ticks(session.program.pid)
+    time.sleep(2.0)
+    check(session.program.poll() is None, "the program ended")
+    used = cpu_ticks(session.program.pid) - before
+    check(used < 20, "the program used %d clock ticks of CPU in 2 s beside a silent bus" % used)
+    peer.close()
+    listener.close()
+
+
 def maps_of(pid):
     with open("/proc/%d/maps" % pid) as maps:
         return maps.read()
@@ -498,6 +519,7 @@ CASES = {
     "no_bus": case_no_bus,
     "bus_gone": case_bus_gone,
     "hostile_address": case_hostile_address,
+    "silent_bus": case_silent_bus,
     "bad_input": case_bad_input,
 }
 
@@ -512,13 +534,14 @@ def main():
     args = parser.parse_args()
     if args.scale != 1:
         subprocess.run(["xrdb", "-merge"], input="Xft.dpi: %d\n" % (96 * args.scale), text=True, check=True)
-    with_bus = args.case not in ("no_bus", "hostile_address")
-    session = Session(with_session_bus=with_bus, launch=args.case not in ("no_bus", "late_bus", "hostile_address"))
+    with_bus = args.case not in ("no_bus", "hostile_address", "silent_bus")
+    session = Session(with_session_bus=with_bus,
+                      launch=args.case not in ("no_bus", "late_bus", "hostile_address", "silent_bus"))
     try:
         reader = None
         if args.case == "message_box":
             reader = Reader(session)
-        elif args.case not in ("orca", "hostile_address"):
+        elif args.case not in ("orca", "hostile_address", "silent_bus"):
             session.program = session.start(args.kelvaro)
             if args.case not in ("no_bus", "late_bus", "orca"):
                 reader = Reader(session)
