@@ -285,11 +285,13 @@ def case_message_box(args, session, reader):
     heard = []
 
     def listen(event):
+        # An object that is gone (a destroyed window) cannot be asked its role.
         try:
             heard.append((event.type, event.source.getRoleName(), event.source.name, event.detail1))
         except Exception:
-            pass
-    pyatspi.Registry.registerEventListener(listen, "window:activate", "object:state-changed:focused")
+            heard.append((event.type, None, None, event.detail1))
+    pyatspi.Registry.registerEventListener(listen, "window:activate", "object:state-changed:focused",
+                                           "window:create", "window:destroy")
     # A device context that stays unavailable: the program reports it in a box.
     session.program = session.start(args.fault_demo, {"KELVARO_FAIL_GETDC_MS": "100000"})
 
@@ -323,9 +325,15 @@ def case_message_box(args, session, reader):
         label.queryText().getText(0, -1),))
     ok = children[1]
     check({"focused", "is default"} <= reader.states(ok), "OK states %r" % reader.states(ok))
+    check(any(t == "window:create" and r == "alert" for t, r, n, d in heard), "no window:create for the box")
     reader.click(ok)
     wait_for("the box dismissed", lambda: all(
         top.getRoleName() != "alert" for top in reader.children(reader.application())) or None)
+
+    def destroyed():
+        pump_events()
+        return any(t == "window:destroy" for t, r, n, d in heard)
+    wait_for("the box's window:destroy", destroyed)
     check(session.program.poll() is None, "the program ended with the box")
 
 
