@@ -190,8 +190,10 @@ def case_tree(args, session, reader):
     parts = expect_frame(reader, frame, {"active", "focused", "showing", "visible", "resizable", "enabled"},
                          args.scale)
     s = args.scale
-    # The client area of a 75 x 75 window is 63 x 44, times the scale.
-    check(reader.extents(parts["panel"])[2:] == (63 * s, 44 * s), "client extents %r" % (
+    # The client area of a 75 x 75 window is 63 x 44, times the scale (give
+    # or take the rounding of its edges at a fractional one).
+    width, height = reader.extents(parts["panel"])[2:]
+    check(abs(width - 63 * s) <= 1 and abs(height - 44 * s) <= 1, "client extents %r" % (
         reader.extents(parts["panel"]),))
     for name in ("Minimize", "Maximize", "Close"):
         check(reader.extents(parts[name])[2] > 0, "%s has no size" % name)
@@ -537,11 +539,11 @@ def main():
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--kelvaro", required=True)
     parser.add_argument("--fault-demo")
-    parser.add_argument("--scale", type=int, default=1)
+    parser.add_argument("--scale", type=float, default=1)
     parser.add_argument("--bare", action="store_true", help="no window manager runs")
     args = parser.parse_args()
     if args.scale != 1:
-        subprocess.run(["xrdb", "-merge"], input="Xft.dpi: %d\n" % (96 * args.scale), text=True, check=True)
+        subprocess.run(["xrdb", "-merge"], input="Xft.dpi: %d\n" % round(96 * args.scale), text=True, check=True)
     with_bus = args.case not in ("no_bus", "hostile_address", "silent_bus")
     session = Session(with_session_bus=with_bus,
                       launch=args.case not in ("no_bus", "late_bus", "hostile_address", "silent_bus"))
