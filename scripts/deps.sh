@@ -23,6 +23,9 @@ build=(
   # at run time, only under a session manager.
   libsm-dev
   libice-dev
+  # The accessibility bridge's bus library: its headers at build time; the
+  # library itself (libsystemd0) is loaded only where a bus exists.
+  libsystemd-dev
 )
 package=(
   desktop-file-utils
@@ -77,6 +80,13 @@ testing=(
   valgrind
   strace
   clang
+  # The accessibility stack the accessibility tests run the program on,
+  # and the screen reader that speaks it.
+  at-spi2-core
+  dbus
+  python3-pyatspi
+  orca
+  bsdutils
   libclang-rt-14-dev
 )
 

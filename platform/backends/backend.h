@@ -74,6 +74,9 @@ struct BackendEvent {
         // The desktop's settings now ask for another system colour scheme:
         // colorScheme() says which. It concerns no one surface.
         ColorSchemeChanged,
+        // The display's note of where the accessibility bus is changed
+        // (an assistive tool started after the program); no surface.
+        AccessibilityBusChanged,
     };
 
     Type type = Type::Exposed;
@@ -143,6 +146,18 @@ public:
     // manager takes it, and the core follows the pointer itself.
     virtual bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition,
                                  PointerButton button) = 0;
+
+    // Where the display says the accessibility bus is (X11: the root
+    // window's AT_SPI_BUS property), empty for nowhere. Read with the
+    // start-up requests, so the first call costs no round trip of its own.
+    virtual std::string accessibilityBusAddress() { return {}; }
+    // The surface's outer rectangle `outer` in the display's own pixels, as
+    // another client of the display sees it; the same unless scaled.
+    virtual RECT displayRect(SurfaceId id, const RECT& outer) const
+    {
+        (void)id;
+        return outer;
+    }
 
     // Takes one waiting event; never blocks.
     virtual bool pollEvent(BackendEvent& event) = 0;

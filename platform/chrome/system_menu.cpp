@@ -109,6 +109,9 @@ void Select(MenuState& state, int item, bool byPointer)
         return;
     state.selected = item;
     Invalidate(state);
+    // What the menu shows changed: an assistive tool follows the highlight.
+    if (state.window != nullptr)
+        Desktop::get().windowChanged(state.window);
 }
 
 // The next enabled item after `from` in the direction of `step`, wrapping

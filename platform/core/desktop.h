@@ -15,6 +15,7 @@
 #include "platform/api/process_api.h"
 #include "platform/backends/backend.h"
 #include "platform/core/brush_table.h"
+#include "platform/core/desktop_observer.h"
 #include "platform/core/device_context.h"
 #include "platform/core/message_queue.h"
 #include "platform/core/notifier.h"
@@ -106,6 +107,14 @@ public:
     // does not own them; a notifier removes itself before it goes.
     void addNotifier(Notifier& notifier);
     void removeNotifier(Notifier& notifier);
+
+    // The one observer of window changes, or none; the desktop does not own it.
+    void setObserver(DesktopObserver* observer) { observer_ = observer; }
+    void windowChanged(HWND window)
+    {
+        if (observer_ != nullptr)
+            observer_->windowChanged(window);
+    }
 
     // The pointer as the last event left it, for moves and sizes the
     // platform tracks itself.
@@ -203,6 +212,7 @@ private:
     // callbacks, so one may go while the desktop walks the list.
     std::vector<Notifier*> notifiers_;
     std::vector<pollfd> watched_;
+    DesktopObserver* observer_ = nullptr;
 };
 
 } // namespace platform

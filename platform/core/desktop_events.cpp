@@ -66,6 +66,11 @@ void Desktop::handle(const BackendEvent& event)
         followColorScheme();
         return;
     }
+    if (event.type == BackendEvent::Type::AccessibilityBusChanged) {
+        if (observer_ != nullptr)
+            observer_->accessibilityBusChanged();
+        return;
+    }
 
     Window* window = windowForSurface(event.surface);
     if (window == nullptr || window->destroying())
@@ -117,6 +122,7 @@ void Desktop::handle(const BackendEvent& event)
         break;
     case BackendEvent::Type::DisplayLost:
     case BackendEvent::Type::ColorSchemeChanged:
+    case BackendEvent::Type::AccessibilityBusChanged:
         break;
     }
 }

@@ -151,6 +151,8 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count)
     font.drawText(target->window->pixels(), static_cast<int>(windowX), static_cast<int>(windowY), string,
                   platform::PixelFromColorref(context->textColor), background, target->clip);
     target->window->addDamage(box);
+    if (context->kind != platform::DCKind::Window)
+        target->window->noteClientText(string);
     return TRUE;
 }
 

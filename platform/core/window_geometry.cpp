@@ -69,6 +69,7 @@ void SetPlacementInternal(Window& window, Placement placement, Origin origin)
     const Placement old = window.placement();
     window.setPlacement(placement);
     HWND handle = window.handle();
+    Desktop::get().windowChanged(handle);
     Backend& backend = Desktop::get().backend();
     if (origin == Origin::Program && window.surface() != kNoSurface && window.shown())
         backend.setState(window.surface(), ToSurfaceState(placement), false);

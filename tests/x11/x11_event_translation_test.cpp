@@ -35,6 +35,7 @@ public:
         atoms_.netWorkarea = 16;
         atoms_.netSupported = 17;
         atoms_.netCurrentDesktop = 18;
+        atoms_.atSpiBus = 19;
         ours.id = kSurface;
         ours.state = SurfaceState::Normal;
         ours.rect = RECT{25, 25, 100, 100};
@@ -511,6 +512,13 @@ TEST(X11EventTranslation, RootChangesAreHandedOn)
     mapping.request = XCB_MAPPING_KEYBOARD;
     EXPECT_FALSE(Translate(Raw(mapping), context));
     EXPECT_EQ(context.mappingChanges, 1);
+
+    // The accessibility bus noted on the root; the same atom on our window is nothing.
+    const std::optional<BackendEvent> bus = Translate(Raw(PropertyChange(kRoot, 19)), context);
+    ASSERT_TRUE(bus);
+    EXPECT_EQ(bus->type, BackendEvent::Type::AccessibilityBusChanged);
+    EXPECT_EQ(bus->surface, kNoSurface);
+    EXPECT_FALSE(Translate(Raw(PropertyChange(kOurs, 19)), context));
 }
 
 TEST(X11EventTranslation, MapAndUnmapFollowTheManager)

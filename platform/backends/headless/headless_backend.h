@@ -78,6 +78,10 @@ public:
     // The rectangles the core asked for, in order.
     const std::vector<RECT>& geometryRequests() const { return geometryRequests_; }
 
+    // What the display says of the accessibility bus; script a change with
+    // at() and an AccessibilityBusChanged event.
+    void setAccessibilityBusAddress(std::string address) { accessibilityBus_ = std::move(address); }
+
     const Surface* surface(SurfaceId id) const;
     SurfaceId activeSurface() const { return active_; }
     std::size_t surfaceCount() const { return surfaces_.size(); }
@@ -106,6 +110,7 @@ public:
     bool reportsFocus() const override { return reportsFocus_; }
     bool iconifiesSurfaces() const override { return windowManager_ || placesWindows_; }
     void requestFocus(SurfaceId id) override;
+    std::string accessibilityBusAddress() override { return accessibilityBus_; }
     bool pollEvent(BackendEvent& event) override;
     using Backend::waitUntil;
     // Jumps the virtual clock to the next deadline or scripted event. While
@@ -136,6 +141,7 @@ private:
     bool windowManager_ = false;
     ScaleFactor desktopScale_;
     ColorScheme colorScheme_ = ColorScheme::Classic;
+    std::string accessibilityBus_;
     bool placesWindows_ = false;
     bool reportsFocus_ = false;
     std::vector<SurfaceId> focusRequests_;

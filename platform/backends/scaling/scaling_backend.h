@@ -48,6 +48,8 @@ public:
     bool reportsFocus() const override { return display_->reportsFocus(); }
     bool iconifiesSurfaces() const override { return display_->iconifiesSurfaces(); }
     void requestFocus(SurfaceId id) override { display_->requestFocus(id); }
+    std::string accessibilityBusAddress() override { return display_->accessibilityBusAddress(); }
+    RECT displayRect(SurfaceId id, const RECT& outer) const override;
     bool pollEvent(BackendEvent& event) override;
     using Backend::waitUntil;
     void waitUntil(std::optional<Instant> deadline, std::span<pollfd> watched) override

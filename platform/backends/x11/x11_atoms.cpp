@@ -22,6 +22,7 @@ constexpr std::array<AtomName, std::tuple_size_v<decltype(AtomRequests::cookies)
     {"_NET_STARTUP_ID", &Atoms::netStartupId},
     {"_NET_STARTUP_INFO_BEGIN", &Atoms::netStartupInfoBegin},
     {"_NET_STARTUP_INFO", &Atoms::netStartupInfo},
+    {"AT_SPI_BUS", &Atoms::atSpiBus},
 }};
 
 } // namespace

@@ -36,6 +36,8 @@ struct Atoms {
     xcb_atom_t netStartupInfoBegin = XCB_ATOM_NONE;
     xcb_atom_t netStartupInfo = XCB_ATOM_NONE;
     xcb_atom_t manager = XCB_ATOM_NONE;
+    // Where the accessibility bus is, as its launcher notes on the root.
+    xcb_atom_t atSpiBus = XCB_ATOM_NONE;
     // WM_S<n> for the connection's screen: the selection an ICCCM window
     // manager of that screen owns.
     xcb_atom_t wmScreenSelection = XCB_ATOM_NONE;
@@ -44,7 +46,7 @@ struct Atoms {
 // The intern requests for the atoms xcb-ewmh does not know, sent before any
 // reply is read so that they share the round trip of the EWMH ones.
 struct AtomRequests {
-    std::array<xcb_intern_atom_cookie_t, 7> cookies{};
+    std::array<xcb_intern_atom_cookie_t, 8> cookies{};
     xcb_intern_atom_cookie_t screenSelection{};
 };
 // WM_S<n> is asked for `screenNumber`.

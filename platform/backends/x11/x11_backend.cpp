@@ -179,6 +179,8 @@ bool X11Backend::initialise(std::string& error)
     }
     ewmhReady_ = true;
     atoms_ = x11::ReceiveAtoms(connection_, atomRequests, ewmh_);
+    if (atoms_.atSpiBus != XCB_ATOM_NONE)
+        accessibilityBusRequest_ = xcb_get_property(connection_, 0, root_, atoms_.atSpiBus, XCB_ATOM_STRING, 0, 1024);
 
     wakeTimer_ = x11::DeadlineTimer::Create();
     if (!wakeTimer_) {
@@ -239,6 +241,24 @@ RECT X11Backend::workArea() const
             return onScreen;
     }
     return screenRect_;
+}
+
+std::string X11Backend::accessibilityBusAddress()
+{
+    if (atoms_.atSpiBus == XCB_ATOM_NONE)
+        return {};
+    // The start-up request's answer the first time, a new request after.
+    const xcb_get_property_cookie_t cookie =
+        accessibilityBusRequest_ ? *accessibilityBusRequest_
+                                 : xcb_get_property(connection_, 0, root_, atoms_.atSpiBus, XCB_ATOM_STRING, 0, 1024);
+    accessibilityBusRequest_.reset();
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, cookie, nullptr);
+    std::string address;
+    if (reply && reply->format == 8 && reply->type == XCB_ATOM_STRING)
+        address.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                       static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    return address;
 }
 
 X11Backend::Surface* X11Backend::find(SurfaceId id)

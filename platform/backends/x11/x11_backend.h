@@ -48,6 +48,7 @@ public:
     RECT workArea() const override;
     ScaleFactor desktopScale() const override { return desktopScale_.scale(); }
     ColorScheme colorScheme() const override { return colorScheme_; }
+    std::string accessibilityBusAddress() override;
 
     SurfaceId createSurface(const SurfaceInfo& info) override;
     void destroySurface(SurfaceId id) override;
@@ -169,6 +170,9 @@ private:
     // The scheme the settings' theme asks for, and a change not yet told.
     ColorScheme colorScheme_ = ColorScheme::Classic;
     bool colorSchemeNoticeDue_ = false;
+    // The root's AT_SPI_BUS, asked for with the start-up requests and read
+    // when first wanted; later reads ask again.
+    std::optional<xcb_get_property_cookie_t> accessibilityBusRequest_;
     RECT screenRect_{};
     std::unique_ptr<x11::Presenter> presenter_;
     x11::ServerClock serverClock_;

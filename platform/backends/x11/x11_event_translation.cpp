@@ -192,6 +192,12 @@ std::optional<BackendEvent> TranslateProperty(const xcb_generic_event_t* raw, Tr
     if (property.atom == XCB_ATOM_NONE)
         return std::nullopt;
     if (property.window == context.rootWindow()) {
+        if (property.atom == atoms.atSpiBus) {
+            BackendEvent event;
+            event.type = BackendEvent::Type::AccessibilityBusChanged;
+            event.time = context.now();
+            return event;
+        }
         if (property.atom == atoms.netSupportingWmCheck || property.atom == atoms.netSupported)
             context.windowManagerMayHaveChanged();
         else if (property.atom == atoms.netWorkarea || property.atom == atoms.netCurrentDesktop)
