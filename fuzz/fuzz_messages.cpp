@@ -43,6 +43,7 @@
 #include "platform/api/messages.h"
 #include "platform/api/paint_api.h"
 #include "platform/api/rect.h"
+#include "platform/chrome/message_box.h"
 #include "platform/chrome/system_menu.h"
 #include "platform/api/window_api.h"
 #include "platform/core/window_class.h"
@@ -265,7 +266,7 @@ private:
 
     void rememberOpenWindows()
     {
-        for (const platform::MessageBoxInfo& box : seams::OpenMessageBoxes())
+        for (const platform::MessageBoxDescription& box : seams::OpenMessageBoxes())
             remember(box.window);
         remember(seams::OpenSystemMenu());
     }
@@ -810,7 +811,7 @@ private:
 
     void dismissBox()
     {
-        const std::vector<platform::MessageBoxInfo> boxes = seams::OpenMessageBoxes();
+        const std::vector<platform::MessageBoxDescription> boxes = seams::OpenMessageBoxes();
         if (boxes.empty())
             return;
         HWND box = boxes[in_.below(static_cast<std::uint32_t>(boxes.size()))].window;

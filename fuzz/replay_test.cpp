@@ -18,6 +18,7 @@
 #include <vector>
 
 extern "C" int FuzzMessagesOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzAccessibilityOneInput(const std::uint8_t* data, std::size_t size);
 #ifdef KELVARO_FUZZ_HAVE_X11
 extern "C" int FuzzX11EventsOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzDesktopScaleOneInput(const std::uint8_t* data, std::size_t size);
@@ -38,6 +39,7 @@ const std::vector<Target>& Targets()
 {
     static const std::vector<Target> targets{
         {"fuzz_messages", &FuzzMessagesOneInput},
+        {"fuzz_accessibility", &FuzzAccessibilityOneInput},
 #ifdef KELVARO_FUZZ_HAVE_X11
         {"fuzz_x11_events", &FuzzX11EventsOneInput},
         {"fuzz_desktop_scale", &FuzzDesktopScaleOneInput},

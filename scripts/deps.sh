@@ -16,12 +16,16 @@ build=(
   libxcb-ewmh-dev
   libxcb-shm0-dev
   libxcb-sync-dev
+  libxcb-cursor-dev
   libpng-dev
   libgif-dev
   # The session client's headers; libSM and libICE themselves are loaded
   # at run time, only under a session manager.
   libsm-dev
   libice-dev
+  # The accessibility bridge's bus library: its headers at build time; the
+  # library itself (libsystemd0) is loaded only where a bus exists.
+  libsystemd-dev
 )
 package=(
   desktop-file-utils
@@ -38,6 +42,12 @@ testing=(
   libxcb-xtest0-dev
   libxcb-keysyms1-dev
   libxcb-damage0-dev
+  libxcb-xfixes0-dev
+  # Cursor themes the pointer-shape tests load: one with the freedesktop
+  # names, one with only the older ones; and a settings daemon.
+  adwaita-icon-theme
+  dmz-cursor-theme
+  xsettingsd
   xvfb
   xauth
   openbox
@@ -71,6 +81,13 @@ testing=(
   strace
   python3
   clang
+  # The accessibility stack the accessibility tests run the program on,
+  # and the screen reader that speaks it.
+  at-spi2-core
+  dbus
+  python3-pyatspi
+  orca
+  bsdutils
   libclang-rt-14-dev
 )
 

@@ -6,6 +6,8 @@
 #                            the window on its patch of desktop at 750 ms, on an
 #                            ordinary desktop, on one scaled by 1.5 and on one
 #                            scaled by 2, pixel for pixel
+#   docs/images/high-contrast.png
+#                            the window at 750 ms on a high-contrast desktop, 4x
 #
 #   scripts/make-pictures.sh [BUILD_DIR]
 #
@@ -28,4 +30,5 @@ mkdir -p docs/images
 "$tool" --at 750 --desktop --out docs/images/scale1.png
 "$tool" --at 750 --desktop --dpi-scale 1.5 --out docs/images/scale150.png
 "$tool" --at 750 --desktop --dpi-scale 2 --out docs/images/scale2.png
-echo "wrote docs/images/kelvaro.png, blink.gif, scale1.png, scale150.png and scale2.png"
+"$tool" --at 750 --scale 4 --high-contrast black --out docs/images/high-contrast.png
+echo "wrote docs/images/kelvaro.png, blink.gif, scale1.png, scale150.png, scale2.png and high-contrast.png"

@@ -21,4 +21,11 @@ WORD RegisterClassA(const WNDCLASSA* wndClass);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* wndClass);
 HICON LoadIconA(HINSTANCE instance, UINT_PTR resource);
+// The stock cursors IDC_ARROW, IDC_WAIT, IDC_SIZENS, IDC_SIZEWE,
+// IDC_SIZENWSE, IDC_SIZENESW and IDC_SIZEALL; null for anything else.
 HCURSOR LoadCursorA(HINSTANCE instance, UINT_PTR resource);
+// Shows `cursor` while the pointer is over the window it is over now, and
+// returns the cursor shown before. Null hides nothing here: the window
+// keeps the shape it had.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();

@@ -55,6 +55,13 @@ int SetBkMode(HDC dc, int mode);
 int GetBkMode(HDC dc);
 int GetClipBox(HDC dc, RECT* rect);
 
+// The system colours of the scheme in use (classic, or high contrast when
+// the desktop asks for it); 0 for an index that names none.
+COLORREF GetSysColor(int index);
+// The brush of a system colour, painting in the scheme of the moment; null
+// for an index that names none. It is never deleted.
+HBRUSH GetSysColorBrush(int index);
+
 // A brush is a system colour (COLOR_ + 1, as class backgrounds give it), a
 // system colour brush, or a solid brush made here.
 HBRUSH CreateSolidBrush(COLORREF color);

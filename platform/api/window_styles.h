@@ -101,6 +101,10 @@ constexpr int SM_CXSMICON = 49;
 constexpr int SM_CYSMICON = 50;
 constexpr int SM_CXEDGE = 45;
 constexpr int SM_CYEDGE = 46;
+constexpr int SM_CXMINSPACING = 47;
+constexpr int SM_CYMINSPACING = 48;
+constexpr int SM_CXMINIMIZED = 57;
+constexpr int SM_CYMINIMIZED = 58;
 constexpr int SM_CXMAXIMIZED = 61;
 constexpr int SM_CYMAXIMIZED = 62;
 constexpr int SM_CXDRAG = 68;
@@ -108,5 +112,11 @@ constexpr int SM_CYDRAG = 69;
 
 // Stock cursor and icon identifiers, as the integer resources they are.
 constexpr UINT_PTR IDC_ARROW = 32512;
+constexpr UINT_PTR IDC_WAIT = 32514;
+constexpr UINT_PTR IDC_SIZENWSE = 32642;
+constexpr UINT_PTR IDC_SIZENESW = 32643;
+constexpr UINT_PTR IDC_SIZEWE = 32644;
+constexpr UINT_PTR IDC_SIZENS = 32645;
+constexpr UINT_PTR IDC_SIZEALL = 32646;
 constexpr UINT_PTR IDI_APPLICATION = 32512;
 constexpr UINT_PTR IDI_HAND = 32513;

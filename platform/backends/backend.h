@@ -15,6 +15,7 @@
 
 #include "platform/backends/scale_factor.h"
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/system_colors.h"
 #include "platform/api/types.h"
 
 namespace platform {
@@ -28,6 +29,9 @@ constexpr SurfaceId kNoSurface = 0;
 enum class SurfaceState { Hidden, Normal, Minimized, Maximized };
 
 enum class MoveSizeEdge { Move, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
+
+// The pointer shapes a surface shows: the stock cursors a program loads.
+enum class CursorShape { Arrow, Wait, SizeNS, SizeWE, SizeNWSE, SizeNESW, SizeAll };
 
 enum Modifier : unsigned { kShift = 1, kControl = 2, kAlt = 4 };
 
@@ -67,6 +71,12 @@ struct BackendEvent {
         // destroyed it). The backend has forgotten the surface: requests for
         // it do nothing, and destroySurface is all it still takes.
         SurfaceLost,
+        // The desktop's settings now ask for another system colour scheme:
+        // colorScheme() says which. It concerns no one surface.
+        ColorSchemeChanged,
+        // The display's note of where the accessibility bus is changed
+        // (an assistive tool started after the program); no surface.
+        AccessibilityBusChanged,
     };
 
     Type type = Type::Exposed;
@@ -175,6 +185,10 @@ public:
     // settings: 1 on an ordinary desktop, in quarter steps, never more than
     // kMaxDesktopScale. It may change between two calls of pollEvent.
     virtual ScaleFactor desktopScale() const = 0;
+    // The system colours the desktop's settings ask for: high contrast
+    // where its theme is a high-contrast one. A change comes as
+    // ColorSchemeChanged.
+    virtual ColorScheme colorScheme() const = 0;
 
     // Returns kNoSurface when the display refuses the surface.
     virtual SurfaceId createSurface(const SurfaceInfo& info) = 0;
@@ -185,6 +199,9 @@ public:
     // Replace what createSurface was given as `minimumSize` and `icon`.
     virtual void setMinimumSize(SurfaceId id, SIZE minimum) = 0;
     virtual void setIcon(SurfaceId id, std::span<const std::uint32_t> icon) = 0;
+    // The pointer shape shown while the pointer is over the surface. The
+    // core asks only when the shape changes.
+    virtual void setCursor(SurfaceId id, CursorShape shape) = 0;
     // Shows `damage` (surface coordinates) of `pixels`, which has the surface's size.
     virtual void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) = 0;
 
@@ -193,6 +210,11 @@ public:
     // rectangle the display reports, never computing one of its own. False
     // when the core places maximised and restored windows itself.
     virtual bool windowManagerPlacesWindows() const = 0;
+    // True when a minimised surface is taken off the screen by something
+    // that keeps it reachable (a window manager's icon, a task bar). False
+    // when nothing would bring it back: the surface then stays shown, and
+    // the core places it as an iconic title bar.
+    virtual bool iconifiesSurfaces() const = 0;
     // True when the display decides which surface has the keyboard and says
     // so with FocusChanged: activation then follows those reports. False
     // when the core's own activation is all there is.
@@ -205,6 +227,18 @@ public:
     // manager takes it, and the core follows the pointer itself.
     virtual bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition,
                                  PointerButton button) = 0;
+
+    // Where the display says the accessibility bus is (X11: the root
+    // window's AT_SPI_BUS property), empty for nowhere. Read with the
+    // start-up requests, so the first call costs no round trip of its own.
+    virtual std::string accessibilityBusAddress() { return {}; }
+    // The surface's outer rectangle `outer` in the display's own pixels, as
+    // another client of the display sees it; the same unless scaled.
+    virtual RECT displayRect(SurfaceId id, const RECT& outer) const
+    {
+        (void)id;
+        return outer;
+    }
 
     // Takes one waiting event; never blocks.
     virtual bool pollEvent(BackendEvent& event) = 0;

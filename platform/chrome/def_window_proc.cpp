@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "platform/core/desktop.h"
+#include "platform/core/desktop_colors.h"
 #include "platform/core/device_context.h"
+#include "platform/api/class_api.h"
 #include "platform/api/gdi_api.h"
 #include "platform/api/message_api.h"
 #include "platform/api/messages.h"
@@ -36,6 +38,7 @@ void PaintNonClient(const Window& window)
     look.active = window.captionActive();
     look.pressed = PressedButton(window);
     look.smallIcon = StockIcon(window.windowClass().attributes.hIcon, IconSize::Small);
+    look.scheme = CurrentColorScheme();
     HWND handle = window.handle();
     HDC dc = GetWindowDC(handle);
     DrawThrough(dc, [&](Bitmap& pixels, POINT, const RECT&) { PaintFrame(pixels, window.layout(), look); });
@@ -69,6 +72,42 @@ MoveSizeEdge EdgeOfSizeCommand(WPARAM command)
 // WMSZ_ values, which is how a border press becomes SC_SIZE.
 bool IsSizingHit(LRESULT hit) { return hit >= HTLEFT && hit <= HTBOTTOMRIGHT; }
 WPARAM SizeCommandOfHit(LRESULT hit) { return SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + 1); }
+
+// The pointer over each part of the window: the class cursor over the
+// client area (none there leaves the shape to the program), the two-headed
+// arrows over the sizing borders and corners, the arrow elsewhere.
+LRESULT OnSetCursor(const Window& window, LRESULT hit)
+{
+    UINT_PTR stock = IDC_ARROW;
+    switch (hit) {
+    case HTCLIENT:
+        if (HCURSOR own = window.windowClass().attributes.hCursor) {
+            SetCursor(own);
+            return TRUE;
+        }
+        return FALSE;
+    case HTLEFT:
+    case HTRIGHT:
+        stock = IDC_SIZEWE;
+        break;
+    case HTTOP:
+    case HTBOTTOM:
+        stock = IDC_SIZENS;
+        break;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT:
+        stock = IDC_SIZENWSE;
+        break;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+        stock = IDC_SIZENESW;
+        break;
+    default:
+        break;
+    }
+    SetCursor(LoadCursorA(nullptr, stock));
+    return stock == IDC_ARROW ? FALSE : TRUE;
+}
 
 // The window menu opens under the caption's left end, where its icon sits.
 LPARAM MenuAnchor(const Window& window)
@@ -182,17 +221,23 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NCACTIVATE:
         window->setCaptionActive(wParam != FALSE);
-        if (window->shown() && !window->minimized())
+        if (Desktop::get().showsPixelsOf(*window))
             PaintNonClient(*window);
         return TRUE;
     case WM_NCHITTEST: {
         POINT p{GET_X_LPARAM(lParam) - window->rect().left, GET_Y_LPARAM(lParam) - window->rect().top};
         return HitTest(window->layout(), p);
     }
+    case WM_SETCURSOR:
+        return OnSetCursor(*window, static_cast<short>(LOWORD(static_cast<UINT_PTR>(lParam))));
     case WM_NCLBUTTONDOWN:
         return OnNonClientButtonDown(*window, static_cast<LRESULT>(wParam), lParam);
     case WM_NCLBUTTONDBLCLK:
-        if (wParam == HTCAPTION && (window->style() & WS_MAXIMIZEBOX))
+        // A double-click on the caption undoes minimised and maximised,
+        // and maximises a normal window.
+        if (wParam == HTCAPTION && window->minimized())
+            SendMessageA(handle, WM_SYSCOMMAND, SC_RESTORE, lParam);
+        else if (wParam == HTCAPTION && (window->style() & WS_MAXIMIZEBOX))
             SendMessageA(handle, WM_SYSCOMMAND, window->maximized() ? SC_RESTORE : SC_MAXIMIZE, lParam);
         else if (wParam == HTSYSMENU)
             SendMessageA(handle, WM_SYSCOMMAND, SC_CLOSE, lParam);

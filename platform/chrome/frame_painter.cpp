@@ -104,50 +104,51 @@ void PaintBorder(Bitmap& target, const FrameLayout& layout, const FrameLook& loo
     case FrameKind::None:
         break;
     case FrameKind::Thin:
-        DrawRectangleFrame(target, window, SysPixel(COLOR_WINDOWFRAME), clip);
+        DrawRectangleFrame(target, window, SchemePixel(look.scheme, COLOR_WINDOWFRAME), clip);
         break;
     case FrameKind::Dialog:
         // The line inside the edge keeps the face colour of the background.
-        DrawEdge(target, window, Edge::Raised, clip);
+        DrawEdge(target, window, Edge::Raised, look.scheme, clip);
         break;
     case FrameKind::Sizing: {
-        const RECT within = DrawEdge(target, window, Edge::Raised, clip);
-        const Pixel border = SysPixel(look.active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+        const RECT within = DrawEdge(target, window, Edge::Raised, look.scheme, clip);
+        const Pixel border = SchemePixel(look.scheme, look.active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
         FillAround(target, within, layout.inner, border, clip);
         break;
     }
     }
 }
 
-void PaintGlyph(Bitmap& target, const RECT& content, const MonoImage& glyph, bool enabled, const RECT& clip)
+void PaintGlyph(Bitmap& target, const RECT& content, const MonoImage& glyph, bool enabled, ColorScheme scheme,
+                const RECT& clip)
 {
     const int x = content.left + (Width(content) - glyph.width()) / 2;
     const int y = content.top + (Height(content) - glyph.height()) / 2;
     if (enabled)
-        DrawMonoImage(target, x, y, glyph, SysPixel(COLOR_BTNTEXT), clip);
+        DrawMonoImage(target, x, y, glyph, SchemePixel(scheme, COLOR_BTNTEXT), clip);
     else
-        DrawDisabledMonoImage(target, x, y, glyph, clip);
+        DrawDisabledMonoImage(target, x, y, glyph, scheme, clip);
 }
 
 void PaintButton(Bitmap& target, const RECT& rect, const MonoImage& glyph, bool pressed, bool enabled,
-                 const RECT& clip)
+                 ColorScheme scheme, const RECT& clip)
 {
     if (IsEmpty(rect))
         return;
     const RECT buttonClip = Intersect(rect, clip);
     // A greyed button does not go down when clicked.
     const ButtonState state = pressed && enabled ? ButtonState::Pressed : ButtonState::Normal;
-    const RECT content = DrawPushButton(target, rect, state, buttonClip);
-    PaintGlyph(target, content, glyph, enabled, buttonClip);
+    const RECT content = DrawPushButton(target, rect, state, scheme, buttonClip);
+    PaintGlyph(target, content, glyph, enabled, scheme, buttonClip);
 }
 
 void PaintCaption(Bitmap& target, const FrameLayout& layout, const FrameLook& look, const RECT& clip)
 {
     if (IsEmpty(layout.caption))
         return;
-    FillRectangle(target, layout.caption, SysPixel(look.active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION),
-                  clip);
-    FillRectangle(target, layout.captionLine, SysPixel(COLOR_BTNFACE), clip);
+    FillRectangle(target, layout.caption,
+                  SchemePixel(look.scheme, look.active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION), clip);
+    FillRectangle(target, layout.captionLine, SchemePixel(look.scheme, COLOR_BTNFACE), clip);
 
     // The system-menu icon looks the same while its menu is open, as in the
     // classic look; only the menu shows that it was clicked.
@@ -162,17 +163,18 @@ void PaintCaption(Bitmap& target, const FrameLayout& layout, const FrameLook& lo
         const BitmapFont& font = SystemFont();
         const std::string text = FitCaptionText(font, look.title, Width(layout.title));
         const int y = layout.caption.top + (Height(layout.caption) - font.height()) / 2;
-        const Pixel ink = SysPixel(look.active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
+        const Pixel ink = SchemePixel(look.scheme, look.active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
         font.drawText(target, layout.title.left, y, text, ink, std::nullopt, Intersect(layout.title, clip));
     }
 
     const bool minimized = layout.state == FrameState::Minimized;
     const bool maximized = layout.state == FrameState::Maximized;
     PaintButton(target, layout.minButton, minimized ? RestoreGlyph() : MinimizeGlyph(),
-                look.pressed == CaptionButton::Minimize, layout.minEnabled, clip);
+                look.pressed == CaptionButton::Minimize, layout.minEnabled, look.scheme, clip);
     PaintButton(target, layout.maxButton, maximized ? RestoreGlyph() : MaximizeGlyph(),
-                look.pressed == CaptionButton::Maximize, layout.maxEnabled, clip);
-    PaintButton(target, layout.closeButton, CloseGlyph(), look.pressed == CaptionButton::Close, true, clip);
+                look.pressed == CaptionButton::Maximize, layout.maxEnabled, look.scheme, clip);
+    PaintButton(target, layout.closeButton, CloseGlyph(), look.pressed == CaptionButton::Close, true, look.scheme,
+                clip);
 }
 
 } // namespace
@@ -203,11 +205,11 @@ void PaintFrame(Bitmap& windowPixels, const FrameLayout& layout, const FrameLook
     // Face colour under everything, then the parts on top. Nothing below
     // reaches into the client rectangle: the frame, caption and client edge
     // all lie outside it by construction of the layout.
-    FillAround(windowPixels, window, layout.client, SysPixel(COLOR_BTNFACE), clip);
+    FillAround(windowPixels, window, layout.client, SchemePixel(look.scheme, COLOR_BTNFACE), clip);
     PaintBorder(windowPixels, layout, look, clip);
     PaintCaption(windowPixels, layout, look, clip);
     if (!IsEmpty(layout.clientEdge))
-        DrawEdge(windowPixels, layout.clientEdge, Edge::Sunken, clip);
+        DrawEdge(windowPixels, layout.clientEdge, Edge::Sunken, look.scheme, clip);
 }
 
 std::string FitCaptionText(const BitmapFont& font, std::string_view text, int width)

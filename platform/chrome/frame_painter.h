@@ -9,6 +9,7 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/font.h"
+#include "platform/gfx/system_colors.h"
 #include "platform/core/frame_layout.h"
 #include "platform/api/types.h"
 
@@ -28,6 +29,7 @@ struct FrameLook {
     bool active = true;
     CaptionButton pressed = CaptionButton::None;  // drawn pushed in while tracked
     const Icon* smallIcon = nullptr;              // null: the default application icon
+    ColorScheme scheme = ColorScheme::Classic;    // the desktop's system colours
 };
 
 // Paints everything of `layout` outside its client rectangle into

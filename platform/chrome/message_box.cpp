@@ -1,9 +1,10 @@
 #include "platform/chrome/message_box.h"
 
 #include <algorithm>
-#include <sstream>
+#include <cstring>
 #include <utility>
 
+#include "platform/chrome/message_box_layout.h"
 #include "platform/chrome/modal_loop.h"
 #include "platform/chrome/own_window_class.h"
 #include "platform/core/desktop.h"
@@ -18,67 +19,22 @@
 #include "platform/api/paint_api.h"
 #include "platform/api/process_api.h"
 #include "platform/api/rect.h"
-#include "platform/gfx/system_colors.h"
+#include "platform/core/desktop_colors.h"
 #include "platform/api/window_api.h"
 #include "platform/api/window_styles.h"
 
 namespace platform {
 namespace {
 
-constexpr int kMargin = 12;
-constexpr int kIconGap = 12;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
 constexpr DWORD kBoxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kBoxExStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
 
 using BoxState = MessageBoxState;
+using BoxLayout = MessageBoxLayout;
 
 MessageBoxRegistry& Boxes() { return Desktop::get().part<MessageBoxRegistry>(); }
 
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    if (lines.empty())
-        lines.emplace_back();
-    return lines;
-}
-
-bool HasIcon(UINT type) { return (type & MB_ICONMASK) != 0; }
-
-// The layout of the box's client area, from its text alone.
-struct BoxLayout {
-    SIZE client;
-    RECT icon;
-    POINT text;
-    RECT button;
-};
-
-BoxLayout LayOut(const BoxState& state)
-{
-    const BitmapFont& font = SystemFont();
-    int textWidth = 0;
-    for (const std::string& line : state.lines)
-        textWidth = std::max(textWidth, font.textWidth(line));
-    const int textHeight = static_cast<int>(state.lines.size()) * font.height();
-    const int iconSize = HasIcon(state.info.type) ? StopIcon().width() : 0;
-    const int contentWidth = iconSize + (iconSize ? kIconGap : 0) + textWidth;
-    const int contentHeight = std::max(iconSize, textHeight);
-
-    BoxLayout layout;
-    layout.client.cx = std::max({contentWidth, kButtonWidth, font.textWidth(state.info.caption) + 40}) + 2 * kMargin;
-    layout.client.cy = kMargin + contentHeight + kMargin + kButtonHeight + kMargin;
-    layout.icon = RECT{kMargin, kMargin, kMargin + iconSize, kMargin + iconSize};
-    layout.text = POINT{kMargin + iconSize + (iconSize ? kIconGap : 0), kMargin + (contentHeight - textHeight) / 2};
-    const int buttonLeft = (layout.client.cx - kButtonWidth) / 2;
-    const int buttonTop = kMargin + contentHeight + kMargin;
-    layout.button = RECT{buttonLeft, buttonTop, buttonLeft + kButtonWidth, buttonTop + kButtonHeight};
-    return layout;
-}
+BoxLayout LayOut(const BoxState& state) { return LayOutMessageBox(state.info.caption, state.lines, state.info.type); }
 
 // The outer size that gives a client area of `client`.
 SIZE OuterSizeFor(SIZE client)
@@ -93,7 +49,7 @@ void Paint(HWND handle, const BoxState& state)
     HDC dc = BeginPaint(handle, &paint);
     const BoxLayout layout = LayOut(state);
     const BitmapFont& font = SystemFont();
-    if (HasIcon(state.info.type)) {
+    if (MessageBoxHasIcon(state.info.type)) {
         DrawThrough(dc, [&](Bitmap& pixels, POINT origin, const RECT& clip) {
             DrawIcon(pixels, origin.x + layout.icon.left, origin.y + layout.icon.top, StopIcon(), clip);
         });
@@ -109,13 +65,14 @@ void Paint(HWND handle, const BoxState& state)
     RECT face{};
     DrawThrough(dc, [&](Bitmap& pixels, POINT origin, const RECT& clip) {
         face = Offset(DrawPushButton(pixels, Offset(layout.button, origin.x, origin.y),
-                                     pressed ? ButtonState::Pressed : ButtonState::Default, clip),
+                                     pressed ? ButtonState::Pressed : ButtonState::Default,
+                                     CurrentColorScheme(), clip),
                       -origin.x, -origin.y);
     });
-    const char* label = "OK";
+    const char* label = kMessageBoxOkLabel;
     const int shift = pressed ? 1 : 0;
     TextOutA(dc, face.left + (Width(face) - font.textWidth(label)) / 2 + shift,
-             face.top + (Height(face) - font.height()) / 2 + shift, label, 2);
+             face.top + (Height(face) - font.height()) / 2 + shift, label, static_cast<int>(std::strlen(label)));
     EndPaint(handle, &paint);
 }
 
@@ -203,7 +160,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     state.info.caption = caption ? caption : "Error";
     state.info.text = text ? text : "";
     state.info.type = type;
-    state.lines = SplitLines(state.info.text);
+    state.lines = SplitMessageLines(state.info.text);
     if (!Desktop::exists()) {
         ReportError(state.info.text);
         return IDOK;

@@ -21,7 +21,7 @@
 #include "platform/api/messages.h"
 #include "platform/api/paint_api.h"
 #include "platform/api/rect.h"
-#include "platform/gfx/system_colors.h"
+#include "platform/core/desktop_colors.h"
 #include "platform/api/window_api.h"
 #include "platform/api/window_styles.h"
 
@@ -109,6 +109,9 @@ void Select(MenuState& state, int item, bool byPointer)
         return;
     state.selected = item;
     Invalidate(state);
+    // What the menu shows changed: an assistive tool follows the highlight.
+    if (state.window != nullptr)
+        Desktop::get().windowChanged(state.window);
 }
 
 // The next enabled item after `from` in the direction of `step`, wrapping
@@ -306,7 +309,7 @@ void Paint(HWND handle, const MenuState& state)
     DrawThrough(dc, [&](Bitmap& pixels, POINT, const RECT& clip) {
         const RECT bounds = pixels.bounds();
         FillRectangle(pixels, bounds, SysPixel(COLOR_MENU), clip);
-        DrawEdge(pixels, bounds, Edge::Raised, clip);
+        DrawEdge(pixels, bounds, Edge::Raised, CurrentColorScheme(), clip);
         for (int i = 0; i < kItemCount; ++i) {
             const MenuItem& item = kItems[i];
             const RECT& r = state.layout.items[i];

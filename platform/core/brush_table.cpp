@@ -1,7 +1,7 @@
 #include "platform/core/brush_table.h"
 
 #include "platform/api/window_styles.h"
-#include "platform/gfx/system_colors.h"
+#include "platform/core/desktop_colors.h"
 
 namespace platform {
 HBRUSH BrushTable::createSolid(COLORREF color)

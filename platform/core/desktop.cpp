@@ -21,6 +21,7 @@ Desktop::Desktop(std::unique_ptr<Backend> backend)
     if (current_ != nullptr)
         throw std::logic_error("a desktop is already running on this thread");
     current_ = this;
+    colorScheme_ = backend_->colorScheme();
 }
 
 Desktop::~Desktop()
@@ -58,6 +59,8 @@ Window& Desktop::add(std::unique_ptr<Window> window)
 
 void Desktop::remove(HWND handle)
 {
+    if (observer_ != nullptr && find(handle) != nullptr)
+        observer_->windowRemoved(handle);
     if (active_ == handle)
         active_ = nullptr;
     if (focused_ == handle)
@@ -125,6 +128,8 @@ void Desktop::markActive(HWND handle)
         SendMessageA(handle, WM_NCACTIVATE, TRUE, 0);
         SendMessageA(handle, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
     }
+    if (observer_ != nullptr && active_ == handle)
+        observer_->activationChanged(previous, handle);
 }
 
 void Desktop::hide(Window& window)
@@ -132,6 +137,7 @@ void Desktop::hide(Window& window)
     if (window.shown()) {
         window.setShown(false);
         backend_->setState(window.surface(), SurfaceState::Hidden, false);
+        windowChanged(window.handle());
     }
     if (active_ == window.handle()) {
         const Window* owner = find(window.owner());
@@ -145,7 +151,7 @@ void Desktop::presentDamage()
         if (IsEmpty(window->damage()))
             continue;
         const RECT damage = window->takeDamage();
-        if (window->surface() != kNoSurface && window->shown() && !window->minimized())
+        if (window->surface() != kNoSurface && showsPixelsOf(*window))
             backend_->present(window->surface(), window->pixels(), damage);
     }
 }

@@ -15,6 +15,7 @@
 #include "platform/api/process_api.h"
 #include "platform/backends/backend.h"
 #include "platform/core/brush_table.h"
+#include "platform/core/desktop_observer.h"
 #include "platform/core/device_context.h"
 #include "platform/core/message_queue.h"
 #include "platform/core/notifier.h"
@@ -41,6 +42,14 @@ public:
     Instant now() const { return backend_->now(); }
     DWORD tickCount() const;
     RECT screenRect() const { return backend_->screenRect(); }
+    // Whether the display shows the window's pixels: shown, and not
+    // minimised unless, with nothing to iconify it, it is an iconic bar.
+    bool showsPixelsOf(const Window& window) const
+    {
+        return window.shown() && (!window.minimized() || !backend_->iconifiesSurfaces());
+    }
+    // The system colour scheme the desktop's settings ask for, as last told.
+    ColorScheme colorScheme() const { return colorScheme_; }
 
     // Windows, in creation order. find() returns null for any handle that is
     // not a live window, so forged and stale handles are harmless.
@@ -99,10 +108,23 @@ public:
     void addNotifier(Notifier& notifier);
     void removeNotifier(Notifier& notifier);
 
+    // The one observer of window changes, or none; the desktop does not own it.
+    void setObserver(DesktopObserver* observer) { observer_ = observer; }
+    void windowChanged(HWND window)
+    {
+        if (observer_ != nullptr)
+            observer_->windowChanged(window);
+    }
+
     // The pointer as the last event left it, for moves and sizes the
     // platform tracks itself.
     POINT pointerPosition() const { return pointer_; }
     PointerButton lastButton() const { return lastButton_; }
+    // The window the last pointer event was over, for SetCursor, and the
+    // cursor SetCursor last set.
+    HWND pointerWindow() const { return pointerWindow_; }
+    HCURSOR cursor() const { return cursor_; }
+    void setCursorHandle(HCURSOR cursor) { cursor_ = cursor; }
 
     // Where the pointer was when the message last retrieved was made, for
     // GetMessagePos.
@@ -134,6 +156,8 @@ private:
     void handleKey(Window& window, const BackendEvent& event);
     // Another program destroyed the window's surface.
     void surfaceLost(Window& window);
+    // Takes up the scheme the backend now reports; every window repaints.
+    void followColorScheme();
     void postInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void markActive(HWND window);
     void focusChanged(HWND window, bool focused);
@@ -168,6 +192,9 @@ private:
     HWND focused_ = nullptr;
     POINT pointer_{};
     PointerButton lastButton_ = PointerButton::Left;
+    HWND pointerWindow_ = nullptr;
+    HCURSOR cursor_ = nullptr;
+    ColorScheme colorScheme_ = ColorScheme::Classic;
 
     // The last press, to tell a double-click from two clicks.
     struct Press {
@@ -185,6 +212,7 @@ private:
     // callbacks, so one may go while the desktop walks the list.
     std::vector<Notifier*> notifiers_;
     std::vector<pollfd> watched_;
+    DesktopObserver* observer_ = nullptr;
 };
 
 } // namespace platform

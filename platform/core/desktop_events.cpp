@@ -62,6 +62,15 @@ void Desktop::handle(const BackendEvent& event)
             std::exit(EXIT_SUCCESS);
         Fatal("lost the connection to the display");
     }
+    if (event.type == BackendEvent::Type::ColorSchemeChanged) {
+        followColorScheme();
+        return;
+    }
+    if (event.type == BackendEvent::Type::AccessibilityBusChanged) {
+        if (observer_ != nullptr)
+            observer_->accessibilityBusChanged();
+        return;
+    }
 
     Window* window = windowForSurface(event.surface);
     if (window == nullptr || window->destroying())
@@ -112,7 +121,25 @@ void Desktop::handle(const BackendEvent& event)
         surfaceLost(*window);
         break;
     case BackendEvent::Type::DisplayLost:
+    case BackendEvent::Type::ColorSchemeChanged:
+    case BackendEvent::Type::AccessibilityBusChanged:
         break;
+    }
+}
+
+void Desktop::followColorScheme()
+{
+    const ColorScheme scheme = backend_->colorScheme();
+    if (scheme == colorScheme_)
+        return;
+    colorScheme_ = scheme;
+    // As on Windows: every window hears of it and is painted again whole,
+    // frame and background, in the new colours. What a program draws with
+    // a DC's own colours stays as it draws it.
+    for (HWND handle : windows()) {
+        SendMessageA(handle, WM_SYSCOLORCHANGE, 0, 0);
+        if (Window* window = find(handle); window != nullptr && window->shown())
+            window->invalidateAll();
     }
 }
 
@@ -144,13 +171,21 @@ void Desktop::handlePointer(Window& window, const BackendEvent& raw)
     event.screenPosition = ClampPoint(raw.screenPosition);
     event.position = ClampPoint(raw.position);
     pointer_ = event.screenPosition;
+    pointerWindow_ = window.handle();
     const bool press = event.type == BackendEvent::Type::ButtonPressed;
     const bool release = event.type == BackendEvent::Type::ButtonReleased;
     if (press)
         lastButton_ = event.button;
 
-    if (!window.enabled())
+    // A disabled window (one under a modal box) takes no input; the pointer
+    // over it is told HTERROR, and shows the arrow rather than a shape it
+    // could not act on.
+    if (!window.enabled()) {
+        if (!release)
+            SendMessageA(window.handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(window.handle()),
+                         MAKELPARAM(static_cast<WORD>(HTERROR), press ? WM_LBUTTONDOWN : WM_MOUSEMOVE));
         return;
+    }
 
     HWND hwnd = window.handle();
     // A click activates its window, as it does on Windows, where the core
@@ -168,6 +203,22 @@ void Desktop::handlePointer(Window& window, const BackendEvent& raw)
     const LRESULT hit = SendMessageA(hwnd, WM_NCHITTEST, 0, PackPoint(event.screenPosition));
     if (find(hwnd) == nullptr)
         return;
+    // The window under the pointer picks its shape, at a motion or a press;
+    // while the platform follows a press itself (a move, a size, a held
+    // caption button) the pointer is captured and keeps its shape. That
+    // state ends with the press however it ends, also where a window
+    // manager took the drag and the release never comes here.
+    const bool captured = window.tracking().movingOrSizing || window.tracking().hit != HTNOWHERE;
+    if (!captured && !release) {
+        const UINT mouseMessage = !press ? WM_MOUSEMOVE
+                                  : event.button == PointerButton::Right ? WM_RBUTTONDOWN
+                                  : event.button == PointerButton::Middle ? WM_MBUTTONDOWN
+                                                                           : WM_LBUTTONDOWN;
+        SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd),
+                     MAKELPARAM(static_cast<WORD>(hit), mouseMessage));
+        if (find(hwnd) == nullptr)
+            return;
+    }
     const bool client = hit == HTCLIENT;
     POINT clientPoint = event.screenPosition;
     ScreenToClient(hwnd, &clientPoint);

@@ -55,7 +55,10 @@ std::optional<DrawTarget> TargetOf(const DeviceContext& dc)
     DrawTarget target;
     target.window = window;
     if (dc.kind == DCKind::Window) {
-        target.clip = window->minimized() ? RECT{} : window->pixels().bounds();
+        // An iconified window has nothing on screen to draw on; an iconic
+        // bar has its title bar.
+        const bool iconified = window->minimized() && Desktop::get().backend().iconifiesSurfaces();
+        target.clip = iconified ? RECT{} : window->pixels().bounds();
         return target;
     }
     const RECT client = window->clientRectInWindow();
@@ -148,6 +151,8 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count)
     font.drawText(target->window->pixels(), static_cast<int>(windowX), static_cast<int>(windowY), string,
                   platform::PixelFromColorref(context->textColor), background, target->clip);
     target->window->addDamage(box);
+    if (context->kind != platform::DCKind::Window)
+        target->window->noteClientText(string);
     return TRUE;
 }
 

@@ -11,7 +11,10 @@ using platform::Window;
 
 namespace {
 
-bool Paintable(const Window& window) { return window.shown() && !window.minimized() && !window.destroying(); }
+bool Paintable(const Window& window)
+{
+    return Desktop::get().showsPixelsOf(window) && !window.destroying();
+}
 
 bool OwesFrameAlone(const Window& window)
 {

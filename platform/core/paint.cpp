@@ -36,7 +36,7 @@ BOOL UpdateWindow(HWND handle)
     Window* window = Desktop::windowOf(handle);
     if (window == nullptr)
         return FALSE;
-    if (window->shown() && !window->minimized() &&
+    if (Desktop::get().showsPixelsOf(*window) &&
         (!platform::IsEmpty(window->updateRect()) || window->eraseNeeded()))
         SendMessageA(handle, WM_PAINT, 0, 0);
     return TRUE;

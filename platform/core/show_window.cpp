@@ -91,6 +91,7 @@ BOOL ShowWindow(HWND handle, int command)
             return FALSE;
         window->setShown(true);
         RepaintWholeWindow(*window);
+        desktop.windowChanged(handle);
     }
 
     if (show->placement && *show->placement != window->placement())

@@ -37,6 +37,12 @@ int GetSystemMetrics(int index)
     case SM_CXMINTRACK:
     case SM_CYMINTRACK:
         return 0;  // computed per window from its caption buttons
+    case SM_CXMINIMIZED:
+    case SM_CXMINSPACING:
+        return 160;  // an iconic title bar, and the step from one to the next
+    case SM_CYMINIMIZED:
+    case SM_CYMINSPACING:
+        return 26;  // the caption band inside a sizing frame
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK:
         return 4;  // how far, either way, a second press may land from the first

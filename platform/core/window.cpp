@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/api/rect.h"
-#include "platform/gfx/system_colors.h"
+#include "platform/core/desktop_colors.h"
 
 namespace platform {
 

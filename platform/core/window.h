@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/api/messages.h"
 #include "platform/api/types.h"
@@ -140,8 +141,23 @@ public:
     bool takeErase();
     bool takeFrame();
 
+    // The string GDI last drew in the client area, as a screen reader's
+    // off-screen model keeps it. Drawing the same string again changes
+    // nothing and allocates nothing.
+    const std::string& clientText() const { return clientText_; }
+    void noteClientText(std::string_view text)
+    {
+        if (clientText_ != text)
+            clientText_.assign(text);
+    }
+
     const NonClientTracking& tracking() const { return tracking_; }
     void setTracking(const NonClientTracking& tracking) { tracking_ = tracking; }
+
+    // The pointer shape its surface was last asked to show; a new surface
+    // shows the arrow.
+    CursorShape surfaceCursor() const { return surfaceCursor_; }
+    void setSurfaceCursor(CursorShape shape) { surfaceCursor_ = shape; }
 
 private:
     friend class Desktop;  // hands out the handle as it adds the window
@@ -177,6 +193,8 @@ private:
     bool frameNeeded_ = false;
 
     NonClientTracking tracking_;
+    CursorShape surfaceCursor_ = CursorShape::Arrow;
+    std::string clientText_;
 };
 
 } // namespace platform

@@ -197,6 +197,7 @@ BOOL SetWindowTextA(HWND handle, LPCSTR text)
         return FALSE;
     window->setTitle(text ? text : "");
     Desktop::get().backend().setTitle(window->surface(), window->title());
+    Desktop::get().windowChanged(window->handle());
     return TRUE;
 }
 

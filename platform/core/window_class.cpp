@@ -70,17 +70,10 @@ BOOL GetClassInfoA(HINSTANCE, LPCSTR className, WNDCLASSA* wndClass)
     return TRUE;
 }
 
-// Stock icons and cursors are their resource numbers; the platform draws them.
+// Stock icons are their resource numbers; the platform draws them.
 HICON LoadIconA(HINSTANCE, UINT_PTR resource)
 {
     if (resource != IDI_APPLICATION && resource != IDI_HAND)
         return nullptr;
     return reinterpret_cast<HICON>(resource);
-}
-
-HCURSOR LoadCursorA(HINSTANCE, UINT_PTR resource)
-{
-    if (resource != IDC_ARROW)
-        return nullptr;
-    return reinterpret_cast<HCURSOR>(resource);
 }

@@ -1,6 +1,7 @@
 #include "platform/core/window_geometry.h"
 
 #include "platform/core/desktop.h"
+#include "platform/core/iconic_bar.h"
 #include "platform/api/message_api.h"
 #include "platform/api/messages.h"
 #include "platform/api/rect.h"
@@ -68,6 +69,7 @@ void SetPlacementInternal(Window& window, Placement placement, Origin origin)
     const Placement old = window.placement();
     window.setPlacement(placement);
     HWND handle = window.handle();
+    Desktop::get().windowChanged(handle);
     Backend& backend = Desktop::get().backend();
     if (origin == Origin::Program && window.surface() != kNoSurface && window.shown())
         backend.setState(window.surface(), ToSurfaceState(placement), false);
@@ -83,6 +85,8 @@ void SetPlacementInternal(Window& window, Placement placement, Origin origin)
         target = window.normalRect();
     else if (corePlaces && placement == Placement::Maximized)
         target = backend.workArea();
+    else if (placement == Placement::Minimized && !backend.iconifiesSurfaces())
+        target = IconicBarRect(Desktop::get(), window);
     // Restoring asks for the normal rectangle too, as a manager that had
     // the window maximised from its first map (icewm) knows no other; one
     // that restores by itself finds the request already met, and where a

@@ -21,9 +21,9 @@ struct Ring {
     int bottomRight;
 };
 
-void DrawRing(Bitmap& target, const RECT& rect, Ring ring, const RECT& clip)
+void DrawRing(Bitmap& target, const RECT& rect, Ring ring, ColorScheme scheme, const RECT& clip)
 {
-    DrawBevel(target, rect, SysPixel(ring.topLeft), SysPixel(ring.bottomRight), clip);
+    DrawBevel(target, rect, SchemePixel(scheme, ring.topLeft), SchemePixel(scheme, ring.bottomRight), clip);
 }
 
 } // namespace
@@ -81,7 +81,7 @@ void DrawBevel(Bitmap& target, const RECT& rect, Pixel topLeft, Pixel bottomRigh
     DrawVerticalLine(target, rect.right - 1, rect.top, rect.bottom, bottomRight, clip);
 }
 
-RECT DrawEdge(Bitmap& target, const RECT& rect, Edge edge, const RECT& clip)
+RECT DrawEdge(Bitmap& target, const RECT& rect, Edge edge, ColorScheme scheme, const RECT& clip)
 {
     constexpr Ring kRaisedOuter{COLOR_3DLIGHT, COLOR_3DDKSHADOW};
     constexpr Ring kRaisedInner{COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW};
@@ -93,12 +93,12 @@ RECT DrawEdge(Bitmap& target, const RECT& rect, Edge edge, const RECT& clip)
     constexpr Ring kPushedInner{COLOR_BTNSHADOW, COLOR_3DLIGHT};
 
     auto single = [&](Ring ring) {
-        DrawRing(target, rect, ring, clip);
+        DrawRing(target, rect, ring, scheme, clip);
         return Deflate(rect, 1);
     };
     auto twin = [&](Ring outer, Ring inner) {
-        DrawRing(target, rect, outer, clip);
-        DrawRing(target, Deflate(rect, 1), inner, clip);
+        DrawRing(target, rect, outer, scheme, clip);
+        DrawRing(target, Deflate(rect, 1), inner, scheme, clip);
         return Deflate(rect, 2);
     };
 
@@ -123,27 +123,27 @@ RECT DrawEdge(Bitmap& target, const RECT& rect, Edge edge, const RECT& clip)
     return rect;
 }
 
-RECT DrawPushButton(Bitmap& target, const RECT& rect, ButtonState state, const RECT& clip)
+RECT DrawPushButton(Bitmap& target, const RECT& rect, ButtonState state, ColorScheme scheme, const RECT& clip)
 {
     RECT face = rect;
     switch (state) {
     case ButtonState::Normal:
-        face = DrawEdge(target, rect, Edge::ButtonRaised, clip);
+        face = DrawEdge(target, rect, Edge::ButtonRaised, scheme, clip);
         break;
     case ButtonState::Pressed:
-        face = DrawEdge(target, rect, Edge::ButtonPushed, clip);
+        face = DrawEdge(target, rect, Edge::ButtonPushed, scheme, clip);
         break;
     case ButtonState::Default:
-        DrawRectangleFrame(target, rect, SysPixel(COLOR_WINDOWFRAME), clip);
-        face = DrawEdge(target, Deflate(rect, 1), Edge::ButtonRaised, clip);
+        DrawRectangleFrame(target, rect, SchemePixel(scheme, COLOR_WINDOWFRAME), clip);
+        face = DrawEdge(target, Deflate(rect, 1), Edge::ButtonRaised, scheme, clip);
         break;
     case ButtonState::DefaultPressed:
-        DrawRectangleFrame(target, rect, SysPixel(COLOR_WINDOWFRAME), clip);
-        DrawRectangleFrame(target, Deflate(rect, 1), SysPixel(COLOR_BTNSHADOW), clip);
+        DrawRectangleFrame(target, rect, SchemePixel(scheme, COLOR_WINDOWFRAME), clip);
+        DrawRectangleFrame(target, Deflate(rect, 1), SchemePixel(scheme, COLOR_BTNSHADOW), clip);
         face = Deflate(rect, 2);
         break;
     }
-    FillRectangle(target, face, SysPixel(COLOR_BTNFACE), clip);
+    FillRectangle(target, face, SchemePixel(scheme, COLOR_BTNFACE), clip);
     const bool pressed = state == ButtonState::Pressed || state == ButtonState::DefaultPressed;
     return pressed ? Offset(face, 1, 1) : face;
 }
@@ -160,10 +160,11 @@ void DrawMonoImage(Bitmap& target, int x, int y, const MonoImage& image, Pixel i
     }
 }
 
-void DrawDisabledMonoImage(Bitmap& target, int x, int y, const MonoImage& image, const RECT& clip)
+void DrawDisabledMonoImage(Bitmap& target, int x, int y, const MonoImage& image, ColorScheme scheme,
+                           const RECT& clip)
 {
-    DrawMonoImage(target, x + 1, y + 1, image, SysPixel(COLOR_BTNHIGHLIGHT), clip);
-    DrawMonoImage(target, x, y, image, SysPixel(COLOR_BTNSHADOW), clip);
+    DrawMonoImage(target, x + 1, y + 1, image, SchemePixel(scheme, COLOR_BTNHIGHLIGHT), clip);
+    DrawMonoImage(target, x, y, image, SchemePixel(scheme, COLOR_BTNSHADOW), clip);
 }
 
 void DrawImage(Bitmap& target, int x, int y, const Bitmap& image, const RECT& clip)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/system_colors.h"
 #include "platform/api/types.h"
 
 namespace platform {
@@ -51,7 +52,7 @@ void DrawRectangleFrame(Bitmap& target, const RECT& rect, Pixel color, const REC
 // the classic look has them.
 void DrawBevel(Bitmap& target, const RECT& rect, Pixel topLeft, Pixel bottomRight, const RECT& clip);
 
-// The classic edges, in the system colours of the moment.
+// The classic edges, in the colours of a system colour scheme.
 enum class Edge {
     RaisedOuter,   // 3DLIGHT above and left, 3DDKSHADOW below and right
     RaisedInner,   // 3DHIGHLIGHT / 3DSHADOW
@@ -65,7 +66,7 @@ enum class Edge {
 
 // Draws `edge` along the inside of `rect` and returns the rectangle it
 // encloses (1 px in for a single ring, 2 px for a double one).
-RECT DrawEdge(Bitmap& target, const RECT& rect, Edge edge, const RECT& clip);
+RECT DrawEdge(Bitmap& target, const RECT& rect, Edge edge, ColorScheme scheme, const RECT& clip);
 
 enum class ButtonState {
     Normal,
@@ -77,13 +78,14 @@ enum class ButtonState {
 // A push button in COLOR_BTNFACE: its edge and face. Returns the rectangle
 // for its content, already moved 1 px right and down when pressed so a
 // caller that centres a glyph in it gets the classic pressed shift for free.
-RECT DrawPushButton(Bitmap& target, const RECT& rect, ButtonState state, const RECT& clip);
+RECT DrawPushButton(Bitmap& target, const RECT& rect, ButtonState state, ColorScheme scheme, const RECT& clip);
 
 // Sets the on pixels of `image`, its top-left at (x, y), to `ink`.
 void DrawMonoImage(Bitmap& target, int x, int y, const MonoImage& image, Pixel ink, const RECT& clip);
 // A glyph greyed out the classic way: a highlight copy 1 px down and right,
 // the shadow colour on top.
-void DrawDisabledMonoImage(Bitmap& target, int x, int y, const MonoImage& image, const RECT& clip);
+void DrawDisabledMonoImage(Bitmap& target, int x, int y, const MonoImage& image, ColorScheme scheme,
+                           const RECT& clip);
 // Copies all of `image` to (x, y).
 void DrawImage(Bitmap& target, int x, int y, const Bitmap& image, const RECT& clip);
 // Copies the pixels of `image` whose `mask` pixel is on; `mask` is as large

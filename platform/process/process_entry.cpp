@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/accessibility/accessibility_bridge.h"
 #include "platform/api/window_styles.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/scaling/scaling_backend.h"
@@ -36,6 +37,11 @@ int ProcessMain(int, char**)
     std::unique_ptr<Desktop> ownDesktop;
     if (!Desktop::exists() && (ownDesktop = StartDesktop()) == nullptr)
         return 1;
+    // The windows on the accessibility bus, where there is one; it goes
+    // before the desktop it follows.
+    std::unique_ptr<accessibility::AccessibilityBridge> bridge;
+    if (ownDesktop)
+        bridge = std::make_unique<accessibility::AccessibilityBridge>(*ownDesktop);
     const STARTUPINFOA startup = ReadStartupInfo();
     Desktop::get().setStartupInfo(startup);
     const int showCommand = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;

@@ -161,40 +161,62 @@ TEST_P(MoveSizeTest, MinimiseButtonIconifiesAndRestoringKeepsTheBlinkPhase)
 
     observer().click(app->rootPoint(app->layout().minButton));
     if (!withWindowManager()) {
-        // Minimised without a manager is unmapped, and only a manager (or a
-        // close) brings it back.
-        EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return !observer().viewable(window); }));
-        EXPECT_TRUE(observer().exists(window));
+        // Nothing else would bring it back, so it stays on screen as an
+        // iconic title bar at the bottom-left; its restore button brings the
+        // window back where it was.
+        const RECT screen = observer().screenRect();
+        const RECT bar{screen.left, screen.bottom - 26, screen.left + 160, screen.bottom};
+        EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == bar && observer().viewable(window); }))
+            << "minimised to " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+        // It shows its caption and its three buttons.
+        const platform::FrameLayout bars = app->layout(platform::FrameState::Minimized);
+        const RECT band{bars.sysMenu.right, bars.caption.top, bars.minButton.left, bars.minButton.top};
+        std::optional<ScreenImage> shot;
+        const bool drawn = WaitUntil(Deadline(kPatience), [&] {
+            shot = app->shot();
+            if (!shot || shot->width() != 160)
+                return false;
+            const ScreenImage caption = shot->crop(band);
+            bool buttons = true;
+            for (const RECT& button : {bars.minButton, bars.maxButton, bars.closeButton})
+                buttons = buttons && shot->crop(button).mostlyNear(kFaceGrey, 0.3);
+            return (caption.mostlyNear(kInactiveGrey, 0.9) || caption.mostlyNear(kNavy, 0.9)) && buttons;
+        });
+        EXPECT_TRUE(drawn) << "the bar is not drawn as a title bar (see "
+                           << (shot ? saveShot(*shot, "iconic_bar") : std::string("no picture")) << ")";
+        expectSettled(*app, "minimised to the iconic bar");
+        std::this_thread::sleep_for(milliseconds(700));
         EXPECT_FALSE(app->process().exitStatus());
-        observer().sendDeleteWindow(window);
-        expectCleanExit(*app, Clock::now(), "exit after closing a minimised window");
-        return;
+        observer().click(app->rootPoint(app->layout(platform::FrameState::Minimized).minButton));
+        ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == start; }))
+            << "restored to " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+    } else {
+        if (!traits().iconifies) {
+            // The manager has no iconic state and refuses: the window stays as
+            // it was, still the active one.
+            EXPECT_FALSE(WaitUntil(Deadline(milliseconds(700)), [&] { return !observer().viewable(window); }));
+            EXPECT_EQ(observer().wmState(window), 1);
+            expectSettled(*app, "a refused minimise");
+            EXPECT_EQ(app->captionColour(), std::optional<Rgb>(kNavy)) << "the caption went grey, the focus did not";
+            return;
+        }
+        ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().wmState(window) == 3; }))
+            << "WM_STATE is " << observer().wmState(window);
+        if (traits().unmapsIconic) {
+            EXPECT_FALSE(observer().viewable(window));
+        }
+        // Asleep in the taskbar for a tick or two, then restored from it: by
+        // _NET_ACTIVE_WINDOW, or by a map request where the manager has no EWMH.
+        std::this_thread::sleep_for(milliseconds(700));
+        EXPECT_FALSE(app->process().exitStatus());
+        if (withEwmh())
+            observer().requestActivate(window);
+        else
+            observer().mapWindow(window);
+        ASSERT_TRUE(WaitUntil(Deadline(kPatience),
+                              [&] { return observer().wmState(window) == 1 && observer().viewable(window); }));
+        EXPECT_EQ(app->rect(), start);
     }
-    if (!traits().iconifies) {
-        // The manager has no iconic state and refuses: the window stays as
-        // it was, still the active one.
-        EXPECT_FALSE(WaitUntil(Deadline(milliseconds(700)), [&] { return !observer().viewable(window); }));
-        EXPECT_EQ(observer().wmState(window), 1);
-        expectSettled(*app, "a refused minimise");
-        EXPECT_EQ(app->captionColour(), std::optional<Rgb>(kNavy)) << "the caption went grey, the focus did not";
-        return;
-    }
-    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().wmState(window) == 3; }))
-        << "WM_STATE is " << observer().wmState(window);
-    if (traits().unmapsIconic) {
-        EXPECT_FALSE(observer().viewable(window));
-    }
-    // Asleep in the taskbar for a tick or two, then restored from it: by
-    // _NET_ACTIVE_WINDOW, or by a map request where the manager has no EWMH.
-    std::this_thread::sleep_for(milliseconds(700));
-    EXPECT_FALSE(app->process().exitStatus());
-    if (withEwmh())
-        observer().requestActivate(window);
-    else
-        observer().mapWindow(window);
-    ASSERT_TRUE(WaitUntil(Deadline(kPatience),
-                          [&] { return observer().wmState(window) == 1 && observer().viewable(window); }));
-    EXPECT_EQ(app->rect(), start);
     expectSettled(*app, "the restore");
 
     // The greeting returns at odd ticks only: a whole number of seconds after

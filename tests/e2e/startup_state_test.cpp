@@ -97,7 +97,24 @@ TEST_P(StartupStateTest, FirstShowFollowsTheEnvironment)
         break;
     }
     case FirstShow::Minimized:
-        if (withWindowManager() && !traits().iconifies) {
+        if (!withWindowManager()) {
+            // Nothing else would bring it back: it starts as an iconic title
+            // bar at the bottom-left, whose restore button brings it to where
+            // it was created.
+            const RECT screen = observer().screenRect();
+            const RECT bar{screen.left, screen.bottom - 26, screen.left + 160, screen.bottom};
+            EXPECT_TRUE(WaitUntil(Deadline(kPatience),
+                                  [&] { return app->rect() == bar && observer().viewable(window); }))
+                << "the window is " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+            expectSettled(*app, "a minimised first show");
+            observer().click(app->rootPoint(app->layout(platform::FrameState::Minimized).minButton));
+            EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == kStartRect; }))
+                << "restored to " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+            expectSettled(*app, "the restore of a minimised first show");
+            EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
+            break;
+        }
+        if (!traits().iconifies) {
             // No iconic state on this manager: it shows the window.
             ASSERT_TRUE(app->waitForMapped(Deadline(kPatience)));
             expectSettled(*app, "a minimised first show the manager refused");

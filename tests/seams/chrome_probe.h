@@ -1,18 +1,18 @@
-// What the platform's own modal windows show, read from their owners' state
-// on the running desktop: for tests and the fuzzer, which must find a box or
-// a menu item without a screen to look at.
+// What the platform's own modal windows show, read through the platform's
+// description API on the running desktop: for tests and the fuzzer, which
+// must find a box or a menu item without a screen to look at.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
 #include "platform/api/types.h"
-#include "platform/chrome/message_box.h"
+#include "platform/chrome/message_box_description.h"
 
 namespace seams {
 
 // The boxes on screen now, outermost first.
-std::vector<platform::MessageBoxInfo> OpenMessageBoxes();
+std::vector<platform::MessageBoxDescription> OpenMessageBoxes();
 
 // How many windows of the class `className` the desktop has, whatever
 // state their owners keep: a box or menu whose state is gone must have

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "failing_device_contexts.h"
+#include "platform/accessibility/accessibility_bridge.h"
 #include "platform/core/desktop.h"
 #include "platform/process/process_entry.h"
 
@@ -14,5 +15,8 @@ int main(int argc, char** argv)
     if (!desktop)
         return 1;
     seams::FailGetDCFromEnvironment();
+    // On the accessibility bus as the shipped program is, so its failure
+    // report can be heard.
+    platform::accessibility::AccessibilityBridge bridge(*desktop);
     return platform::ProcessMain(argc, argv);
 }

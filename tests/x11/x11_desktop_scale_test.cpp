@@ -8,75 +8,10 @@
 
 #include "platform/backends/x11/x11_desktop_scale.h"
 #include "x11_backend_fixture.h"
+#include "xsettings_blob.h"
 
 namespace platform::x11::testing {
 namespace {
-
-// An _XSETTINGS_SETTINGS property, written as a settings manager does.
-class SettingsBlob {
-public:
-    explicit SettingsBlob(bool bigEndian = false)
-        : big_(bigEndian)
-    {
-        bytes_ = {static_cast<std::uint8_t>(big_ ? 1 : 0), 0, 0, 0};
-        number(4, 7);  // serial
-        number(4, 0);  // count, filled in as settings come
-    }
-
-    SettingsBlob& integer(const std::string& name, std::int32_t value)
-    {
-        header(0, name);
-        number(4, static_cast<std::uint32_t>(value));
-        return *this;
-    }
-
-    SettingsBlob& string(const std::string& name, const std::string& value)
-    {
-        header(1, name);
-        number(4, static_cast<std::uint32_t>(value.size()));
-        padded(value);
-        return *this;
-    }
-
-    SettingsBlob& truncatedBy(std::size_t n)
-    {
-        bytes_.resize(bytes_.size() - n);
-        return *this;
-    }
-
-    std::vector<std::uint8_t> bytes() const { return bytes_; }
-
-private:
-    void header(std::uint8_t type, const std::string& name)
-    {
-        bytes_.push_back(type);
-        bytes_.push_back(0);
-        number(2, static_cast<std::uint32_t>(name.size()));
-        padded(name);
-        number(4, 1);  // last change serial
-        ++count_;
-        const std::size_t at = 8;
-        for (std::size_t i = 0; i < 4; ++i)
-            bytes_[at + i] = static_cast<std::uint8_t>(count_ >> (8 * (big_ ? 3 - i : i)));
-    }
-
-    void number(std::size_t size, std::uint32_t value)
-    {
-        for (std::size_t i = 0; i < size; ++i)
-            bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * (big_ ? size - 1 - i : i))));
-    }
-
-    void padded(const std::string& text)
-    {
-        bytes_.insert(bytes_.end(), text.begin(), text.end());
-        while (bytes_.size() % 4 != 0)
-            bytes_.push_back(0);
-    }
-
-    bool big_;
-    std::uint32_t count_ = 0;
-    std::vector<std::uint8_t> bytes_;
-};
 
 constexpr const char* kFactor = "Gdk/WindowScalingFactor";
 
@@ -272,6 +207,25 @@ TEST_F(DesktopScaleOnServer, FollowsXftDpiThenASettingsManagerOverIt)
     EXPECT_TRUE(scaleBecomes(2));
     setResources("Xft.dpi:\t96\n");
     EXPECT_TRUE(scaleBecomes(1));
+}
+
+// A high-contrast theme from the settings manager switches the colours, and
+// the backend says so once at each change.
+TEST_F(DesktopScaleOnServer, FollowsAHighContrastThemeLive)
+{
+    EXPECT_EQ(backend_->colorScheme(), ColorScheme::Classic);
+    const std::size_t from = settle();
+    becomeSettingsManager(SettingsBlob().string("Net/ThemeName", "HighContrast").bytes());
+    EXPECT_TRUE(pumpUntil([&] { return backend_->colorScheme() == ColorScheme::HighContrastBlack; }));
+    EXPECT_TRUE(waitFor(BackendEvent::Type::ColorSchemeChanged));
+    setSettings(SettingsBlob().string("Net/ThemeName", "HighContrastInverse").bytes());
+    EXPECT_TRUE(pumpUntil([&] { return backend_->colorScheme() == ColorScheme::HighContrastWhite; }));
+    // Another setting changing leaves the scheme, and says nothing.
+    setSettings(SettingsBlob().string("Net/ThemeName", "HighContrastInverse").integer("Xft/Hinting", 1).bytes());
+    setSettings(SettingsBlob().string("Net/ThemeName", "Adwaita").bytes());
+    EXPECT_TRUE(pumpUntil([&] { return backend_->colorScheme() == ColorScheme::Classic; }));
+    drain();
+    EXPECT_EQ(received(BackendEvent::Type::ColorSchemeChanged, from).size(), 3u);
 }
 
 // Another client may name one of our own windows as the settings manager;

@@ -34,6 +34,7 @@ struct View {
         atoms.netWmSyncRequest = 19;
         atoms.manager = 20;
         atoms.wmScreenSelection = 21;
+        atoms.atSpiBus = 22;
     }
     DisplaySnapshot snapshot() const { return DisplaySnapshot{atoms, kRoot, surfaces, kCheck, XCB_WINDOW_NONE}; }
 
@@ -264,6 +265,9 @@ TEST(X11EventDecoding, PropertiesAndTheRoot)
     EXPECT_TRUE(As<notice::ManagerMayHaveChanged>(Decode(Raw(PropertyChange(kRoot, 17)))));
     EXPECT_TRUE(As<notice::WorkAreaMayHaveChanged>(Decode(Raw(PropertyChange(kRoot, 16)))));
     EXPECT_TRUE(As<notice::WorkAreaMayHaveChanged>(Decode(Raw(PropertyChange(kRoot, 18)))));
+    // The accessibility bus noted on the root; the same atom on our window is nothing.
+    EXPECT_TRUE(As<notice::AccessibilityBusChanged>(Decode(Raw(PropertyChange(kRoot, 22)))));
+    EXPECT_TRUE(Decode(Raw(PropertyChange(kOurs, 22))).empty());
 
     // An atom not interned yet is None, which names no property.
     View early;
@@ -410,6 +414,7 @@ TEST(X11EventDecoding, GarbageNeverCrashesAndNeverNamesAStranger)
         // nothing names none either.
         if (notice.empty() || As<notice::ScreenResized>(notice) || As<notice::ManagerMayHaveChanged>(notice) ||
             As<notice::WorkAreaMayHaveChanged>(notice) || As<notice::KeyboardMappingChanged>(notice) ||
+            As<notice::AccessibilityBusChanged>(notice) ||
             As<notice::RequestFailed>(notice)) {
             ASSERT_EQ(notice.surface, kNoSurface) << "event type " << int(raw.response_type);
         } else {

@@ -54,7 +54,7 @@ protected:
 
 // Without a manager
 
-TEST_F(X11WindowManagerTest, BareServerMapsAndUnmapsForEveryState)
+TEST_F(X11WindowManagerTest, BareServerKeepsTheWindowMappedButWhenHidden)
 {
     if (windowManagerRunning())
         GTEST_SKIP() << "needs a server without a window manager";
@@ -66,10 +66,12 @@ TEST_F(X11WindowManagerTest, BareServerMapsAndUnmapsForEveryState)
         SurfaceState state;
         bool viewable;
     };
+    // Minimised, it stays mapped: nothing else could bring it back, so the
+    // core shows it as an iconic bar.
     const Step steps[] = {
-        {SurfaceState::Minimized, false}, {SurfaceState::Normal, true},  {SurfaceState::Maximized, true},
-        {SurfaceState::Hidden, false},    {SurfaceState::Maximized, true}, {SurfaceState::Minimized, false},
-        {SurfaceState::Hidden, false},    {SurfaceState::Normal, true},
+        {SurfaceState::Minimized, true}, {SurfaceState::Normal, true},  {SurfaceState::Maximized, true},
+        {SurfaceState::Hidden, false},   {SurfaceState::Maximized, true}, {SurfaceState::Minimized, true},
+        {SurfaceState::Hidden, false},   {SurfaceState::Minimized, true}, {SurfaceState::Normal, true},
     };
     for (const Step& step : steps) {
         backend_->setState(id, step.state, false);
@@ -85,20 +87,22 @@ TEST_F(X11WindowManagerTest, BareServerMapsAndUnmapsForEveryState)
         << "without a manager the core moves the window itself";
 }
 
-TEST_F(X11WindowManagerTest, FirstShownMinimisedStartsIconic)
+TEST_F(X11WindowManagerTest, FirstShownMinimisedStartsIconicWhereAManagerIconifies)
 {
     const SurfaceId id = create(kRect);
     backend_->setState(id, SurfaceState::Minimized, false);
     const xcb_window_t w = window(id);
-    if (windowManagerRunning()) {
+    const bool managed = windowManagerRunning();
+    if (managed) {
         EXPECT_TRUE(pumpUntil([&] { return observer_.wmState(w) == kIconicState; }));
     }
     drain();
 
+    // Without a manager it is shown at once, as the core's iconic bar.
     const std::vector<std::uint32_t> hints = observer_.property(w, "WM_HINTS").cardinals();
     ASSERT_GE(hints.size(), 3u);
-    EXPECT_EQ(hints[2], std::uint32_t(kIconicState)) << "WM_HINTS initial_state";
-    EXPECT_FALSE(observer_.viewable(w));
+    EXPECT_EQ(hints[2], std::uint32_t(managed ? kIconicState : 1)) << "WM_HINTS initial_state";
+    EXPECT_EQ(observer_.viewable(w), !managed);
     for (const BackendEvent& event : received(BackendEvent::Type::StateChanged))
         EXPECT_EQ(event.state, SurfaceState::Minimized);
 }
@@ -131,6 +135,44 @@ TEST_F(X11WindowManagerTest, FollowsAManagerStartingAndLeaving)
     drain();
     EXPECT_EQ(observer_.rootGeometry(window(id)), kRect);
     EXPECT_TRUE(observer_.viewable(window(id)));
+}
+
+// A manager that ends without a word (killed, crashed) while it holds a
+// window iconic: the server maps the windows it had reparented, and the
+// backend takes that for the restore it is, with no manager left to ask.
+TEST_F(X11WindowManagerTest, AWindowIconicWhenTheManagerLeavesComesBack)
+{
+    if (windowManagerRunning())
+        GTEST_SKIP() << "needs a server without a window manager";
+    if (access("/usr/bin/openbox", X_OK) != 0)
+        GTEST_SKIP() << "openbox is not installed";
+    const SurfaceId id = showNew(kRect);
+    const pid_t manager = fork();
+    ASSERT_GE(manager, 0);
+    if (manager == 0) {
+        execl("/usr/bin/openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const bool noticed = pumpUntil([&] { return backend_->hasWindowManager(); }, 10s) &&
+                         pumpUntil([&] { return observer_.wmState(window(id)) == kNormalState; });
+    bool iconic = false;
+    if (noticed) {
+        backend_->setState(id, SurfaceState::Minimized, false);
+        iconic = pumpUntil(
+            [&] { return observer_.wmState(window(id)) == kIconicState && !observer_.viewable(window(id)); });
+    }
+    const std::size_t from = settle();
+    kill(manager, SIGKILL);
+    waitpid(manager, nullptr, 0);
+    ASSERT_TRUE(noticed) << "the backend never saw openbox start";
+    ASSERT_TRUE(iconic) << "openbox did not iconify the window";
+
+    EXPECT_TRUE(pumpUntil([&] { return !backend_->hasWindowManager() && observer_.viewable(window(id)); }))
+        << "the window stayed off the screen";
+    const std::optional<BackendEvent> restored =
+        waitFor([](const BackendEvent& e) { return e.type == BackendEvent::Type::StateChanged; });
+    ASSERT_TRUE(restored) << Describe(received(BackendEvent::Type::StateChanged, from));
+    EXPECT_EQ(restored->state, SurfaceState::Normal);
 }
 
 // With a manager

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/gfx/system_colors.h"
+#include "platform/core/desktop_colors.h"
 #include "platform/api/window_styles.h"
 
 namespace snapshot {

@@ -33,13 +33,15 @@ platform::Bitmap Present(const snapshot::WindowShot& shot, const snapshot::Snaps
 
 void MakeStill(const snapshot::SnapshotOptions& options)
 {
-    const snapshot::CaptureResult run = snapshot::CaptureMainWindow({Milliseconds{options.atMilliseconds}}, options.desktopScale);
+    const snapshot::CaptureResult run = snapshot::CaptureMainWindow({Milliseconds{options.atMilliseconds}},
+                                                                    options.desktopScale, options.colorScheme);
     snapshot::WritePng(options.outputPath, Present(run.shots.front(), options));
 }
 
 void MakeCycle(const snapshot::SnapshotOptions& options)
 {
-    const snapshot::CaptureResult run = snapshot::CaptureMainWindow(kCycleMoments, options.desktopScale);
+    const snapshot::CaptureResult run =
+        snapshot::CaptureMainWindow(kCycleMoments, options.desktopScale, options.colorScheme);
     std::vector<snapshot::GifFrame> frames;
     for (const snapshot::WindowShot& shot : run.shots)
         frames.push_back(snapshot::GifFrame{Present(shot, options), static_cast<int>(kBlinkHalfPeriod.count() / 10)});

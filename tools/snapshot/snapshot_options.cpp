@@ -86,6 +86,14 @@ SnapshotOptions ParseSnapshotOptions(const std::vector<std::string>& args)
             options.desktopScale = DesktopScale(arg, value());
         } else if (arg == "--desktop") {
             options.onDesktop = true;
+        } else if (arg == "--high-contrast") {
+            const std::string& scheme = value();
+            if (scheme == "black")
+                options.colorScheme = platform::ColorScheme::HighContrastBlack;
+            else if (scheme == "white")
+                options.colorScheme = platform::ColorScheme::HighContrastWhite;
+            else
+                throw UsageError("--high-contrast is black or white, not " + platform::QuotedValue(scheme));
         } else {
             throw UsageError("unknown argument " + platform::QuotedValue(arg));
         }
@@ -96,6 +104,8 @@ SnapshotOptions ParseSnapshotOptions(const std::vector<std::string>& args)
         throw UsageError("--out FILE is missing");
     if (options.mode == SnapshotMode::Icon && (scaleSeen || options.onDesktop))
         throw UsageError("--icon takes neither --scale nor --desktop");
+    if (options.mode == SnapshotMode::Icon && options.colorScheme != platform::ColorScheme::Classic)
+        throw UsageError("--icon takes no --high-contrast: the icon has colours of its own");
     if (options.mode == SnapshotMode::Icon && options.desktopScale != platform::ScaleFactor(1))
         throw UsageError("--icon takes no --dpi-scale: the icon comes in sizes of its own");
     return options;
@@ -104,7 +114,9 @@ SnapshotOptions ParseSnapshotOptions(const std::vector<std::string>& args)
 std::string SnapshotUsage()
 {
     return "usage: kelvaro-snapshot --at MS --out FILE.png [--scale N] [--dpi-scale S] [--desktop]\n"
+           "                        [--high-contrast black|white]\n"
            "       kelvaro-snapshot --cycle --out FILE.gif [--scale N] [--dpi-scale S] [--desktop]\n"
+           "                        [--high-contrast black|white]\n"
            "       kelvaro-snapshot --icon SIZE --out FILE.png\n"
            "       kelvaro-snapshot --icon scalable --out FILE.svg\n"
            "\n"
@@ -118,7 +130,10 @@ std::string SnapshotUsage()
            "  --dpi-scale S  run on a desktop scaled S times (1 to 8 in quarter steps:\n"
            "               1.25, 1.5, 2), as Xft.dpi 96 x S\n"
            "               asks: the platform shows the window S times as large\n"
-           "  --desktop    show the window at its screen position on the desktop\n";
+           "  --desktop    show the window at its screen position on the desktop\n"
+           "  --high-contrast black|white\n"
+           "               on a desktop whose theme asks for high contrast: the system\n"
+           "               colours of High Contrast Black or White\n";
 }
 
 } // namespace snapshot

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/backends/scale_factor.h"
+#include "platform/gfx/system_colors.h"
 
 namespace snapshot {
 
@@ -26,6 +27,7 @@ struct SnapshotOptions {
     int scale = 1;
     platform::ScaleFactor desktopScale;  // --dpi-scale: the desktop's own scale, which the platform applies
     bool onDesktop = false;
+    platform::ColorScheme colorScheme = platform::ColorScheme::Classic;  // --high-contrast black|white
     std::string outputPath;
 };
 

@@ -25,7 +25,8 @@ std::string Describe(Milliseconds t) { return std::to_string(t.count()) + " ms";
 
 } // namespace
 
-CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments, platform::ScaleFactor desktopScale)
+CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments, platform::ScaleFactor desktopScale,
+                                platform::ColorScheme scheme)
 {
     if (moments.empty())
         throw std::invalid_argument("nothing to capture: no moments given");
@@ -42,6 +43,7 @@ CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments, platfo
     auto owned = std::make_unique<platform::HeadlessBackend>(platform::scaling::ToPhysical(RECT{0, 0, 1024, 768}, desktopScale));
     platform::HeadlessBackend& backend = *owned;
     backend.setDesktopScale(desktopScale);
+    backend.setColorScheme(scheme);
     const Milliseconds closeAt = moments.back() + Milliseconds{1};
     backend.setTimeLimit(closeAt + kGraceAfterClose);
     platform::Desktop desktop(std::make_unique<platform::ScalingBackend>(std::move(owned)));

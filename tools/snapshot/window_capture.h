@@ -7,6 +7,7 @@
 
 #include "platform/backends/scale_factor.h"
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/system_colors.h"
 #include "platform/api/types.h"
 
 namespace snapshot {
@@ -36,7 +37,9 @@ struct CaptureResult {
 // another, never at once.
 //
 // `desktopScale` is the scale the desktop reports; the shots are then what
-// the display shows of the scaled window, in its own pixels.
-CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments, platform::ScaleFactor desktopScale = 1);
+// the display shows of the scaled window, in its own pixels. `scheme` is the
+// system colour scheme the desktop's settings ask for.
+CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments, platform::ScaleFactor desktopScale = 1,
+                                platform::ColorScheme scheme = platform::ColorScheme::Classic);
 
 } // namespace snapshot

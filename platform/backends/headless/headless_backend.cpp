@@ -70,6 +70,20 @@ void HeadlessBackend::click(Instant when, SurfaceId surface, POINT windowPoint, 
     post(when, pointerEvent(BackendEvent::Type::ButtonReleased, surface, windowPoint, button, when));
 }
 
+void HeadlessBackend::setColorScheme(ColorScheme scheme)
+{
+    colorScheme_ = scheme;
+    BackendEvent notice;
+    notice.type = BackendEvent::Type::ColorSchemeChanged;
+    notice.time = now_;
+    script_.emplace(now_, Scripted{notice, nullptr});
+}
+
+void HeadlessBackend::move(Instant when, SurfaceId surface, POINT windowPoint)
+{
+    post(when, pointerEvent(BackendEvent::Type::PointerMoved, surface, windowPoint, PointerButton::Left, when));
+}
+
 void HeadlessBackend::drag(Instant when, SurfaceId surface, POINT from, POINT to)
 {
     // The pointer travels over the screen from where `from` is at the press;
@@ -184,6 +198,14 @@ void HeadlessBackend::setIcon(SurfaceId id, std::span<const std::uint32_t> icon)
 {
     if (Surface* s = mutableSurface(id))
         s->info.icon = icon;
+}
+
+void HeadlessBackend::setCursor(SurfaceId id, CursorShape shape)
+{
+    if (Surface* s = mutableSurface(id)) {
+        s->cursor = shape;
+        ++cursorRequests_;
+    }
 }
 
 void HeadlessBackend::requestFocus(SurfaceId id)

@@ -31,6 +31,7 @@ public:
         std::size_t presentCount = 0;
         RECT lastDamage{};
         bool destroyed = false;
+        CursorShape cursor = CursorShape::Arrow;  // the shape last asked for
     };
 
     explicit HeadlessBackend(RECT screen = RECT{0, 0, 1024, 768});
@@ -42,6 +43,8 @@ public:
     void configure(Instant when, SurfaceId surface, const RECT& outer);
     void changeState(Instant when, SurfaceId surface, SurfaceState state);
     void click(Instant when, SurfaceId surface, POINT windowPoint, PointerButton button = PointerButton::Left);
+    // The pointer moves to `windowPoint` of the surface, no button held.
+    void move(Instant when, SurfaceId surface, POINT windowPoint);
     void drag(Instant when, SurfaceId surface, POINT from, POINT to);
     void key(Instant when, SurfaceId surface, UINT virtualKey, unsigned modifiers = 0);
     // The surface's window destroyed from outside, as another client can.
@@ -62,6 +65,9 @@ public:
     void setWindowManager(bool present) { windowManager_ = present; }
     // The scale the desktop's settings ask for; script a change with at().
     void setDesktopScale(ScaleFactor scale) { desktopScale_ = scale; }
+    // The colour scheme the desktop's settings ask for; a change is noticed
+    // at once, as a settings manager's would be.
+    void setColorScheme(ColorScheme scheme);
     // By default the core places windows and owns activation. These make the
     // display act as an EWMH manager would: its states' rectangles and the
     // focus come only as the script's events.
@@ -72,17 +78,24 @@ public:
     // The rectangles the core asked for, in order.
     const std::vector<RECT>& geometryRequests() const { return geometryRequests_; }
 
+    // What the display says of the accessibility bus; script a change with
+    // at() and an AccessibilityBusChanged event.
+    void setAccessibilityBusAddress(std::string address) { accessibilityBus_ = std::move(address); }
+
     const Surface* surface(SurfaceId id) const;
     SurfaceId activeSurface() const { return active_; }
     std::size_t surfaceCount() const { return surfaces_.size(); }
     std::size_t sleepCount() const { return sleeps_; }
     // How often a move or size was handed to the window manager.
     std::size_t moveResizeRequests() const { return moveResizeRequests_; }
+    // How often the core asked for a pointer shape, on any surface.
+    std::size_t cursorRequests() const { return cursorRequests_; }
 
     Instant now() const override { return now_; }
     RECT screenRect() const override { return screen_; }
     RECT workArea() const override { return screen_; }
     ScaleFactor desktopScale() const override { return desktopScale_; }
+    ColorScheme colorScheme() const override { return colorScheme_; }
     SurfaceId createSurface(const SurfaceInfo& info) override;
     void destroySurface(SurfaceId id) override;
     void setTitle(SurfaceId id, const std::string& title) override;
@@ -90,11 +103,14 @@ public:
     void setState(SurfaceId id, SurfaceState state, bool activate) override;
     void setMinimumSize(SurfaceId id, SIZE minimum) override;
     void setIcon(SurfaceId id, std::span<const std::uint32_t> icon) override;
+    void setCursor(SurfaceId id, CursorShape shape) override;
     void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
     bool windowManagerPlacesWindows() const override { return placesWindows_; }
     bool reportsFocus() const override { return reportsFocus_; }
+    bool iconifiesSurfaces() const override { return windowManager_ || placesWindows_; }
     void requestFocus(SurfaceId id) override;
+    std::string accessibilityBusAddress() override { return accessibilityBus_; }
     bool pollEvent(BackendEvent& event) override;
     using Backend::waitUntil;
     // Jumps the virtual clock to the next deadline or scripted event. While
@@ -124,12 +140,15 @@ private:
     bool failNextCreate_ = false;
     bool windowManager_ = false;
     ScaleFactor desktopScale_;
+    ColorScheme colorScheme_ = ColorScheme::Classic;
+    std::string accessibilityBus_;
     bool placesWindows_ = false;
     bool reportsFocus_ = false;
     std::vector<SurfaceId> focusRequests_;
     std::vector<RECT> geometryRequests_;
     std::size_t sleeps_ = 0;
     std::size_t moveResizeRequests_ = 0;
+    std::size_t cursorRequests_ = 0;
 };
 
 } // namespace platform

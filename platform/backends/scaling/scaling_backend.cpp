@@ -66,6 +66,12 @@ RECT ScalingBackend::physicalFor(const Surface* surface, const RECT& logical) co
     return ToPhysical(logical, scale_);
 }
 
+RECT ScalingBackend::displayRect(SurfaceId id, const RECT& outer) const
+{
+    const auto it = surfaces_.find(id);
+    return physicalFor(it == surfaces_.end() ? nullptr : &it->second, outer);
+}
+
 SurfaceId ScalingBackend::createSurface(const SurfaceInfo& info)
 {
     SurfaceInfo physical = info;

@@ -31,6 +31,7 @@ public:
     RECT workArea() const override;
     // What is above sees an unscaled desktop.
     ScaleFactor desktopScale() const override { return 1; }
+    ColorScheme colorScheme() const override { return display_->colorScheme(); }
 
     SurfaceId createSurface(const SurfaceInfo& info) override;
     void destroySurface(SurfaceId id) override;
@@ -39,11 +40,16 @@ public:
     void setState(SurfaceId id, SurfaceState state, bool activate) override;
     void setMinimumSize(SurfaceId id, SIZE minimum) override;
     void setIcon(SurfaceId id, std::span<const std::uint32_t> icon) override;
+    // The display draws the pointer at its own size for the scale.
+    void setCursor(SurfaceId id, CursorShape shape) override { display_->setCursor(id, shape); }
     void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
     bool windowManagerPlacesWindows() const override { return display_->windowManagerPlacesWindows(); }
     bool reportsFocus() const override { return display_->reportsFocus(); }
+    bool iconifiesSurfaces() const override { return display_->iconifiesSurfaces(); }
     void requestFocus(SurfaceId id) override { display_->requestFocus(id); }
+    std::string accessibilityBusAddress() override { return display_->accessibilityBusAddress(); }
+    RECT displayRect(SurfaceId id, const RECT& outer) const override;
     bool pollEvent(BackendEvent& event) override;
     using Backend::waitUntil;
     void waitUntil(std::optional<Instant> deadline, std::span<pollfd> watched) override

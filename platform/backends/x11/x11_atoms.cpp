@@ -39,6 +39,7 @@ constexpr AtomName kAtoms[] = {
     {nullptr, &Atoms::wmScreenSelection, When::BeforeMap},
     {nullptr, &Atoms::xsettingsSelection, When::BeforeMap},
     {"_XSETTINGS_SETTINGS", &Atoms::xsettingsSettings, When::BeforeMap},
+    {"AT_SPI_BUS", &Atoms::atSpiBus, When::BeforeMap},
     {"_NET_STARTUP_ID", &Atoms::netStartupId, When::ForStartup},
     {"_NET_STARTUP_INFO_BEGIN", &Atoms::netStartupInfoBegin, When::ForStartup},
     {"_NET_STARTUP_INFO", &Atoms::netStartupInfo, When::ForStartup},

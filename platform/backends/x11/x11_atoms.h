@@ -56,6 +56,8 @@ struct Atoms {
     xcb_atom_t netActiveWindow = XCB_ATOM_NONE;
     xcb_atom_t netWmStateHidden = XCB_ATOM_NONE;
     xcb_atom_t netWmIcon = XCB_ATOM_NONE;
+    // Where the accessibility bus is, as its launcher notes on the root.
+    xcb_atom_t atSpiBus = XCB_ATOM_NONE;
 };
 
 enum class AtomBatch { BeforeMap, AfterMap };

@@ -149,6 +149,8 @@ bool X11Backend::initialise(std::string& error)
     // round trip of its own.
     managerProbe_.emplace(&ewmh_, screenNumber_, atoms_);
     desktopScale_.ask(connection_, root_, atoms_.xsettingsSelection, atoms_.xsettingsSettings);
+    if (atoms_.atSpiBus != XCB_ATOM_NONE)
+        accessibilityBusRequest_ = xcb_get_property(connection_, 0, root_, atoms_.atSpiBus, XCB_ATOM_STRING, 0, 1024);
     if (const xcb_query_extension_reply_t* sync = xcb_get_extension_data(connection_, &xcb_sync_id);
         sync && sync->present) {
         // The version is asked for once, as the extension wants, before
@@ -161,6 +163,7 @@ bool X11Backend::initialise(std::string& error)
     // The third, only where a settings manager runs.
     desktopScale_.hearOwner();
     desktopScale_.finish();
+    colorScheme_ = x11::ColorSchemeOfTheme(desktopScale_.themeName());
 
     if (xcb_connection_has_error(connection_)) {
         error = "the connection failed while setting up";
@@ -188,6 +191,7 @@ void X11Backend::completeStartup() const
 X11Backend::~X11Backend()
 {
     surfaces_.clear();
+    cursors_.stop();
     presenter_.reset();
     pending_.clear();
     xcb_disconnect(connection_);
@@ -329,6 +333,7 @@ void X11Backend::forget(SurfaceId id)
     if (it == surfaces_.end())
         return;
     windows_.erase(it->second->window());
+    cursorShapes_.erase(id);
     surfaces_.erase(it);
 }
 
@@ -358,8 +363,14 @@ void X11Backend::setIcon(SurfaceId id, std::span<const std::uint32_t> icon)
 
 void X11Backend::setState(SurfaceId id, SurfaceState state, bool activate)
 {
-    if (x11::ManagedSurface* surface = find(id); surface && !connectionLost())
-        surface->setState(state, activate);
+    x11::ManagedSurface* surface = find(id);
+    if (!surface || connectionLost())
+        return;
+    surface->setState(state, activate);
+    // A surface starts with the arrow, given once it is shown: loading the
+    // theme costs round trips that the map need not wait for.
+    if (state != SurfaceState::Hidden && !cursorShapes_[id])
+        setCursor(id, CursorShape::Arrow);
 }
 
 void X11Backend::requestFocus(SurfaceId id)
@@ -392,10 +403,52 @@ void X11Backend::readAllEvents()
         pending_.emplace_back(event);
 }
 
+void X11Backend::setCursor(SurfaceId id, CursorShape shape)
+{
+    x11::ManagedSurface* surface = find(id);
+    if (!surface || connectionLost())
+        return;
+    std::optional<CursorShape>& shown = cursorShapes_[id];
+    if (shown == shape)
+        return;
+    shown = shape;
+    // The theme is loaded at the first shape asked, not before the map:
+    // loading it reads the resources and asks the server for its cursors.
+    if (!cursorsStarted_) {
+        cursors_.start(connection_, screen_, desktopScale_.scale());
+        cursorsStarted_ = true;
+    }
+    cursors_.apply(surface->window(), shape);
+}
+
+std::string X11Backend::accessibilityBusAddress()
+{
+    if (atoms_.atSpiBus == XCB_ATOM_NONE)
+        return {};
+    // The start-up request's answer the first time, a new request after.
+    const xcb_get_property_cookie_t cookie =
+        accessibilityBusRequest_ ? *accessibilityBusRequest_
+                                 : xcb_get_property(connection_, 0, root_, atoms_.atSpiBus, XCB_ATOM_STRING, 0, 1024);
+    accessibilityBusRequest_.reset();
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, cookie, nullptr);
+    std::string address;
+    if (reply && reply->format == 8 && reply->type == XCB_ATOM_STRING)
+        address.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                       static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    return address;
+}
+
 bool X11Backend::pollEvent(BackendEvent& event)
 {
     if (lossReported_)
         return false;
+    if (std::exchange(colorSchemeNoticeDue_, false)) {
+        event = BackendEvent{};
+        event.type = BackendEvent::Type::ColorSchemeChanged;
+        event.time = now();
+        return true;
+    }
     // The socket is read only when the last wait found it readable: what
     // comes after that makes the next wait return at once.
     if (std::exchange(socketReadable_, false))
@@ -406,6 +459,15 @@ bool X11Backend::pollEvent(BackendEvent& event)
         EventPointer raw = std::move(pending_.front());
         pending_.pop_front();
         desktopScale_.notice(*raw);
+        if (const ColorScheme scheme = x11::ColorSchemeOfTheme(desktopScale_.themeName()); scheme != colorScheme_) {
+            colorScheme_ = scheme;
+            colorSchemeNoticeDue_ = true;
+        }
+        // Both are asked: each reloads the theme if the event changed what it follows.
+        if (cursorsStarted_ && (cursors_.notice(*raw, root_) | cursors_.setScale(desktopScale_.scale())))
+            for (const auto& [id, shape] : cursorShapes_)
+                if (const x11::ManagedSurface* surface = find(id); surface && shape)
+                    cursors_.apply(surface->window(), *shape);
         // Compression needs to see what follows, which may still be unread.
         if (pending_.empty() && MayBeSuperseded(*raw))
             readAllEvents();
@@ -453,6 +515,11 @@ std::optional<BackendEvent> X11Backend::take(const x11::Notice& notice)
     } else if (std::holds_alternative<x11::notice::WorkAreaMayHaveChanged>(notice.what)) {
         if (manager().present)
             windowManager_.workArea = x11::ReadWorkArea(&ewmh_, screenNumber_);
+    } else if (std::holds_alternative<x11::notice::AccessibilityBusChanged>(notice.what)) {
+        BackendEvent event;
+        event.type = BackendEvent::Type::AccessibilityBusChanged;
+        event.time = now();
+        return event;
     } else if (const auto* mapping = std::get_if<x11::notice::KeyboardMappingChanged>(&notice.what)) {
         keyboard_.changed(mapping->event);
     } else if (const auto* failed = std::get_if<x11::notice::RequestFailed>(&notice.what)) {

@@ -20,8 +20,10 @@
 
 #include "platform/backends/backend.h"
 #include "platform/backends/x11/x11_atoms.h"
+#include "platform/backends/x11/x11_cursor.h"
 #include "platform/backends/x11/x11_deadline_timer.h"
 #include "platform/backends/x11/x11_desktop_scale.h"
+#include "platform/backends/x11/x11_high_contrast.h"
 #include "platform/backends/x11/x11_keyboard_mapping.h"
 #include "platform/backends/x11/x11_managed_surface.h"
 #include "platform/backends/x11/x11_notices.h"
@@ -50,6 +52,8 @@ public:
     RECT screenRect() const override;
     RECT workArea() const override;
     ScaleFactor desktopScale() const override { return desktopScale_.scale(); }
+    ColorScheme colorScheme() const override { return colorScheme_; }
+    std::string accessibilityBusAddress() override;
 
     SurfaceId createSurface(const SurfaceInfo& info) override;
     void destroySurface(SurfaceId id) override;
@@ -58,10 +62,12 @@ public:
     void setState(SurfaceId id, SurfaceState state, bool activate) override;
     void setMinimumSize(SurfaceId id, SIZE minimum) override;
     void setIcon(SurfaceId id, std::span<const std::uint32_t> icon) override;
+    void setCursor(SurfaceId id, CursorShape shape) override;
     void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
     bool windowManagerPlacesWindows() const override { return manager().ewmh; }
     bool reportsFocus() const override { return true; }
+    bool iconifiesSurfaces() const override { return manager().present; }
     void requestFocus(SurfaceId id) override;
 
     bool pollEvent(BackendEvent& event) override;
@@ -143,6 +149,16 @@ private:
     bool hasSync_ = false;  // the server has the SYNC extension
     x11::KeyboardMapping keyboard_;
     x11::StartupNotification startup_;
+    x11::CursorTheme cursors_;
+    bool cursorsStarted_ = false;
+    // The shape each surface was last given; none before the first.
+    std::unordered_map<SurfaceId, std::optional<CursorShape>> cursorShapes_;
+    // The scheme the settings' theme asks for, and a change not yet told.
+    ColorScheme colorScheme_ = ColorScheme::Classic;
+    bool colorSchemeNoticeDue_ = false;
+    // The root's AT_SPI_BUS, asked for with the start-up requests and read
+    // when first wanted; later reads ask again.
+    std::optional<xcb_get_property_cookie_t> accessibilityBusRequest_;
     RECT screenRect_{};
     std::unique_ptr<x11::Presenter> presenter_;
     bool sharedMemoryAllowed_ = true;

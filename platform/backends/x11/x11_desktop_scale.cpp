@@ -11,6 +11,7 @@
 
 #include "platform/api/program_name.h"
 #include "platform/backends/backend.h"
+#include "platform/backends/x11/x11_xsettings.h"
 #include "platform/text/quoted_value.h"
 
 namespace platform::x11 {
@@ -24,65 +25,13 @@ constexpr double kBaseDpi = 96.0;
 
 constexpr std::string_view kScaleName = "Gdk/WindowScalingFactor";
 constexpr std::string_view kDpiName = "Xft.dpi";
+constexpr std::string_view kThemeName = "Net/ThemeName";
 
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
 };
 template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
-
-// Reads the XSETTINGS wire format in the byte order it declares; every read
-// checks the bounds, and one that fails spoils the whole.
-class SettingsReader {
-public:
-    explicit SettingsReader(std::span<const std::uint8_t> bytes)
-        : bytes_(bytes)
-    {
-    }
-
-    bool ok() const { return ok_; }
-    void setBigEndian(bool big) { big_ = big; }
-    std::size_t left() const { return ok_ ? bytes_.size() - at_ : 0; }
-
-    std::uint32_t number(std::size_t size)
-    {
-        if (!take(size))
-            return 0;
-        std::uint32_t value = 0;
-        for (std::size_t i = 0; i < size; ++i) {
-            const std::uint8_t byte = bytes_[at_ - size + (big_ ? i : size - 1 - i)];
-            value = (value << 8) | byte;
-        }
-        return value;
-    }
-
-    std::string_view text(std::size_t size)
-    {
-        if (!take(size))
-            return {};
-        return std::string_view(reinterpret_cast<const char*>(bytes_.data() + at_ - size), size);
-    }
-
-    void skip(std::size_t size) { take(size); }
-    // Strings are padded to a multiple of four bytes.
-    void pad(std::size_t size) { take((4 - size % 4) % 4); }
-
-private:
-    bool take(std::size_t size)
-    {
-        if (!ok_ || bytes_.size() - at_ < size) {
-            ok_ = false;
-            return false;
-        }
-        at_ += size;
-        return true;
-    }
-
-    std::span<const std::uint8_t> bytes_;
-    std::size_t at_ = 0;
-    bool big_ = false;
-    bool ok_ = true;
-};
 
 ScaleSetting Malformed(std::string text) { return ScaleSetting{ScaleSetting::Kind::Malformed, 0, std::move(text)}; }
 
@@ -125,53 +74,40 @@ void Warn(const std::string& line)
     std::fflush(stderr);
 }
 
+ScaleSetting ScaleOf(const std::optional<XSettings>& settings)
+{
+    if (!settings)
+        return Malformed("the settings data");
+    const auto found = settings->find(kScaleName);
+    if (found == settings->end())
+        return ScaleSetting{};
+    const XSetting& setting = found->second;
+    switch (setting.type) {
+    case XSetting::Type::Integer:
+        return ScaleSetting{ScaleSetting::Kind::Number, static_cast<double>(setting.integer), {}};
+    case XSetting::Type::String:
+        return Malformed(QuotedValue(setting.text));
+    case XSetting::Type::Color:
+        break;
+    }
+    return Malformed("a colour");
+}
+
+// Net/ThemeName, or nothing where it is missing or no string.
+std::string ThemeNameOf(const std::optional<XSettings>& settings)
+{
+    if (!settings)
+        return {};
+    const auto found = settings->find(kThemeName);
+    return found != settings->end() && found->second.type == XSetting::Type::String ? found->second.text
+                                                                                     : std::string();
+}
+
 } // namespace
 
 ScaleSetting ReadXSettingsScale(std::span<const std::uint8_t> property)
 {
-    SettingsReader in(property);
-    const std::uint32_t order = in.number(1);
-    if (!in.ok() || order > 1)
-        return Malformed("the settings data");
-    in.setBigEndian(order == 1);
-    in.skip(3);
-    in.number(4);  // serial
-    const std::uint32_t count = in.number(4);
-    ScaleSetting found;
-    for (std::uint32_t i = 0; i < count && in.ok(); ++i) {
-        const std::uint32_t type = in.number(1);
-        in.skip(1);
-        const std::uint32_t nameLength = in.number(2);
-        const std::string_view name = in.text(nameLength);
-        in.pad(nameLength);
-        in.number(4);  // last change serial
-        switch (type) {
-        case 0: {  // integer
-            const auto value = static_cast<std::int32_t>(in.number(4));
-            if (in.ok() && name == kScaleName && found.kind == ScaleSetting::Kind::Absent)
-                found = ScaleSetting{ScaleSetting::Kind::Number, static_cast<double>(value), {}};
-            break;
-        }
-        case 1: {  // string
-            const std::uint32_t length = in.number(4);
-            const std::string_view value = in.text(length);
-            in.pad(length);
-            if (in.ok() && name == kScaleName && found.kind == ScaleSetting::Kind::Absent)
-                found = Malformed(QuotedValue(value));
-            break;
-        }
-        case 2:  // colour: four 16-bit channels
-            in.skip(8);
-            if (in.ok() && name == kScaleName && found.kind == ScaleSetting::Kind::Absent)
-                found = Malformed("a colour");
-            break;
-        default:
-            return Malformed("the settings data");
-        }
-    }
-    if (!in.ok())
-        return Malformed("the settings data");
-    return found;
+    return ScaleOf(DecodeXSettings(property));
 }
 
 ScaleSetting ReadXftDpi(std::string_view resources)
@@ -270,6 +206,7 @@ bool DesktopScaleWatcher::hearOwner()
 void DesktopScaleWatcher::finish()
 {
     ScaleSetting factor;
+    themeName_.clear();
     if (std::exchange(settingsAsked_, false)) {
         // Watched from now on, adding to what this client already selects
         // there: another client may name the root or one of our own windows
@@ -291,7 +228,9 @@ void DesktopScaleWatcher::finish()
         if (reply && reply->type == settings_ && reply->format == 8) {
             const auto* bytes = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
             const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
-            factor = ReadXSettingsScale(std::span<const std::uint8_t>(bytes, length));
+            const std::optional<XSettings> settings = DecodeXSettings(std::span<const std::uint8_t>(bytes, length));
+            factor = ScaleOf(settings);
+            themeName_ = ThemeNameOf(settings);
         }
     }
 

@@ -62,6 +62,9 @@ public:
     void setManagerAtom(xcb_atom_t manager) { manager_ = manager; }
 
     ScaleFactor scale() const { return scale_.factor; }
+    // The settings manager's Net/ThemeName, empty without one; read with
+    // the scale, from the same settings.
+    const std::string& themeName() const { return themeName_; }
     // Reads the settings again if `event` concerns them.
     void notice(const xcb_generic_event_t& event);
 
@@ -82,6 +85,7 @@ private:
     xcb_get_property_cookie_t ownerSettings_{};
     bool settingsAsked_ = false;
     DesktopScale scale_;
+    std::string themeName_;
     std::string lastWarning_;  // each warning is printed once, not at every change
 };
 

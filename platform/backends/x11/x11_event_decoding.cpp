@@ -106,6 +106,8 @@ Notice DecodeProperty(const xcb_generic_event_t* raw, const DisplaySnapshot& dis
     if (property.atom == XCB_ATOM_NONE)
         return Nothing();
     if (property.window == display.root) {
+        if (property.atom == atoms.atSpiBus)
+            return For(kNoSurface, notice::AccessibilityBusChanged{});
         if (property.atom == atoms.netSupportingWmCheck || property.atom == atoms.netSupported)
             return For(kNoSurface, notice::ManagerMayHaveChanged{});
         if (property.atom == atoms.netWorkarea || property.atom == atoms.netCurrentDesktop)

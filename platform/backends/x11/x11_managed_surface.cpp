@@ -264,15 +264,15 @@ std::uint32_t ManagedSurface::show(SurfaceState state, bool wantActivate)
     if (withdrawn_ && !std::exchange(display_.managerFresh_, false))
         display_.recheckManager();
     if (!display_.windowManager_.present) {
-        // Without a manager the core keeps a minimised window off the
-        // screen, and sizes a maximised one to the work area itself.
+        // Without a manager nothing could bring an unmapped window back:
+        // a minimised one stays mapped, and the core places it as an
+        // iconic bar and a maximised one over the work area itself. A
+        // manager that starts later finds the window's hints as it is.
         if (withdrawn_)
-            WriteWmHints(connection(), window_, minimized);
+            WriteWmHints(connection(), window_, false);
         withdrawn_ = false;
-        if (minimized)
-            return xcb_unmap_window(connection(), window_).sequence;
         const xcb_void_cookie_t request = xcb_map_window(connection(), window_);
-        if (wantActivate)
+        if (wantActivate && !minimized)
             requestFocusNow();
         return request.sequence;
     }
@@ -536,9 +536,13 @@ std::optional<BackendEvent> ManagedSurface::geometryAnswer(std::uint32_t sequenc
 
 std::optional<BackendEvent> ManagedSurface::stateAnswer(std::uint32_t sequence)
 {
+    const Manager manager = display_.managerKind();
+    // Without a manager the server maps the window within the request
+    // itself (a minimised window's iconic bar too): that notice is no news.
+    if (manager == Manager::None && tracking_.stateRequest == sequence)
+        return std::nullopt;
     if (PredatesRequest(tracking_.stateRequest, sequence))
         return std::nullopt;
-    const Manager manager = display_.managerKind();
     const WindowFacts facts =
         manager != Manager::None ? ReadWindowFacts(display_.ewmh(), display_.atoms(), window_) : WindowFacts{};
     const Instant now = display_.now();

@@ -93,6 +93,8 @@ struct ScreenResized {
 // A manager may have come or gone, or changed what it supports.
 struct ManagerMayHaveChanged {};
 struct WorkAreaMayHaveChanged {};
+// The root's note of where the accessibility bus is changed.
+struct AccessibilityBusChanged {};
 struct KeyboardMappingChanged {
     xcb_mapping_notify_event_t event{};
 };
@@ -109,7 +111,7 @@ using NoticeKind =
     std::variant<std::monostate, notice::Exposed, notice::Configured, notice::Reparented, notice::Mapped,
                  notice::StateProperty, notice::Destroyed, notice::CloseRequested, notice::Ping,
                  notice::SyncRequest, notice::Focus, notice::Crossing, notice::Button, notice::Motion, notice::Key,
-                 notice::ScreenResized, notice::ManagerMayHaveChanged, notice::WorkAreaMayHaveChanged,
+                 notice::ScreenResized, notice::ManagerMayHaveChanged, notice::WorkAreaMayHaveChanged, notice::AccessibilityBusChanged,
                  notice::KeyboardMappingChanged, notice::RequestFailed>;
 
 struct Notice {

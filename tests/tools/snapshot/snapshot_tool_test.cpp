@@ -143,6 +143,41 @@ TEST_F(SnapshotTool, DesktopShowsTheWindowAtItsScreenPosition)
     }
 }
 
+// The frame in a high-contrast scheme, the program's own drawing not.
+TEST_F(SnapshotTool, HighContrastRecoloursTheFrameAndNotTheGreeting)
+{
+    struct Case {
+        const char* scheme;
+        std::uint32_t caption;  // the active caption, beside the buttons
+        std::uint32_t face;     // the face-coloured line under the caption
+    };
+    const Case cases[] = {
+        {"black", 0x800080, 0x000000},
+        {"white", 0x000000, 0xFFFFFF},
+    };
+    ASSERT_EQ(RunTool({"--at", "750", "--out", outFile("png")}).status, 0);
+    const ReadPng classic = ReadPngFile(out);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        ASSERT_EQ(RunTool({"--at", "750", "--high-contrast", c.scheme, "--out", outFile("png")}).status, 0);
+        const ReadPng png = ReadPngFile(out);
+        EXPECT_EQ(png.rgb(52, 13), c.caption);
+        EXPECT_EQ(png.rgb(30, 22), c.face);
+        // The greeting is the same black text in white cells.
+        EXPECT_EQ(png.rgb(kClient.left, kClient.top), 0xFFFFFFu);
+        int glyphPixels = 0;
+        for (int y = kClient.top; y < kClient.bottom; ++y) {
+            for (int x = kClient.left; x < kClient.right; ++x) {
+                if (classic.rgb(x, y) != 0x000000)
+                    continue;
+                ++glyphPixels;
+                ASSERT_EQ(png.rgb(x, y), 0x000000u) << x << "," << y;
+            }
+        }
+        EXPECT_GT(glyphPixels, 50);
+    }
+}
+
 TEST_F(SnapshotTool, CycleIsALoopingGifOfBlankThenGreeting)
 {
     ASSERT_EQ(RunTool({"--cycle", "--scale", "2", "--out", outFile("gif")}).status, 0);
@@ -260,6 +295,8 @@ TEST_F(SnapshotTool, UsageErrorsExitWithStatus2AndSayWhy)
         {{"--at", "750", "--dpi-scale", "0.75", "--out", file}, "from 1 to 8"},
         {{"--at", "750", "--dpi-scale", "8.25", "--out", file}, "from 1 to 8"},
         {{"--at", "750", "--dpi-scale", "1.5x", "--out", file}, "not \"1.5x\""},
+        {{"--at", "750", "--high-contrast", "grey", "--out", file}, "--high-contrast is black or white, not \"grey\""},
+        {{"--icon", "48", "--high-contrast", "black", "--out", file}, "--icon takes no --high-contrast"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(c.args);

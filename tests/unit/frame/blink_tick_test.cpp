@@ -14,6 +14,7 @@
 #include "platform/api/message_api.h"
 #include "chrome_probe.h"
 #include "platform/api/rect.h"
+#include "platform/core/frame_layout.h"
 
 using namespace testing_support;
 using platform::Bitmap;
@@ -151,6 +152,33 @@ TEST_F(BlinkTest, MinimiseAndRestoreKeepThePhase)
 
     EXPECT_TRUE(SamePixels(ClientOf(shots[501]), kGreeting));
     EXPECT_TRUE(SamePixels(ClientOf(shots[1201]), kBlank));  // restoring erased it
+    EXPECT_TRUE(SamePixels(ClientOf(shots[1501]), kGreeting));
+    EXPECT_TRUE(SamePixels(ClientOf(shots[2001]), kBlank));
+}
+
+TEST_F(BlinkTest, FromTheIconicBarItComesBackToItsPlaceInPhase)
+{
+    // No window manager: the minimise button leaves a bar at the bottom-left
+    // of the 1024 x 768 screen, whose restore button brings the window back.
+    auto centre = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    using platform::FrameState;
+    const platform::FrameLayout normal =
+        platform::ComputeFrameLayout(SIZE{75, 75}, WS_OVERLAPPEDWINDOW, WS_EX_CLIENTEDGE, FrameState::Normal);
+    const platform::FrameLayout bar =
+        platform::ComputeFrameLayout(SIZE{160, 26}, WS_OVERLAPPEDWINDOW, WS_EX_CLIENTEDGE, FrameState::Minimized);
+    session.backend().click(ms(700), kMainSurface, centre(platform::CaptionButtonRect(normal, HTMINBUTTON)));
+    session.backend().click(ms(1200), kMainSurface, centre(platform::CaptionButtonRect(bar, HTMINBUTTON)));
+    RECT minimised{}, restored{};
+    auto& backend = session.backend();
+    backend.at(ms(1001), [&] { minimised = backend.surface(kMainSurface)->outer; });
+    backend.at(ms(1300), [&] { restored = backend.surface(kMainSurface)->outer; });
+    for (long long t : {501, 1501, 2001})
+        snapshotAt(t);
+    ASSERT_EQ(run(2100), 0);
+
+    EXPECT_EQ(minimised, (RECT{0, 768 - 26, 160, 768}));
+    EXPECT_EQ(restored, (RECT{25, 25, 100, 100}));
+    EXPECT_TRUE(SamePixels(ClientOf(shots[501]), kGreeting));
     EXPECT_TRUE(SamePixels(ClientOf(shots[1501]), kGreeting));
     EXPECT_TRUE(SamePixels(ClientOf(shots[2001]), kBlank));
 }

@@ -133,8 +133,10 @@ TEST_F(DeviceContextTest, ADCOfAMinimisedOrDestroyedWindowDrawsNothing)
     HDC dc = GetDC(hwnd);
     ASSERT_NE(dc, nullptr);
     EXPECT_TRUE(TextOutA(dc, 0, 0, "Hello World", 11));
-    for (int y = 0; y < 75; ++y)
-        for (int x = 0; x < 75; ++x)
+    // Without a manager the window is an iconic bar now: its title bar is
+    // all there is, and a client DC has nothing to draw on.
+    for (int y = 0; y < window->pixels().height(); ++y)
+        for (int x = 0; x < window->pixels().width(); ++x)
             ASSERT_EQ(window->pixels().at(x, y), kSentinel);
     DestroyWindow(hwnd);
     EXPECT_FALSE(TextOutA(dc, 0, 0, "x", 1));

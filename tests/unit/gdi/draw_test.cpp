@@ -11,6 +11,8 @@
 namespace platform {
 namespace {
 
+Pixel ClassicPixel(int index) { return SchemePixel(ColorScheme::Classic, index); }
+
 constexpr Pixel kSentinel = 0x123456;
 
 // Counts pixels outside `allowed` that are no longer the sentinel.
@@ -73,15 +75,15 @@ TEST_P(EdgeColours, DrawsItsRingsAndReturnsTheInside)
     const EdgeCase& c = GetParam();
     Bitmap b(12, 10, kSentinel);
     const RECT rect{1, 1, 11, 9};
-    const RECT inside = DrawEdge(b, rect, c.edge, b.bounds());
-    EXPECT_EQ(b.at(1, 1), SysPixel(c.outerTopLeft));
-    EXPECT_EQ(b.at(10, 8), SysPixel(c.outerBottomRight));
-    EXPECT_EQ(b.at(10, 1), SysPixel(c.outerBottomRight));
+    const RECT inside = DrawEdge(b, rect, c.edge, ColorScheme::Classic, b.bounds());
+    EXPECT_EQ(b.at(1, 1), ClassicPixel(c.outerTopLeft));
+    EXPECT_EQ(b.at(10, 8), ClassicPixel(c.outerBottomRight));
+    EXPECT_EQ(b.at(10, 1), ClassicPixel(c.outerBottomRight));
     if (c.innerTopLeft < 0) {
         EXPECT_EQ(inside, (RECT{2, 2, 10, 8}));
     } else {
-        EXPECT_EQ(b.at(2, 2), SysPixel(c.innerTopLeft));
-        EXPECT_EQ(b.at(9, 7), SysPixel(c.innerBottomRight));
+        EXPECT_EQ(b.at(2, 2), ClassicPixel(c.innerTopLeft));
+        EXPECT_EQ(b.at(9, 7), ClassicPixel(c.innerBottomRight));
         EXPECT_EQ(inside, (RECT{3, 3, 9, 7}));
     }
     // Nothing inside the rings and nothing outside the rectangle is touched.
@@ -108,10 +110,10 @@ TEST(DrawEdge, ClipKeepsExactlyTheClippedPart)
 {
     const RECT rect{2, 2, 18, 14};
     Bitmap whole(20, 16, kSentinel);
-    DrawEdge(whole, rect, Edge::Sunken, whole.bounds());
+    DrawEdge(whole, rect, Edge::Sunken, ColorScheme::Classic, whole.bounds());
     for (RECT clip : {RECT{0, 0, 9, 16}, RECT{5, 5, 20, 7}, RECT{17, 13, 30, 30}, RECT{-5, -5, 3, 3}}) {
         Bitmap clipped(20, 16, kSentinel);
-        DrawEdge(clipped, rect, Edge::Sunken, clip);
+        DrawEdge(clipped, rect, Edge::Sunken, ColorScheme::Classic, clip);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 20; ++x)
                 ASSERT_EQ(clipped.at(x, y), Contains(clip, POINT{x, y}) ? whole.at(x, y) : kSentinel)
@@ -122,29 +124,29 @@ TEST(DrawEdge, ClipKeepsExactlyTheClippedPart)
 TEST(DrawEdge, RectangleHangingOffTheBitmapIsDrawnWhereItShows)
 {
     Bitmap b(8, 8, kSentinel);
-    DrawEdge(b, RECT{-3, -3, 5, 5}, Edge::Raised, RECT{-100, -100, 100, 100});
-    EXPECT_EQ(b.at(4, 0), SysPixel(COLOR_3DDKSHADOW));  // right side, outer ring
-    EXPECT_EQ(b.at(3, 0), SysPixel(COLOR_BTNSHADOW));   // right side, inner ring
-    EXPECT_EQ(b.at(0, 4), SysPixel(COLOR_3DDKSHADOW));
+    DrawEdge(b, RECT{-3, -3, 5, 5}, Edge::Raised, ColorScheme::Classic, RECT{-100, -100, 100, 100});
+    EXPECT_EQ(b.at(4, 0), ClassicPixel(COLOR_3DDKSHADOW));  // right side, outer ring
+    EXPECT_EQ(b.at(3, 0), ClassicPixel(COLOR_BTNSHADOW));   // right side, inner ring
+    EXPECT_EQ(b.at(0, 4), ClassicPixel(COLOR_3DDKSHADOW));
     EXPECT_EQ(WrittenOutside(b, RECT{0, 0, 5, 5}), 0);
 }
 
 TEST(DrawPushButton, FillsTheFaceAndShiftsContentWhenPressed)
 {
     Bitmap b(16, 14, kSentinel);
-    const RECT up = DrawPushButton(b, b.bounds(), ButtonState::Normal, b.bounds());
+    const RECT up = DrawPushButton(b, b.bounds(), ButtonState::Normal, ColorScheme::Classic, b.bounds());
     EXPECT_EQ(up, (RECT{2, 2, 14, 12}));
-    EXPECT_EQ(b.at(7, 7), SysPixel(COLOR_BTNFACE));
-    EXPECT_EQ(b.at(0, 0), SysPixel(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(b.at(7, 7), ClassicPixel(COLOR_BTNFACE));
+    EXPECT_EQ(b.at(0, 0), ClassicPixel(COLOR_BTNHIGHLIGHT));
 
-    const RECT down = DrawPushButton(b, b.bounds(), ButtonState::Pressed, b.bounds());
+    const RECT down = DrawPushButton(b, b.bounds(), ButtonState::Pressed, ColorScheme::Classic, b.bounds());
     EXPECT_EQ(down, (RECT{3, 3, 15, 13}));
-    EXPECT_EQ(b.at(0, 0), SysPixel(COLOR_3DDKSHADOW));
+    EXPECT_EQ(b.at(0, 0), ClassicPixel(COLOR_3DDKSHADOW));
 
-    const RECT def = DrawPushButton(b, b.bounds(), ButtonState::Default, b.bounds());
+    const RECT def = DrawPushButton(b, b.bounds(), ButtonState::Default, ColorScheme::Classic, b.bounds());
     EXPECT_EQ(def, (RECT{3, 3, 13, 11}));
-    EXPECT_EQ(b.at(15, 0), SysPixel(COLOR_WINDOWFRAME));
-    EXPECT_EQ(b.at(1, 1), SysPixel(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(b.at(15, 0), ClassicPixel(COLOR_WINDOWFRAME));
+    EXPECT_EQ(b.at(1, 1), ClassicPixel(COLOR_BTNHIGHLIGHT));
 }
 
 TEST(MonoImage, RowsOfTextBecomePixelsPaddedToTheWidestRow)

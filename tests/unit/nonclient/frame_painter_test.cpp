@@ -10,7 +10,7 @@
 #include "platform/gfx/icons.h"
 #include "platform/api/messages.h"
 #include "platform/api/rect.h"
-#include "platform/gfx/system_colors.h"
+#include "platform/core/desktop_colors.h"
 #include "platform/api/window_styles.h"
 
 namespace platform {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "headless_session.h"
 #include "test_window.h"
 #include "platform/core/desktop.h"
 #include "platform/api/message_api.h"
+#include "platform/api/message_box_api.h"
 #include "chrome_probe.h"
 #include "platform/core/frame_layout.h"
 #include "platform/api/rect.h"
@@ -39,7 +41,7 @@ protected:
 
     // Opens a box at 10 ms, runs `whileOpen` at 100 ms, and returns what
     // MessageBoxA returned and when.
-    int showBox(std::function<void(const platform::MessageBoxInfo&)> whileOpen)
+    int showBox(std::function<void(const platform::MessageBoxDescription&)> whileOpen)
     {
         int result = -1;
         session.backend().at(ms(100), [&] {
@@ -60,11 +62,14 @@ protected:
     }
 
     // The OK button's centre, in the box's window coordinates.
-    POINT okButton(HWND box)
+    static POINT okButton(HWND box)
     {
-        platform::Window* w = session.desktop().find(box);
-        RECT client = (w)->clientRectInWindow();
-        return POINT{client.left + platform::Width(client) / 2, client.bottom - 12 - 11};
+        const std::optional<platform::MessageBoxDescription> described = platform::DescribeMessageBox(box);
+        EXPECT_TRUE(described && described->buttons.size() == 1);
+        if (!described || described->buttons.empty())
+            return POINT{-1, -1};
+        const RECT& ok = described->buttons[0].rect;
+        return POINT{ok.left + platform::Width(ok) / 2, ok.top + platform::Height(ok) / 2};
     }
 
     HeadlessSession session;
@@ -77,7 +82,7 @@ class MessageBoxDismissal : public MessageBoxTest, public ::testing::WithParamIn
 TEST_P(MessageBoxDismissal, EachWayEndsTheBoxAtOnce)
 {
     const int way = GetParam();
-    const int result = showBox([&](const platform::MessageBoxInfo& box) {
+    const int result = showBox([&](const platform::MessageBoxDescription& box) {
         switch (way) {
         case 0:
             session.backend().key(ms(200), 2, VK_RETURN);
@@ -115,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, MessageBoxDismissal, ::testing::Range(0, 6), WayN
 
 TEST_F(MessageBoxTest, AClickBesideTheButtonAndOtherKeysDoNothing)
 {
-    showBox([&](const platform::MessageBoxInfo& box) {
+    showBox([&](const platform::MessageBoxDescription& box) {
         POINT ok = okButton(box.window);
         session.backend().click(ms(200), 2, POINT{ok.x - 60, ok.y});
         session.backend().key(ms(250), 2, 'A');
@@ -132,7 +137,7 @@ TEST_F(MessageBoxTest, ItIsModalOverItsOwnerAndTheThreadKeepsRunning)
     HWND active = nullptr;
     RECT boxRect{};
     std::string caption, text;
-    showBox([&](const platform::MessageBoxInfo& box) {
+    showBox([&](const platform::MessageBoxDescription& box) {
         ownerEnabled = IsWindowEnabled(owner);
         active = GetActiveWindow();
         GetWindowRect(box.window, &boxRect);

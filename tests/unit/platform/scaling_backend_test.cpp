@@ -286,6 +286,7 @@ public:
     RECT screenRect() const override { return inner_.screenRect(); }
     RECT workArea() const override { return inner_.workArea(); }
     ScaleFactor desktopScale() const override { return inner_.desktopScale(); }
+    platform::ColorScheme colorScheme() const override { return inner_.colorScheme(); }
     SurfaceId createSurface(const SurfaceInfo& info) override { return inner_.createSurface(info); }
     void destroySurface(SurfaceId id) override { inner_.destroySurface(id); }
     void setTitle(SurfaceId id, const std::string& title) override { inner_.setTitle(id, title); }
@@ -293,6 +294,7 @@ public:
     void setState(SurfaceId id, SurfaceState state, bool activate) override { inner_.setState(id, state, activate); }
     void setMinimumSize(SurfaceId id, SIZE minimum) override { inner_.setMinimumSize(id, minimum); }
     void setIcon(SurfaceId id, std::span<const std::uint32_t> icon) override { inner_.setIcon(id, icon); }
+    void setCursor(SurfaceId id, platform::CursorShape shape) override { inner_.setCursor(id, shape); }
     void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override
     {
         presented = &pixels;
@@ -300,6 +302,7 @@ public:
     }
     bool windowManagerPlacesWindows() const override { return inner_.windowManagerPlacesWindows(); }
     bool reportsFocus() const override { return inner_.reportsFocus(); }
+    bool iconifiesSurfaces() const override { return inner_.iconifiesSurfaces(); }
     void requestFocus(SurfaceId id) override { inner_.requestFocus(id); }
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT at, PointerButton button) override
     {

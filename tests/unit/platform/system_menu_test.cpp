@@ -15,7 +15,7 @@
 #include "platform/api/message_api.h"
 #include "platform/api/messages.h"
 #include "platform/api/rect.h"
-#include "platform/gfx/system_colors.h"
+#include "platform/core/desktop_colors.h"
 #include "chrome_probe.h"
 #include "platform/chrome/system_menu.h"
 #include "platform/api/window_api.h"

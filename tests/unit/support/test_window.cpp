@@ -17,6 +17,7 @@ HWND CreateTestWindow(const TestWindowSpec& want)
     wc.lpfnWndProc = want.proc;
     wc.lpszClassName = want.className;
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     RegisterClassA(&wc);  // a second test registering the same class keeps the first
     return CreateWindowExA(want.exStyle, want.className, "Kelvaro", want.style, want.rect.left, want.rect.top,
                            want.rect.right - want.rect.left, want.rect.bottom - want.rect.top, nullptr, nullptr,

@@ -1,5 +1,6 @@
 // A top-level window of a class of the test's own, like the program's frame:
-// registered with `proc`, the window background and the redraw styles.
+// registered with `proc`, the window background, the arrow cursor and the
+// redraw styles.
 #pragma once
 
 #include "platform/api/types.h"

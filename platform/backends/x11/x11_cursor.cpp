@@ -1,0 +1,228 @@
+#include "platform/backends/x11/x11_cursor.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include <unistd.h>
+
+#include <xcb/xcb_cursor.h>
+
+namespace platform::x11 {
+
+namespace {
+
+constexpr const char* kArrow[] = {"default", "left_ptr"};
+constexpr const char* kWait[] = {"wait", "watch"};
+constexpr const char* kSizeNS[] = {"ns-resize", "size_ver", "sb_v_double_arrow", "v_double_arrow", "double_arrow"};
+constexpr const char* kSizeWE[] = {"ew-resize", "size_hor", "sb_h_double_arrow", "h_double_arrow"};
+// "\" and "/": the older names call them the forward and backward diagonals.
+constexpr const char* kSizeNWSE[] = {"nwse-resize", "size_fdiag", "bd_double_arrow", "top_left_corner"};
+constexpr const char* kSizeNESW[] = {"nesw-resize", "size_bdiag", "fd_double_arrow", "top_right_corner"};
+constexpr const char* kSizeAll[] = {"move", "all-scroll", "size_all", "fleur"};
+
+// libXcursor's search path, where XCURSOR_PATH does not name one.
+constexpr std::string_view kDefaultPath =
+    "~/.local/share/icons:~/.icons:/usr/share/icons:/usr/share/pixmaps:/usr/X11R6/lib/X11/icons";
+
+std::string_view Trimmed(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The value of `name` in the text of RESOURCE_MANAGER; the last line wins.
+std::optional<std::string> ResourceValue(std::string_view resources, std::string_view name)
+{
+    std::optional<std::string> value;
+    while (!resources.empty()) {
+        const std::size_t end = resources.find('\n');
+        const std::string_view line = resources.substr(0, end);
+        resources.remove_prefix(end == std::string_view::npos ? resources.size() : end + 1);
+        const std::size_t colon = line.find(':');
+        if (colon != std::string_view::npos && Trimmed(line.substr(0, colon)) == name)
+            value = std::string(Trimmed(line.substr(colon + 1)));
+    }
+    return value;
+}
+
+std::string ReadResources(xcb_connection_t* connection, xcb_window_t root)
+{
+    constexpr std::uint32_t kMaxWords = 256 * 1024;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0,
+                                                kMaxWords),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 8)
+        return {};
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                       static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+}
+
+bool Set(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+} // namespace
+
+const char* NameInTheme(std::span<const char* const> names, std::string_view theme, std::string_view path,
+                        std::string_view home)
+{
+    // A theme name is one directory, never a way out of the search path.
+    if (theme.empty() || theme.find('/') != std::string_view::npos || theme == "." || theme == "..")
+        return nullptr;
+    for (const char* name : names) {
+        std::string_view rest = path;
+        while (true) {
+            const std::size_t colon = rest.find(':');
+            std::string dir(rest.substr(0, colon));
+            if (!dir.empty() && dir.front() == '~')
+                dir = std::string(home) + dir.substr(1);
+            if (!dir.empty()) {
+                const std::string file = dir + "/" + std::string(theme) + "/cursors/" + name;
+                if (access(file.c_str(), R_OK) == 0)
+                    return name;
+            }
+            if (colon == std::string_view::npos)
+                break;
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    return nullptr;
+}
+
+std::span<const char* const> CursorNames(CursorShape shape)
+{
+    switch (shape) {
+    case CursorShape::Arrow:
+        return kArrow;
+    case CursorShape::Wait:
+        return kWait;
+    case CursorShape::SizeNS:
+        return kSizeNS;
+    case CursorShape::SizeWE:
+        return kSizeWE;
+    case CursorShape::SizeNWSE:
+        return kSizeNWSE;
+    case CursorShape::SizeNESW:
+        return kSizeNESW;
+    case CursorShape::SizeAll:
+        return kSizeAll;
+    }
+    return kArrow;
+}
+
+CursorTheme::~CursorTheme() { stop(); }
+
+void CursorTheme::stop()
+{
+    release();
+    connection_ = nullptr;
+}
+
+void CursorTheme::start(xcb_connection_t* connection, xcb_screen_t* screen, ScaleFactor scale)
+{
+    connection_ = connection;
+    screen_ = screen;
+    scale_ = scale;
+    const std::string resources = ReadResources(connection_, screen_->root);
+    themeName_ = Set("XCURSOR_THEME") ? std::getenv("XCURSOR_THEME")
+                                      : ResourceValue(resources, "Xcursor.theme").value_or(std::string());
+    // Where nothing names a size, libxcb-cursor takes one from Xft.dpi, and
+    // failing that from the screen's size; a desktop scaled by its settings
+    // manager alone would get pointers of its unscaled size. There the size
+    // is the usual 24 at the scale, passed the one way the library takes it.
+    const bool sized = Set("XCURSOR_SIZE") || ResourceValue(resources, "Xcursor.size") ||
+                       ResourceValue(resources, "Xft.dpi");
+    const bool lend = !sized && scale_ != ScaleFactor(1);
+    if (lend)
+        setenv("XCURSOR_SIZE", std::to_string(kBaseSize * scale_.quarters() / ScaleFactor::kSteps).c_str(), 1);
+    if (xcb_cursor_context_new(connection_, screen_, &context_) < 0)
+        context_ = nullptr;
+    if (lend)
+        unsetenv("XCURSOR_SIZE");
+}
+
+bool CursorTheme::setScale(ScaleFactor scale)
+{
+    if (connection_ == nullptr || scale == scale_)
+        return false;
+    release();
+    start(connection_, screen_, scale);
+    return true;
+}
+
+void CursorTheme::release()
+{
+    if (connection_ != nullptr && !xcb_connection_has_error(connection_)) {
+        // A window keeps a freed cursor for as long as it shows it.
+        for (std::size_t i = 0; i < kShapes; ++i)
+            if (loaded_[i] != XCB_CURSOR_NONE)
+                xcb_free_cursor(connection_, loaded_[i]);
+    }
+    loaded_.fill(XCB_CURSOR_NONE);
+    tried_.fill(false);
+    if (context_ != nullptr)
+        xcb_cursor_context_free(context_);
+    context_ = nullptr;
+}
+
+xcb_cursor_t CursorTheme::cursor(CursorShape shape)
+{
+    const auto index = static_cast<std::size_t>(shape);
+    if (context_ == nullptr || tried_[index])
+        return loaded_[index];
+    // Each shape is loaded once, when first shown: a theme's files are read
+    // only for the shapes a user meets.
+    tried_[index] = true;
+    const char* path = std::getenv("XCURSOR_PATH");
+    const char* home = std::getenv("HOME");
+    if (const char* own = NameInTheme(CursorNames(shape), themeName_, path && *path ? path : kDefaultPath,
+                                      home ? home : "")) {
+        loaded_[index] = xcb_cursor_load_cursor(context_, own);
+        if (loaded_[index] != XCB_CURSOR_NONE)
+            return loaded_[index];
+    }
+    for (const char* name : CursorNames(shape)) {
+        const xcb_cursor_t found = xcb_cursor_load_cursor(context_, name);
+        if (found != XCB_CURSOR_NONE) {
+            loaded_[index] = found;
+            break;
+        }
+    }
+    return loaded_[index];
+}
+
+void CursorTheme::apply(xcb_window_t window, CursorShape shape)
+{
+    if (connection_ == nullptr || xcb_connection_has_error(connection_))
+        return;
+    const xcb_cursor_t chosen = cursor(shape);
+    if (chosen == XCB_CURSOR_NONE)
+        return;
+    xcb_change_window_attributes(connection_, window, XCB_CW_CURSOR, &chosen);
+}
+
+bool CursorTheme::notice(const xcb_generic_event_t& event, xcb_window_t root)
+{
+    if (connection_ == nullptr || (event.response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+        return false;
+    xcb_property_notify_event_t property;
+    std::memcpy(&property, &event, sizeof property);
+    if (property.window != root || property.atom != XCB_ATOM_RESOURCE_MANAGER)
+        return false;
+    release();
+    start(connection_, screen_, scale_);
+    return true;
+}
+
+} // namespace platform::x11

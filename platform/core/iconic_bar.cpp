@@ -1,0 +1,41 @@
+#include "platform/core/iconic_bar.h"
+
+#include <algorithm>
+
+#include "platform/api/rect.h"
+#include "platform/api/system_metrics.h"
+#include "platform/api/window_styles.h"
+#include "platform/core/desktop.h"
+
+namespace platform {
+
+RECT IconicBarRect(Desktop& desktop, const Window& window)
+{
+    const RECT area = desktop.backend().workArea();
+    const LONG width = GetSystemMetrics(SM_CXMINIMIZED);
+    const LONG height = GetSystemMetrics(SM_CYMINIMIZED);
+    const LONG stepX = GetSystemMetrics(SM_CXMINSPACING);
+    const LONG stepY = GetSystemMetrics(SM_CYMINSPACING);
+    const LONG perRow = std::max<LONG>(1, Width(area) / stepX);
+    const auto taken = [&](const RECT& place) {
+        return desktop.firstWindow([&](const Window& other) {
+                   return &other != &window && other.minimized() && other.shown() && other.rect() == place;
+               }) != nullptr;
+    };
+    // One more place than there are windows is always free.
+    const std::size_t places = desktop.windows().size() + 1;
+    RECT place{};
+    for (std::size_t i = 0; i < places; ++i) {
+        const LONG column = static_cast<LONG>(i) % perRow;
+        const LONG row = static_cast<LONG>(i) / perRow;
+        place.left = area.left + column * stepX;
+        place.top = area.bottom - height - row * stepY;
+        place.right = place.left + width;
+        place.bottom = place.top + height;
+        if (!taken(place))
+            break;
+    }
+    return place;
+}
+
+} // namespace platform
