@@ -135,7 +135,8 @@ TEST(CaptionDescription, FollowsAHeldPress)
     std::vector<Seen> seen;
     auto look = [&](Instant when) {
         session.backend().at(when, [&] {
-            const platform::CaptionButtonDescription* b = DescribeCaption(window)->find(CaptionButton::Close);
+            const std::optional<platform::CaptionDescription> caption = DescribeCaption(window);
+            const platform::CaptionButtonDescription* b = caption->find(CaptionButton::Close);
             seen.push_back({b->held, b->pressed, b->hot});
         });
     };
