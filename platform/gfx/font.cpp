@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/api/rect.h"
+#include "platform/api/utf8.h"
 
 namespace platform {
 
@@ -32,19 +33,87 @@ const Glyph& BitmapFont::glyph(unsigned char c) const
     return hasGlyph(c) ? data_.glyphs[c] : data_.glyphs[data_.replacement];
 }
 
-int BitmapFont::textWidth(std::string_view text) const
+const WideGlyph* BitmapFont::findWide(char32_t code) const
+{
+    const WideGlyph* first = data_.wide;
+    const WideGlyph* last = data_.wide + data_.wideCount;
+    const WideGlyph* it =
+        std::lower_bound(first, last, code, [](const WideGlyph& g, char32_t c) { return g.code < c; });
+    return it != last && it->code == code && it->glyph.advance != 0 ? it : nullptr;
+}
+
+bool BitmapFont::hasGlyphFor(char32_t code) const
+{
+    return code <= 0xFF ? hasGlyph(static_cast<unsigned char>(code)) : findWide(code) != nullptr;
+}
+
+const Glyph& BitmapFont::glyphFor(char32_t code) const
+{
+    if (code <= 0xFF)
+        return glyph(static_cast<unsigned char>(code));
+    const WideGlyph* wide = findWide(code);
+    return wide != nullptr ? wide->glyph : data_.glyphs[data_.replacement];
+}
+
+namespace {
+
+// The glyphs of a text, one at a time: bytes as they are, or UTF-8.
+struct ByteGlyphs {
+    const BitmapFont& font;
+    std::string_view text;
+    std::size_t at = 0;
+    const Glyph* next()
+    {
+        return at < text.size() ? &font.glyph(static_cast<unsigned char>(text[at++])) : nullptr;
+    }
+};
+
+struct Utf8Glyphs {
+    const BitmapFont& font;
+    std::string_view text;
+    std::size_t at = 0;
+    const Glyph* next() { return at < text.size() ? &font.glyphFor(NextCodePoint(text, at)) : nullptr; }
+};
+
+template <class Glyphs>
+int WidthOf(Glyphs glyphs)
 {
     std::int64_t width = 0;
-    for (char c : text) {
-        width += charWidth(static_cast<unsigned char>(c));
+    while (const Glyph* g = glyphs.next()) {
+        width += g->advance;
         if (width >= INT_MAX)
             return INT_MAX;
     }
     return static_cast<int>(width);
 }
 
+} // namespace
+
+int BitmapFont::textWidth(std::string_view text) const
+{
+    return WidthOf(ByteGlyphs{*this, text});
+}
+
+int BitmapFont::textWidthUtf8(std::string_view text) const
+{
+    return WidthOf(Utf8Glyphs{*this, text});
+}
+
 void BitmapFont::drawText(Bitmap& target, int x, int y, std::string_view text, Pixel foreground,
                           std::optional<Pixel> background, const RECT& clip) const
+{
+    drawGlyphs(target, x, y, ByteGlyphs{*this, text}, foreground, background, clip);
+}
+
+void BitmapFont::drawTextUtf8(Bitmap& target, int x, int y, std::string_view text, Pixel foreground,
+                              std::optional<Pixel> background, const RECT& clip) const
+{
+    drawGlyphs(target, x, y, Utf8Glyphs{*this, text}, foreground, background, clip);
+}
+
+template <class Glyphs>
+void BitmapFont::drawGlyphs(Bitmap& target, int x, int y, Glyphs glyphs, Pixel foreground,
+                            std::optional<Pixel> background, const RECT& clip) const
 {
     const RECT area = Intersect(clip, target.bounds());
     if (IsEmpty(area))
@@ -63,10 +132,11 @@ void BitmapFont::drawText(Bitmap& target, int x, int y, std::string_view text, P
     // from the text's start to the end of the last cell that shows.
     if (background) {
         std::int64_t runEnd = x;
-        for (char ch : text) {
+        Glyphs run = glyphs;
+        while (const Glyph* g = run.next()) {
             if (runEnd >= area.right)
                 break;
-            runEnd += glyph(static_cast<unsigned char>(ch)).advance;
+            runEnd += g->advance;
         }
         const LONG runLeft = static_cast<LONG>(std::max<std::int64_t>(x, area.left));
         const LONG runRight = static_cast<LONG>(std::min<std::int64_t>(runEnd, area.right));
@@ -75,8 +145,8 @@ void BitmapFont::drawText(Bitmap& target, int x, int y, std::string_view text, P
     }
 
     std::int64_t penX = x;
-    for (char ch : text) {
-        const Glyph& g = glyph(static_cast<unsigned char>(ch));
+    while (const Glyph* next = glyphs.next()) {
+        const Glyph& g = *next;
         const std::int64_t cellLeft = penX;
         const std::int64_t cellRight = penX + g.advance;
         penX = cellRight;

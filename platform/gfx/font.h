@@ -1,6 +1,7 @@
 // Bitmap fonts and the system font every DC starts with.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -21,12 +22,22 @@ struct Glyph {
     std::uint16_t offset = 0;  // first byte of the image in the font's bit data
 };
 
+// A glyph for a code point above 0xFF, which bytes cannot reach.
+struct WideGlyph {
+    char32_t code = 0;
+    Glyph glyph;
+};
+
 // Images are rows of `(width + 7) / 8` bytes, most significant bit leftmost.
 struct FontData {
     int height = 0;       // cell height
     int ascent = 0;       // baseline, from the cell's top
     int internalLeading = 0;
     Glyph glyphs[256];    // indexed by byte; bytes with no glyph use the replacement
+    // Code points above 0xFF, in ascending order. Below 0x100 a code point
+    // is the byte of the same value (ISO 8859-1 is Unicode's first block).
+    const WideGlyph* wide = nullptr;
+    std::size_t wideCount = 0;
     const std::uint8_t* bits = nullptr;
     std::uint8_t replacement = 0;  // the byte whose glyph stands for missing ones
     std::uint8_t firstChar = 0;
@@ -60,7 +71,20 @@ public:
     void drawText(Bitmap& target, int x, int y, std::string_view text, Pixel foreground,
                   std::optional<Pixel> background, const RECT& clip) const;
 
+    // The same for UTF-8 text, the platform's own strings: a code point
+    // without a glyph, or a malformed sequence, shows the replacement.
+    const Glyph& glyphFor(char32_t code) const;
+    bool hasGlyphFor(char32_t code) const;
+    int textWidthUtf8(std::string_view text) const;
+    void drawTextUtf8(Bitmap& target, int x, int y, std::string_view text, Pixel foreground,
+                      std::optional<Pixel> background, const RECT& clip) const;
+
 private:
+    template <class Glyphs>
+    void drawGlyphs(Bitmap& target, int x, int y, Glyphs glyphs, Pixel foreground, std::optional<Pixel> background,
+                    const RECT& clip) const;
+    const WideGlyph* findWide(char32_t code) const;
+
     const FontData& data_;
 };
 

@@ -8,9 +8,19 @@ cell, so an opaque TextOut replaces older text cell for cell. X11 fonts allow
 overhang, so the converter trims each image to its ink and widens a cell
 whose ink would stick out of it. Ink above or below the cell is an error.
 
+The first font gives the bytes (what TextOutA draws: byte N is glyph N).
+Further Unicode fonts of the same family and size (`--add`) give code points
+above 0xFF, for the platform's own strings drawn from UTF-8; their glyphs are
+placed on the first font's baseline. An accented capital a pixel or two
+taller than the cell loses the blank rows between its accent and its letter,
+as the first font's own accented capitals have none.
+(Where there is no such row, as in U+016E and U+0419, the accent's lowest
+row shares the letter's top row.)
+
 Usage:
     bdf2font.py FONT.(bdf|pcf|pcf.gz) -o OUT.cpp [--first 0x20] [--last 0x7e]
                 [--space-advance N] [--origin TEXT]
+                [--add FONT:FIRST-LAST[,FIRST-LAST...] --add-origin TEXT]...
 """
 
 import argparse
@@ -147,6 +157,37 @@ def fit_in_cell(cell, height, label):
     return cell
 
 
+def squeezed(cell, height):
+    """`cell` with blank rows inside its ink taken out until it fits the cell
+    height: from the top half for ink above the cell, from the bottom half
+    for ink below it. With no blank row left above, an accent's lowest row
+    shares the letter's top row where their ink does not meet (the ring of
+    U+016E, the breve of U+0419). None when that is not enough."""
+    rows = list(cell.rows)
+    top = cell.top
+    middle = len(rows) // 2
+    while top < 0:
+        blank = [i for i in range(1, middle) if rows[i] == 0]
+        if blank:
+            del rows[blank[-1]]
+        else:
+            apart = [i for i in range(middle) if rows[i] and rows[i + 1] and not rows[i] & rows[i + 1]]
+            if not apart:
+                return None
+            rows[apart[-1] + 1] |= rows[apart[-1]]
+            del rows[apart[-1]]
+        top += 1
+        middle -= 1
+    while top + len(rows) > height:
+        blank = [i for i in range(middle, len(rows) - 1) if rows[i] == 0]
+        if not blank:
+            return None
+        del rows[blank[0]]
+    cell.rows = rows
+    cell.top = top
+    return cell
+
+
 def replacement_box(ascent, cap_height):
     """A hollow rectangle as tall as a capital: what bytes without a glyph show."""
     width = 7
@@ -167,6 +208,8 @@ def image_bytes(cell):
 
 
 def describe(code):
+    if code > 0xFF:
+        return f"U+{code:04X} '{chr(code)}'"
     if code == REPLACEMENT_BYTE:
         return "replacement box"
     ch = chr(code)
@@ -192,7 +235,7 @@ def wrap_comment(text, prefix="// ", width=80):
     return lines
 
 
-def emit(font, cells, args, command):
+def emit(font, cells, added, args, command):
     ascent = int(font.properties["FONT_ASCENT"])
     descent = int(font.properties["FONT_DESCENT"])
     height = ascent + descent
@@ -203,22 +246,26 @@ def emit(font, cells, args, command):
     bits = []
     glyph_lines = []
     bit_lines = []
+    wide_lines = []
     for code in sorted(cells):
         cell = cells[code]
         offset = len(bits)
         data = image_bytes(cell)
         bits.extend(data)
         if data:
-            bit_lines.append(f"    // 0x{code:02X} {describe(code)}")
+            bit_lines.append(f"    // {describe(code)}" if code > 0xFF else f"    // 0x{code:02X} {describe(code)}")
             stride = (cell.width + 7) // 8
             for i in range(0, len(data), stride):
                 row = data[i:i + stride]
                 picture = "".join("#" if cell.pixel(x, i // stride) else "."
                                   for x in range(cell.width))
                 bit_lines.append("    " + " ".join(f"0x{b:02X}," for b in row) + f"  // {picture}")
-        glyph_lines.append(
-            f"    d.glyphs[0x{code:02X}] = Glyph{{{cell.advance}, {cell.width}, {len(cell.rows)}, "
-            f"{cell.left}, {cell.top}, {offset if data else 0}}};  // {describe(code)}")
+        glyph = (f"Glyph{{{cell.advance}, {cell.width}, {len(cell.rows)}, "
+                 f"{cell.left}, {cell.top}, {offset if data else 0}}}")
+        if code > 0xFF:
+            wide_lines.append(f"    {{0x{code:04X}, {glyph}}},  // {describe(code)}")
+        else:
+            glyph_lines.append(f"    d.glyphs[0x{code:02X}] = {glyph};  // {describe(code)}")
     if len(bits) > 0xFFFF:
         sys.exit("bdf2font: bit data does not fit 16-bit offsets")
 
@@ -228,6 +275,20 @@ def emit(font, cells, args, command):
         changes += f", the space at least {args.space_advance} px wide"
     changes += f", and a hollow box added at 0x{REPLACEMENT_BYTE:02X} for bytes without a glyph."
     origin = f" ({args.origin})" if args.origin else ""
+    added_lines = []
+    for extra, ranges in added:
+        extra_origin = f" ({extra.origin})" if extra.origin else ""
+        spans = ", ".join(f"U+{a:04X}-U+{b:04X}" for a, b in ranges)
+        added_lines += wrap_comment(f"Code points {spans} from the X11 bitmap font "
+                                    f"{os.path.basename(extra.path)}{extra_origin}, {extra.font.name}; "
+                                    f"copyright: {extra.font.properties.get('COPYRIGHT', 'none stated').rstrip('.')}.")
+    if added:
+        changes += (" Added glyphs sit on the same baseline; accented capitals taller than the "
+                    "cell lose the blank rows between accent and letter, or share a row with it.")
+    wide_table = []
+    if wide_lines:
+        wide_table = ["", "// Code points above 0xFF, in order.",
+                      "constexpr WideGlyph kSystemFontWide[] = {", *wide_lines, "};"]
     lines = [
         "// Generated file: do not edit. The system font's glyph data, made by",
         *wrap_comment(command, prefix="//   "),
@@ -235,6 +296,7 @@ def emit(font, cells, args, command):
                       f"{font.name}."),
         *wrap_comment("Changes to the source font: " + changes),
         *wrap_comment(f"Source copyright: {copyright_text}"),
+        *added_lines,
         "// Licence: platform/gfx/SYSTEM_FONT_LICENSE.",
         "",
         '#include "platform/gfx/font.h"',
@@ -245,6 +307,7 @@ def emit(font, cells, args, command):
         "constexpr std::uint8_t kSystemFontBits[] = {",
         *bit_lines,
         "};",
+        *wide_table,
         "",
         "constexpr FontData MakeSystemFontData()",
         "{",
@@ -260,6 +323,8 @@ def emit(font, cells, args, command):
         "    d.breakChar = ' ';",
         f"    d.bold = {'true' if bold else 'false'};",
         *glyph_lines,
+        *(["    d.wide = kSystemFontWide;",
+           "    d.wideCount = sizeof kSystemFontWide / sizeof kSystemFontWide[0];"] if wide_lines else []),
         "    return d;",
         "}",
         "",
@@ -291,6 +356,10 @@ def main():
                         help="where the source font comes from, for the header comment")
     parser.add_argument("--space-advance", type=int, default=0,
                         help="widen the space to at least this many pixels")
+    parser.add_argument("--add", action="append", default=[], metavar="FONT:RANGES",
+                        help="code points above 0xFF from a Unicode font, as FIRST-LAST[,FIRST-LAST]")
+    parser.add_argument("--add-origin", action="append", default=[],
+                        help="where the --add font of the same position comes from")
     args = parser.parse_args()
     if not 0 <= args.first <= args.last <= 0xFF or args.first <= REPLACEMENT_BYTE <= args.last:
         sys.exit(f"bdf2font: the range must be bytes and leave 0x{REPLACEMENT_BYTE:02X} free")
@@ -309,12 +378,37 @@ def main():
     if args.space_advance and 0x20 in cells:
         cells[0x20].advance = max(cells[0x20].advance, args.space_advance)
     cells[REPLACEMENT_BYTE] = replacement_box(ascent, cap_height)
+
+    added = []
+    for i, spec in enumerate(args.add):
+        path, _, spans = spec.rpartition(":")
+        ranges = []
+        for span in spans.split(","):
+            first, _, last = span.partition("-")
+            ranges.append((int(first, 0), int(last or first, 0)))
+        if not path or any(not 0xFF < a <= b <= 0x10FFFF for a, b in ranges):
+            sys.exit(f"bdf2font: --add {spec}: give FONT:FIRST-LAST with code points above 0xFF")
+        extra = argparse.Namespace(path=path, font=parse_bdf(read_bdf_text(path)),
+                                   origin=args.add_origin[i] if i < len(args.add_origin) else "")
+        extra_ascent = int(extra.font.properties["FONT_ASCENT"])
+        for first, last in ranges:
+            for code in range(first, last + 1):
+                glyph = extra.font.glyphs.get(code)
+                if glyph is None or code in cells:
+                    continue
+                # Placed on the first font's baseline, whatever the added font's ascent.
+                cell = trimmed(glyph, extra_ascent)
+                cell.top -= extra_ascent - ascent
+                if cell.width and squeezed(cell, height) is None:
+                    sys.exit(f"bdf2font: U+{code:04X} does not fit the cell height {height}")
+                cells[code] = fit_in_cell(cell, height, f"U+{code:04X}")
+        added.append((extra, ranges))
     for code, cell in cells.items():
         if not 0 < cell.advance <= 0xFF or cell.top > 127:
             sys.exit(f"bdf2font: glyph 0x{code:02X} has metrics out of range")
 
     command = shlex.join(["python3", "tools/fontconv/bdf2font.py", *sys.argv[1:]])
-    emit(font, cells, args, command)
+    emit(font, cells, added, args, command)
 
 
 if __name__ == "__main__":
