@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "framework/afx_strings.h"
 #include "framework/exceptions.h"
 #include "framework/win_app.h"
 #include "framework/wnd.h"
@@ -36,6 +37,7 @@ int AfxWinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
         return 1;
     }
 
+    AfxBindTextDomain();
     app->m_hInstance = instance;
     app->m_nCmdShow = showCommand;
     app->m_msgCur = MSG{};

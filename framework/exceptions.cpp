@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "framework/afx_strings.h"
+
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CResourceException, CException)
@@ -14,6 +16,19 @@ BOOL CopyMessage(LPCTSTR message, LPTSTR buffer, UINT size)
         return FALSE;
     std::strncpy(buffer, message, size - 1);
     buffer[size - 1] = '\0';
+    // The framework's messages are UTF-8: a sequence cut at the end would
+    // show as a stray box, so it goes whole.
+    if (std::strlen(message) > size - 1) {
+        std::size_t lead = size - 1;
+        while (lead > 0 && (static_cast<unsigned char>(buffer[lead - 1]) & 0xC0) == 0x80)
+            --lead;
+        if (lead > 0) {
+            const unsigned first = static_cast<unsigned char>(buffer[lead - 1]);
+            const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+            if (size - lead < length)
+                buffer[lead - 1] = '\0';
+        }
+    }
     return TRUE;
 }
 
@@ -38,7 +53,7 @@ BOOL CResourceException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT*
 {
     if (pnHelpContext != nullptr)
         *pnHelpContext = 0;
-    return CopyMessage("A required resource was unavailable.", lpszError, nMaxError);
+    return CopyMessage(AfxFrameworkText("A required resource was unavailable."), lpszError, nMaxError);
 }
 
 void AfxThrowResourceException() { throw new CResourceException; }

@@ -26,6 +26,8 @@ build=(
   # The accessibility bridge's bus library: its headers at build time; the
   # library itself (libsystemd0) is loaded only where a bus exists.
   libsystemd-dev
+  # msgfmt, which compiles the message catalogs.
+  gettext
 )
 package=(
   desktop-file-utils

@@ -6,4 +6,7 @@
 
 #include "platform/api/types.h"
 
+// The text and caption are bytes in the program's code page.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// The same for Unicode text: what the framework reports in the user's language.
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);

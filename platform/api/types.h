@@ -18,6 +18,9 @@ using LPARAM = LONG_PTR;
 using LRESULT = LONG_PTR;
 using COLORREF = DWORD;
 using LPCSTR = const char*;
+// Wide strings hold Unicode code points, one per wchar_t (32 bits here).
+using WCHAR = wchar_t;
+using LPCWSTR = const wchar_t*;
 using LPSTR = char*;
 
 #ifndef TRUE

@@ -88,6 +88,7 @@ struct BackendEvent {
     POINT screenPosition{};  // pointer, screen coordinates
     PointerButton button = PointerButton::Left;
     UINT virtualKey = 0;     // VK_ code of a key event
+    char32_t character = 0;  // what a key press types, 0 for none (arrows, F-keys)
     unsigned modifiers = 0;  // Modifier bits held at the event
     Instant time{};
 

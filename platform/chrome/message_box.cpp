@@ -19,7 +19,9 @@
 #include "platform/api/paint_api.h"
 #include "platform/api/process_api.h"
 #include "platform/api/rect.h"
+#include "platform/api/utf8.h"
 #include "platform/core/desktop_colors.h"
+#include "platform/core/language.h"
 #include "platform/api/window_api.h"
 #include "platform/api/window_styles.h"
 
@@ -34,7 +36,49 @@ using BoxLayout = MessageBoxLayout;
 
 MessageBoxRegistry& Boxes() { return Desktop::get().part<MessageBoxRegistry>(); }
 
-BoxLayout LayOut(const BoxState& state) { return LayOutMessageBox(state.info.caption, state.lines, state.info.type); }
+BoxLayout LayOut(const BoxState& state)
+{
+    return LayOutMessageBox(state.info.caption, state.lines, state.info.type, state.info.unicode);
+}
+
+// MessageBoxW's text is kept in UTF-8, as the font draws it.
+void AppendUtf8(std::string& out, char32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+std::string Utf8FromWide(LPCWSTR text)
+{
+    std::string out;
+    for (const wchar_t* p = text; p != nullptr && *p != L'\0'; ++p) {
+        const auto code = static_cast<char32_t>(*p);
+        AppendUtf8(out, code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? kReplacementCharacter : code);
+    }
+    return out;
+}
+
+// A window title is bytes in the code page: what it cannot hold shows as '?'.
+std::string AnsiFromWide(LPCWSTR text)
+{
+    std::string out;
+    for (const wchar_t* p = text; p != nullptr && *p != L'\0'; ++p)
+        out += static_cast<unsigned>(*p) <= 0xFF ? static_cast<char>(*p) : '?';
+    return out;
+}
 
 // The outer size that gives a client area of `client`.
 SIZE OuterSizeFor(SIZE client)
@@ -58,7 +102,13 @@ void Paint(HWND handle, const BoxState& state)
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     int y = layout.text.y;
     for (const std::string& line : state.lines) {
-        TextOutA(dc, layout.text.x, y, line.c_str(), static_cast<int>(line.size()));
+        if (state.info.unicode)
+            DrawThrough(dc, [&](Bitmap& pixels, POINT origin, const RECT& clip) {
+                font.drawTextUtf8(pixels, origin.x + layout.text.x, origin.y + y, line,
+                                  PixelFromColorref(GetSysColor(COLOR_BTNTEXT)), std::nullopt, clip);
+            });
+        else
+            TextOutA(dc, layout.text.x, y, line.c_str(), static_cast<int>(line.size()));
         y += font.height();
     }
     const bool pressed = state.buttonDown && state.pointerOnButton;
@@ -69,10 +119,14 @@ void Paint(HWND handle, const BoxState& state)
                                      CurrentColorScheme(), clip),
                       -origin.x, -origin.y);
     });
-    const char* label = kMessageBoxOkLabel;
+    // The button speaks the user's language.
+    const std::string_view label = SystemText(kMessageBoxOkLabel);
     const int shift = pressed ? 1 : 0;
-    TextOutA(dc, face.left + (Width(face) - font.textWidth(label)) / 2 + shift,
-             face.top + (Height(face) - font.height()) / 2 + shift, label, static_cast<int>(std::strlen(label)));
+    DrawThrough(dc, [&](Bitmap& pixels, POINT origin, const RECT& clip) {
+        font.drawTextUtf8(pixels, origin.x + face.left + (Width(face) - font.textWidthUtf8(label)) / 2 + shift,
+                          origin.y + face.top + (Height(face) - font.height()) / 2 + shift, label,
+                          PixelFromColorref(GetSysColor(COLOR_BTNTEXT)), std::nullopt, clip);
+    });
     EndPaint(handle, &paint);
 }
 
@@ -153,12 +207,15 @@ MessageBoxState* MessageBoxRegistry::claim(HWND window)
 
 } // namespace platform
 
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+namespace platform {
+namespace {
+
+int ShowMessageBox(HWND owner, std::string text, bool unicode, std::string caption, UINT type)
 {
-    using namespace platform;
     BoxState state;
-    state.info.caption = caption ? caption : "Error";
-    state.info.text = text ? text : "";
+    state.info.caption = std::move(caption);
+    state.info.text = std::move(text);
+    state.info.unicode = unicode;
     state.info.type = type;
     state.lines = SplitMessageLines(state.info.text);
     if (!Desktop::exists()) {
@@ -200,4 +257,18 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         EnableWindow(owner, TRUE);
     DestroyWindow(box);
     return IDOK;
+}
+
+} // namespace
+} // namespace platform
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    return platform::ShowMessageBox(owner, text ? text : "", false, caption ? caption : "Error", type);
+}
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
+{
+    return platform::ShowMessageBox(owner, platform::Utf8FromWide(text), true,
+                                    caption ? platform::AnsiFromWide(caption) : "Error", type);
 }

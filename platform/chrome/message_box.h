@@ -14,10 +14,13 @@ struct MessageBoxInfo {
     HWND window = nullptr;
     std::string caption;
     std::string text;
+    // The text is UTF-8 (MessageBoxW); otherwise bytes in the program's
+    // code page (MessageBoxA), drawn as TextOutA draws them.
+    bool unicode = false;
     UINT type = 0;
 };
 
-// One box's state. It lives on the stack of the MessageBoxA call that shows
+// One box's state. It lives on the stack of the MessageBoxA/W call that shows
 // the box, for as long as the box is open.
 struct MessageBoxState {
     MessageBoxInfo info;

@@ -7,13 +7,15 @@
 #include "platform/chrome/message_box.h"
 #include "platform/chrome/message_box_layout.h"
 #include "platform/core/desktop.h"
+#include "platform/core/language.h"
 
 namespace platform {
 namespace {
 
 MessageBoxDescription Describe(const Window& window, const MessageBoxState& state, HWND active)
 {
-    const MessageBoxLayout layout = LayOutMessageBox(state.info.caption, state.lines, state.info.type);
+    const MessageBoxLayout layout =
+        LayOutMessageBox(state.info.caption, state.lines, state.info.type, state.info.unicode);
     // The layout is the client area's; descriptions are in window coordinates.
     const RECT client = window.clientRectInWindow();
     MessageBoxDescription box;
@@ -28,7 +30,7 @@ MessageBoxDescription Describe(const Window& window, const MessageBoxState& stat
         box.iconRect = Offset(layout.icon, client.left, client.top);
     }
     MessageBoxButtonDescription ok;
-    ok.text = kMessageBoxOkLabel;
+    ok.text = SystemText(kMessageBoxOkLabel);  // as the box shows it
     ok.command = IDOK;
     ok.isDefault = true;
     ok.focused = active == window.handle();

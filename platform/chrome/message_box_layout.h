@@ -25,7 +25,10 @@ bool MessageBoxHasIcon(UINT type);
 
 // The layout, in client coordinates, of a box with `caption`, `lines` of
 // text and MB_ type `type`.
-MessageBoxLayout LayOutMessageBox(const std::string& caption, const std::vector<std::string>& lines, UINT type);
+// `lines` are UTF-8 when `unicode`, else bytes in the program's code page;
+// the button is wide enough for its label in the user's language.
+MessageBoxLayout LayOutMessageBox(const std::string& caption, const std::vector<std::string>& lines, UINT type,
+                                  bool unicode = false);
 
 // The label of the box's one button.
 constexpr const char* kMessageBoxOkLabel = "OK";

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <optional>
 #include <string_view>
 
@@ -15,6 +14,7 @@
 #include "platform/chrome/own_window_class.h"
 #include "platform/core/desktop.h"
 #include "platform/core/device_context.h"
+#include "platform/core/language.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/font.h"
 #include "platform/api/message_api.h"
@@ -51,14 +51,16 @@ constexpr int kLabelIndent = 16;     // the column classic menus keep for check 
 constexpr int kRightMargin = 16;     // the column they keep for submenu arrows
 constexpr int kAcceleratorGap = 24;  // between the longest label and the longest shortcut
 
-MenuLayout LayOut()
+// As wide as its longest label and its longest shortcut, in whatever
+// language they are.
+MenuLayout LayOut(const std::array<MenuText, kSystemMenuItems.size()>& texts)
 {
     const BitmapFont& font = SystemFont();
     int labelWidth = 0;
     int acceleratorWidth = 0;
-    for (const MenuItem& item : kItems) {
-        labelWidth = std::max(labelWidth, font.textWidth(item.label));
-        acceleratorWidth = std::max(acceleratorWidth, font.textWidth(item.accelerator));
+    for (const MenuText& text : texts) {
+        labelWidth = std::max(labelWidth, font.textWidthUtf8(text.label));
+        acceleratorWidth = std::max(acceleratorWidth, font.textWidthUtf8(text.accelerator));
     }
     const int itemWidth =
         kLabelIndent + labelWidth + (acceleratorWidth > 0 ? kAcceleratorGap + acceleratorWidth : 0) + kRightMargin;
@@ -186,11 +188,25 @@ void OnKey(MenuState& state, UINT key)
     default:
         break;
     }
+    // A mnemonic of ASCII is its key's virtual-key code; any other letter
+    // comes as the character the key types (OnCharacter).
     for (int i = 0; i < kItemCount; ++i) {
-        const MenuItem& item = kItems[i];
-        if (IsSeparator(item) || static_cast<UINT>(std::toupper(static_cast<unsigned char>(item.mnemonic))) != key)
+        const char32_t mnemonic = state.texts[i].mnemonic;
+        if (IsSeparator(kItems[i]) || mnemonic == 0 || mnemonic >= 0x80 || UpperCaseLetter(mnemonic) != key)
             continue;
         // A greyed item's letter does nothing, and the menu stays open.
+        if (state.enabled[i])
+            state.chosen = i;
+        return;
+    }
+}
+
+void OnCharacter(MenuState& state, char32_t character)
+{
+    for (int i = 0; i < kItemCount; ++i) {
+        const char32_t mnemonic = state.texts[i].mnemonic;
+        if (IsSeparator(kItems[i]) || mnemonic < 0x80 || UpperCaseLetter(mnemonic) != UpperCaseLetter(character))
+            continue;
         if (state.enabled[i])
             state.chosen = i;
         return;
@@ -271,6 +287,8 @@ ModalEnd RunMenuLoop(MenuState& state)
             if (IsKeyMessage(msg.message)) {
                 if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
                     OnKey(state, static_cast<UINT>(msg.wParam));
+                else if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR)
+                    OnCharacter(state, static_cast<char32_t>(msg.wParam));
                 return ModalStep::Consume;
             }
             return ModalStep::Dispatch;
@@ -280,23 +298,22 @@ ModalEnd RunMenuLoop(MenuState& state)
 
 // One item's text: the label with its mnemonic underlined, and the shortcut
 // right-aligned. `dx`, `dy` shift it for the highlight of a greyed item.
-void DrawItemText(Bitmap& target, const MenuItem& item, const RECT& itemRect, int dx, int dy, Pixel ink,
+void DrawItemText(Bitmap& target, const MenuText& text, const RECT& itemRect, int dx, int dy, Pixel ink,
                   const RECT& clip)
 {
     const BitmapFont& font = SystemFont();
     const int x = itemRect.left + kLabelIndent + dx;
     const int y = itemRect.top + (Height(itemRect) - font.height()) / 2 + dy;
-    font.drawText(target, x, y, item.label, ink, std::nullopt, clip);
-    const std::size_t at = item.label.find(item.mnemonic);
-    if (at != std::string_view::npos) {
-        const Glyph& glyph = font.glyph(static_cast<unsigned char>(item.label[at]));
-        const int left = x + font.textWidth(item.label.substr(0, at)) + glyph.left;
+    font.drawTextUtf8(target, x, y, text.label, ink, std::nullopt, clip);
+    if (text.mnemonic != 0) {
+        const Glyph& glyph = font.glyphFor(text.mnemonic);
+        const int left = x + font.textWidthUtf8(std::string_view(text.label).substr(0, text.mnemonicAt)) + glyph.left;
         DrawHorizontalLine(target, left, left + glyph.width, y + font.ascent() + 1, ink, clip);
     }
-    if (!item.accelerator.empty()) {
+    if (!text.accelerator.empty()) {
         const int right = itemRect.right - kRightMargin + dx;
-        font.drawText(target, right - font.textWidth(item.accelerator), y, item.accelerator, ink, std::nullopt,
-                      clip);
+        font.drawTextUtf8(target, right - font.textWidthUtf8(text.accelerator), y, text.accelerator, ink,
+                          std::nullopt, clip);
     }
 }
 
@@ -312,6 +329,7 @@ void Paint(HWND handle, const MenuState& state)
         DrawEdge(pixels, bounds, Edge::Raised, CurrentColorScheme(), clip);
         for (int i = 0; i < kItemCount; ++i) {
             const MenuItem& item = kItems[i];
+            const MenuText& text = state.texts[i];
             const RECT& r = state.layout.items[i];
             if (IsSeparator(item)) {
                 const int y = r.top + Height(r) / 2 - 1;
@@ -321,14 +339,14 @@ void Paint(HWND handle, const MenuState& state)
             }
             if (!state.enabled[i]) {
                 // Embossed: a highlight copy 1 px down and right, grey on top.
-                DrawItemText(pixels, item, r, 1, 1, SysPixel(COLOR_BTNHIGHLIGHT), clip);
-                DrawItemText(pixels, item, r, 0, 0, SysPixel(COLOR_GRAYTEXT), clip);
+                DrawItemText(pixels, text, r, 1, 1, SysPixel(COLOR_BTNHIGHLIGHT), clip);
+                DrawItemText(pixels, text, r, 0, 0, SysPixel(COLOR_GRAYTEXT), clip);
                 continue;
             }
             const bool highlighted = i == state.selected;
             if (highlighted)
                 FillRectangle(pixels, r, SysPixel(COLOR_HIGHLIGHT), clip);
-            DrawItemText(pixels, item, r, 0, 0, SysPixel(highlighted ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT), clip);
+            DrawItemText(pixels, text, r, 0, 0, SysPixel(highlighted ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT), clip);
         }
     });
     EndPaint(handle, &paint);
@@ -383,7 +401,11 @@ void ShowSystemMenu(HWND owner, POINT screen, bool fromKeyboard)
 
     MenuState state;
     state.owner = owner;
-    state.layout = LayOut();
+    for (int i = 0; i < kItemCount; ++i) {
+        if (!IsSeparator(kItems[i]))
+            state.texts[i] = ParseMenuText(SystemText(std::string(kItems[i].text).c_str()));
+    }
+    state.layout = LayOut(state.texts);
     for (int i = 0; i < kItemCount; ++i)
         state.enabled[i] = !IsSeparator(kItems[i]) && CommandEnabled(kItems[i].command, *ownerWindow);
     state.pointerAtOpen = desktop.pointerPosition();

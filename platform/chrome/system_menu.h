@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/chrome/menu_text.h"
 #include "platform/api/messages.h"
 #include "platform/api/types.h"
 
@@ -18,20 +19,21 @@ namespace platform {
 void ShowSystemMenu(HWND window, POINT screen, bool fromKeyboard);
 
 struct MenuItem {
-    std::string_view label;        // empty for the separator
-    char mnemonic = 0;             // the letter of the label that chooses the item
-    std::string_view accelerator;  // the shortcut shown at the right
-    UINT command = 0;              // 0 for the separator
+    // As a menu resource writes it ("&Close\tAlt+F4": the mnemonic letter
+    // after '&', the shortcut after the tab), in English; the menu shows
+    // its translation. Empty for the separator.
+    std::string_view text;
+    UINT command = 0;  // 0 for the separator
 };
 
 constexpr std::array<MenuItem, 7> kSystemMenuItems{{
-    {"Restore", 'R', {}, SC_RESTORE},
-    {"Move", 'M', {}, SC_MOVE},
-    {"Size", 'S', {}, SC_SIZE},
-    {"Minimize", 'n', {}, SC_MINIMIZE},
-    {"Maximize", 'x', {}, SC_MAXIMIZE},
-    {{}, 0, {}, 0},
-    {"Close", 'C', "Alt+F4", SC_CLOSE},
+    {"&Restore", SC_RESTORE},
+    {"&Move", SC_MOVE},
+    {"&Size", SC_SIZE},
+    {"Mi&nimize", SC_MINIMIZE},
+    {"Ma&ximize", SC_MAXIMIZE},
+    {{}, 0},
+    {"&Close\tAlt+F4", SC_CLOSE},
 }};
 
 struct MenuLayout {
@@ -43,6 +45,7 @@ struct MenuLayout {
 struct MenuState {
     HWND owner = nullptr;
     HWND window = nullptr;
+    std::array<MenuText, kSystemMenuItems.size()> texts;  // in the user's language
     MenuLayout layout;
     std::array<bool, kSystemMenuItems.size()> enabled{};
     int selected = -1;

@@ -273,6 +273,10 @@ void Desktop::handleKey(Window& window, const BackendEvent& event)
         lParam |= static_cast<LPARAM>(3u << 30);
     UINT message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     postInput(target, message, event.virtualKey, lParam);
+    // What the key types follows its press, as TranslateMessage makes it on
+    // Windows: menus match their mnemonic letters against it.
+    if (down && event.character != 0)
+        postInput(target, alt ? WM_SYSCHAR : WM_CHAR, event.character, lParam);
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/accessibility/accessibility_bridge.h"
+#include "platform/api/language_api.h"
 #include "platform/api/window_styles.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/scaling/scaling_backend.h"
@@ -34,6 +35,9 @@ std::unique_ptr<Desktop> StartDesktop()
 
 int ProcessMain(int, char**)
 {
+    // The user's language for the platform's own strings, as a program
+    // takes it at its start.
+    UseUserLocale();
     std::unique_ptr<Desktop> ownDesktop;
     if (!Desktop::exists() && (ownDesktop = StartDesktop()) == nullptr)
         return 1;

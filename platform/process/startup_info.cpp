@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdlib>
 #include <string>
 
@@ -34,12 +33,16 @@ constexpr std::array<NamedCommand, 14> kNames{{
     {"SW_FORCEMINIMIZE", SW_FORCEMINIMIZE},
 }};
 
+// ASCII only: the process takes the user's locale first, and in a Turkish
+// one std::toupper leaves 'i' alone, so "sw_showminimized" would not match.
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 bool SameIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
             return false;
     }
     return true;

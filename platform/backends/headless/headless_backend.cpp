@@ -110,7 +110,15 @@ void HeadlessBackend::drag(Instant when, SurfaceId surface, POINT from, POINT to
 
 void HeadlessBackend::key(Instant when, SurfaceId surface, UINT virtualKey, unsigned modifiers)
 {
-    post(when, BackendEvent::key(true, surface, virtualKey, modifiers));
+    typeKey(when, surface, virtualKey, 0, modifiers);
+}
+
+void HeadlessBackend::typeKey(Instant when, SurfaceId surface, UINT virtualKey, char32_t character,
+                              unsigned modifiers)
+{
+    BackendEvent press = BackendEvent::key(true, surface, virtualKey, modifiers);
+    press.character = character;
+    post(when, press);
     post(when, BackendEvent::key(false, surface, virtualKey, modifiers));
 }
 

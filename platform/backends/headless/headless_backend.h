@@ -47,6 +47,8 @@ public:
     void move(Instant when, SurfaceId surface, POINT windowPoint);
     void drag(Instant when, SurfaceId surface, POINT from, POINT to);
     void key(Instant when, SurfaceId surface, UINT virtualKey, unsigned modifiers = 0);
+    // A key that types `character`, as a key of the user's keyboard layout does.
+    void typeKey(Instant when, SurfaceId surface, UINT virtualKey, char32_t character, unsigned modifiers = 0);
     // The surface's window destroyed from outside, as another client can.
     void loseSurface(Instant when, SurfaceId surface);
 

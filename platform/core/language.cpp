@@ -1,0 +1,62 @@
+#include "platform/core/language.h"
+
+#include <libintl.h>
+#include <clocale>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#ifndef KELVARO_LOCALEDIR
+#error "the build gives KELVARO_LOCALEDIR, the installed share/locale"
+#endif
+
+namespace platform {
+namespace {
+
+std::string RunningBinaryFolder()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path)
+        return {};
+    const std::string binary(path, static_cast<std::size_t>(length));
+    const std::size_t slash = binary.rfind('/');
+    return slash == std::string::npos ? std::string() : binary.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+std::string LocaleDirectory()
+{
+    // Installed, a binary's folder holds other binaries (and /usr/bin has a
+    // program called locale), so only a folder counts.
+    if (const std::string folder = RunningBinaryFolder(); !folder.empty() && IsFolder(folder + "/locale"))
+        return folder + "/locale";
+    return KELVARO_LOCALEDIR;
+}
+
+void UseUserLocale()
+{
+    std::setlocale(LC_ALL, "");
+    BindTextDomain(kPlatformTextDomain);
+}
+
+void BindTextDomain(const char* domain)
+{
+    bindtextdomain(domain, LocaleDirectory().c_str());
+    bind_textdomain_codeset(domain, "UTF-8");
+}
+
+const char* TranslateText(const char* domain, const char* english)
+{
+    return dgettext(domain, english);
+}
+
+} // namespace platform

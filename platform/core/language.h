@@ -1,0 +1,22 @@
+// Where the program's message catalogs are, and the platform's own domain.
+#pragma once
+
+#include <string>
+
+#include "platform/api/language_api.h"
+
+namespace platform {
+
+// The text domain of the platform's system strings: the window menu's
+// items, the message box's button and default caption.
+constexpr const char* kPlatformTextDomain = "kelvaro-platform";
+
+// The platform's `english` system string in the user's language.
+inline const char* SystemText(const char* english) { return TranslateText(kPlatformTextDomain, english); }
+
+// A folder named "locale" beside the running binary, where the build puts
+// the catalogs it makes, when there is one; otherwise the installed
+// share/locale the build was configured for.
+std::string LocaleDirectory();
+
+} // namespace platform
