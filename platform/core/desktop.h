@@ -17,6 +17,7 @@
 #include "platform/core/brush_table.h"
 #include "platform/core/desktop_observer.h"
 #include "platform/core/device_context.h"
+#include "platform/core/language.h"
 #include "platform/core/message_queue.h"
 #include "platform/core/notifier.h"
 #include "platform/core/timer_table.h"
@@ -134,6 +135,10 @@ public:
     // What the process was started with; SW_SHOWDEFAULT takes its show state.
     const STARTUPINFOA& startupInfo() const { return startupInfo_; }
     void setStartupInfo(const STARTUPINFOA& info) { startupInfo_ = info; }
+    // Where the text domains' catalogs come from (see LocaleDirectory);
+    // a tool running the program from elsewhere names the build's.
+    const std::string& localeDirectory() const { return localeDirectory_; }
+    void setLocaleDirectory(std::string folder) { localeDirectory_ = std::move(folder); }
 
     // State that a layer above the core keeps for this desktop (the open
     // message boxes, the open menu): made on first use, gone with the desktop.
@@ -207,6 +212,7 @@ private:
 
     std::string lastError_;
     STARTUPINFOA startupInfo_{};
+    std::string localeDirectory_ = LocaleDirectory();
     std::map<std::type_index, std::unique_ptr<PartHolder>> parts_;
     // Parallel: a removed notifier's slot is cleared and dropped after the
     // callbacks, so one may go while the desktop walks the list.

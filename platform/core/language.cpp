@@ -1,11 +1,14 @@
 #include "platform/core/language.h"
 
+#include "platform/core/desktop.h"
+
 #include <libintl.h>
 #include <clocale>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 #ifndef KELVARO_LOCALEDIR
 #error "the build gives KELVARO_LOCALEDIR, the installed share/locale"
@@ -50,7 +53,8 @@ void UseUserLocale()
 
 void BindTextDomain(const char* domain)
 {
-    bindtextdomain(domain, LocaleDirectory().c_str());
+    const std::string folder = Desktop::exists() ? Desktop::get().localeDirectory() : LocaleDirectory();
+    bindtextdomain(domain, folder.c_str());
     bind_textdomain_codeset(domain, "UTF-8");
 }
 

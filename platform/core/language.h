@@ -11,6 +11,9 @@ namespace platform {
 // items, the message box's button and default caption.
 constexpr const char* kPlatformTextDomain = "kelvaro-platform";
 
+// UseUserLocale and BindTextDomain take the desktop's locale directory,
+// which starts as this one.
+
 // The platform's `english` system string in the user's language.
 inline const char* SystemText(const char* english) { return TranslateText(kPlatformTextDomain, english); }
 

@@ -44,12 +44,12 @@ const WideGlyph* BitmapFont::findWide(char32_t code) const
 
 bool BitmapFont::hasGlyphFor(char32_t code) const
 {
-    return code <= 0xFF ? hasGlyph(static_cast<unsigned char>(code)) : findWide(code) != nullptr;
+    return code < 0x80 ? hasGlyph(static_cast<unsigned char>(code)) : findWide(code) != nullptr;
 }
 
 const Glyph& BitmapFont::glyphFor(char32_t code) const
 {
-    if (code <= 0xFF)
+    if (code < 0x80)
         return glyph(static_cast<unsigned char>(code));
     const WideGlyph* wide = findWide(code);
     return wide != nullptr ? wide->glyph : data_.glyphs[data_.replacement];

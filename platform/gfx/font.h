@@ -22,7 +22,8 @@ struct Glyph {
     std::uint16_t offset = 0;  // first byte of the image in the font's bit data
 };
 
-// A glyph for a code point above 0xFF, which bytes cannot reach.
+// A glyph for a code point of UTF-8 text beyond ASCII. Bytes do not reach
+// these: TextOutA's bytes above 0x7E keep the glyphs they had.
 struct WideGlyph {
     char32_t code = 0;
     Glyph glyph;
@@ -34,8 +35,8 @@ struct FontData {
     int ascent = 0;       // baseline, from the cell's top
     int internalLeading = 0;
     Glyph glyphs[256];    // indexed by byte; bytes with no glyph use the replacement
-    // Code points above 0xFF, in ascending order. Below 0x100 a code point
-    // is the byte of the same value (ISO 8859-1 is Unicode's first block).
+    // Code points from 0x80 up, in ascending order, for UTF-8 text; below
+    // 0x80 a code point is the byte of the same value.
     const WideGlyph* wide = nullptr;
     std::size_t wideCount = 0;
     const std::uint8_t* bits = nullptr;

@@ -35,12 +35,12 @@ std::unique_ptr<Desktop> StartDesktop()
 
 int ProcessMain(int, char**)
 {
-    // The user's language for the platform's own strings, as a program
-    // takes it at its start.
-    UseUserLocale();
     std::unique_ptr<Desktop> ownDesktop;
     if (!Desktop::exists() && (ownDesktop = StartDesktop()) == nullptr)
         return 1;
+    // The user's language for the platform's own strings, as a program
+    // takes it at its start, from the desktop's catalogs.
+    UseUserLocale();
     // The windows on the accessibility bus, where there is one; it goes
     // before the desktop it follows.
     std::unique_ptr<accessibility::AccessibilityBridge> bridge;

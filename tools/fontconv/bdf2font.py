@@ -9,13 +9,13 @@ overhang, so the converter trims each image to its ink and widens a cell
 whose ink would stick out of it. Ink above or below the cell is an error.
 
 The first font gives the bytes (what TextOutA draws: byte N is glyph N).
-Further Unicode fonts of the same family and size (`--add`) give code points
-above 0xFF, for the platform's own strings drawn from UTF-8; their glyphs are
-placed on the first font's baseline. An accented capital a pixel or two
+Further fonts of the same family and size (`--add`, Unicode or ISO 8859-1)
+give code points from 0x80 up, for the platform's own strings drawn from
+UTF-8 only; their glyphs are placed on the first font's baseline. An accented capital a pixel or two
 taller than the cell loses the blank rows between its accent and its letter,
 as the first font's own accented capitals have none.
-(Where there is no such row, as in U+016E and U+0419, the accent's lowest
-row shares the letter's top row.)
+(Where there is no such row, as in U+00C5, U+016E and U+0419, the accent's
+lowest row shares the letter's top row.)
 
 Usage:
     bdf2font.py FONT.(bdf|pcf|pcf.gz) -o OUT.cpp [--first 0x20] [--last 0x7e]
@@ -161,8 +161,8 @@ def squeezed(cell, height):
     """`cell` with blank rows inside its ink taken out until it fits the cell
     height: from the top half for ink above the cell, from the bottom half
     for ink below it. With no blank row left above, an accent's lowest row
-    shares the letter's top row where their ink does not meet (the ring of
-    U+016E, the breve of U+0419). None when that is not enough."""
+    shares the letter's top row, where their ink meets least (the ring of
+    U+00C5 and U+016E, the breve of U+0419). None when that is not enough."""
     rows = list(cell.rows)
     top = cell.top
     middle = len(rows) // 2
@@ -171,11 +171,13 @@ def squeezed(cell, height):
         if blank:
             del rows[blank[-1]]
         else:
-            apart = [i for i in range(middle) if rows[i] and rows[i + 1] and not rows[i] & rows[i + 1]]
-            if not apart:
+            # The pair whose ink overlaps least, the lower one first.
+            pairs = [i for i in range(middle) if rows[i] and rows[i + 1]]
+            if not pairs:
                 return None
-            rows[apart[-1] + 1] |= rows[apart[-1]]
-            del rows[apart[-1]]
+            at = min(reversed(pairs), key=lambda i: bin(rows[i] & rows[i + 1]).count("1"))
+            rows[at + 1] |= rows[at]
+            del rows[at]
         top += 1
         middle -= 1
     while top + len(rows) > height:
@@ -207,8 +209,8 @@ def image_bytes(cell):
     return out
 
 
-def describe(code):
-    if code > 0xFF:
+def describe(code, wide=False):
+    if wide:
         return f"U+{code:04X} '{chr(code)}'"
     if code == REPLACEMENT_BYTE:
         return "replacement box"
@@ -235,7 +237,7 @@ def wrap_comment(text, prefix="// ", width=80):
     return lines
 
 
-def emit(font, cells, added, args, command):
+def emit(font, cells, wide, added, args, command):
     ascent = int(font.properties["FONT_ASCENT"])
     descent = int(font.properties["FONT_DESCENT"])
     height = ascent + descent
@@ -247,13 +249,14 @@ def emit(font, cells, added, args, command):
     glyph_lines = []
     bit_lines = []
     wide_lines = []
-    for code in sorted(cells):
-        cell = cells[code]
+    # The bytes first, so that their data stays where it was without --add.
+    for is_wide, code in [(False, c) for c in sorted(cells)] + [(True, c) for c in sorted(wide)]:
+        cell = wide[code] if is_wide else cells[code]
         offset = len(bits)
         data = image_bytes(cell)
         bits.extend(data)
         if data:
-            bit_lines.append(f"    // {describe(code)}" if code > 0xFF else f"    // 0x{code:02X} {describe(code)}")
+            bit_lines.append(f"    // {describe(code, True)}" if is_wide else f"    // 0x{code:02X} {describe(code)}")
             stride = (cell.width + 7) // 8
             for i in range(0, len(data), stride):
                 row = data[i:i + stride]
@@ -262,8 +265,8 @@ def emit(font, cells, added, args, command):
                 bit_lines.append("    " + " ".join(f"0x{b:02X}," for b in row) + f"  // {picture}")
         glyph = (f"Glyph{{{cell.advance}, {cell.width}, {len(cell.rows)}, "
                  f"{cell.left}, {cell.top}, {offset if data else 0}}}")
-        if code > 0xFF:
-            wide_lines.append(f"    {{0x{code:04X}, {glyph}}},  // {describe(code)}")
+        if is_wide:
+            wide_lines.append(f"    {{0x{code:04X}, {glyph}}},  // {describe(code, True)}")
         else:
             glyph_lines.append(f"    d.glyphs[0x{code:02X}] = {glyph};  // {describe(code)}")
     if len(bits) > 0xFFFF:
@@ -287,7 +290,7 @@ def emit(font, cells, added, args, command):
                     "cell lose the blank rows between accent and letter, or share a row with it.")
     wide_table = []
     if wide_lines:
-        wide_table = ["", "// Code points above 0xFF, in order.",
+        wide_table = ["", "// Code points from 0x80 up, for UTF-8 text only, in order.",
                       "constexpr WideGlyph kSystemFontWide[] = {", *wide_lines, "};"]
     lines = [
         "// Generated file: do not edit. The system font's glyph data, made by",
@@ -357,7 +360,7 @@ def main():
     parser.add_argument("--space-advance", type=int, default=0,
                         help="widen the space to at least this many pixels")
     parser.add_argument("--add", action="append", default=[], metavar="FONT:RANGES",
-                        help="code points above 0xFF from a Unicode font, as FIRST-LAST[,FIRST-LAST]")
+                        help="code points from 0x80 up from another font, as FIRST-LAST[,FIRST-LAST]")
     parser.add_argument("--add-origin", action="append", default=[],
                         help="where the --add font of the same position comes from")
     args = parser.parse_args()
@@ -380,35 +383,36 @@ def main():
     cells[REPLACEMENT_BYTE] = replacement_box(ascent, cap_height)
 
     added = []
+    wide = {}
     for i, spec in enumerate(args.add):
         path, _, spans = spec.rpartition(":")
         ranges = []
         for span in spans.split(","):
             first, _, last = span.partition("-")
             ranges.append((int(first, 0), int(last or first, 0)))
-        if not path or any(not 0xFF < a <= b <= 0x10FFFF for a, b in ranges):
-            sys.exit(f"bdf2font: --add {spec}: give FONT:FIRST-LAST with code points above 0xFF")
+        if not path or any(not 0x7F < a <= b <= 0x10FFFF for a, b in ranges):
+            sys.exit(f"bdf2font: --add {spec}: give FONT:FIRST-LAST with code points from 0x80 up")
         extra = argparse.Namespace(path=path, font=parse_bdf(read_bdf_text(path)),
                                    origin=args.add_origin[i] if i < len(args.add_origin) else "")
         extra_ascent = int(extra.font.properties["FONT_ASCENT"])
         for first, last in ranges:
             for code in range(first, last + 1):
                 glyph = extra.font.glyphs.get(code)
-                if glyph is None or code in cells:
+                if glyph is None or code in wide:
                     continue
                 # Placed on the first font's baseline, whatever the added font's ascent.
                 cell = trimmed(glyph, extra_ascent)
                 cell.top -= extra_ascent - ascent
                 if cell.width and squeezed(cell, height) is None:
                     sys.exit(f"bdf2font: U+{code:04X} does not fit the cell height {height}")
-                cells[code] = fit_in_cell(cell, height, f"U+{code:04X}")
+                wide[code] = fit_in_cell(cell, height, f"U+{code:04X}")
         added.append((extra, ranges))
-    for code, cell in cells.items():
+    for code, cell in list(cells.items()) + list(wide.items()):
         if not 0 < cell.advance <= 0xFF or cell.top > 127:
             sys.exit(f"bdf2font: glyph 0x{code:02X} has metrics out of range")
 
     command = shlex.join(["python3", "tools/fontconv/bdf2font.py", *sys.argv[1:]])
-    emit(font, cells, added, args, command)
+    emit(font, cells, wide, added, args, command)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,8 @@
 // for pictures that show where the program puts its window.
 #pragma once
 
+#include <vector>
+
 #include "platform/gfx/bitmap.h"
 #include "platform/api/types.h"
 
@@ -13,5 +15,14 @@ namespace snapshot {
 // window is drawn at `outer.left, outer.top`; `outer` must not start left
 // of or above the screen's origin.
 platform::Bitmap WindowOnDesktop(const platform::Bitmap& window, const RECT& outer);
+
+// The same with windows over it (a menu, a message box), each at its own
+// screen position: the patch grows right and down to hold them all.
+struct PlacedWindow {
+    const platform::Bitmap* pixels = nullptr;
+    RECT outer{};
+};
+platform::Bitmap WindowsOnDesktop(const platform::Bitmap& window, const RECT& outer,
+                                  const std::vector<PlacedWindow>& over);
 
 } // namespace snapshot

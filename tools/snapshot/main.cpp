@@ -27,21 +27,30 @@ const std::vector<Milliseconds> kCycleMoments{Milliseconds{250}, Milliseconds{75
 
 platform::Bitmap Present(const snapshot::WindowShot& shot, const snapshot::SnapshotOptions& options)
 {
-    platform::Bitmap picture = options.onDesktop ? snapshot::WindowOnDesktop(shot.pixels, shot.outer) : shot.pixels;
+    std::vector<snapshot::PlacedWindow> over;
+    for (const snapshot::PopupShot& popup : shot.popups)
+        over.push_back(snapshot::PlacedWindow{&popup.pixels, popup.outer});
+    // A window with another over it is shown on its patch of desktop, so
+    // that both are seen.
+    platform::Bitmap picture = options.onDesktop || !over.empty()
+                                   ? snapshot::WindowsOnDesktop(shot.pixels, shot.outer, over)
+                                   : shot.pixels;
     return snapshot::ScaleNearest(picture, options.scale);
 }
 
 void MakeStill(const snapshot::SnapshotOptions& options)
 {
-    const snapshot::CaptureResult run = snapshot::CaptureMainWindow({Milliseconds{options.atMilliseconds}},
-                                                                    options.desktopScale, options.colorScheme);
+    const snapshot::CaptureResult run = snapshot::CaptureMainWindow(
+        {Milliseconds{options.atMilliseconds}}, options.desktopScale, options.colorScheme,
+        snapshot::CaptureExtras{options.windowMenu, options.language});
     snapshot::WritePng(options.outputPath, Present(run.shots.front(), options));
 }
 
 void MakeCycle(const snapshot::SnapshotOptions& options)
 {
     const snapshot::CaptureResult run =
-        snapshot::CaptureMainWindow(kCycleMoments, options.desktopScale, options.colorScheme);
+        snapshot::CaptureMainWindow(kCycleMoments, options.desktopScale, options.colorScheme,
+                                    snapshot::CaptureExtras{false, options.language});
     std::vector<snapshot::GifFrame> frames;
     for (const snapshot::WindowShot& shot : run.shots)
         frames.push_back(snapshot::GifFrame{Present(shot, options), static_cast<int>(kBlinkHalfPeriod.count() / 10)});

@@ -94,6 +94,17 @@ SnapshotOptions ParseSnapshotOptions(const std::vector<std::string>& args)
                 options.colorScheme = platform::ColorScheme::HighContrastWhite;
             else
                 throw UsageError("--high-contrast is black or white, not " + platform::QuotedValue(scheme));
+        } else if (arg == "--window-menu") {
+            options.windowMenu = true;
+        } else if (arg == "--language") {
+            options.language = value();
+            // A language tag, never a path into the catalogs.
+            if (options.language.empty() ||
+                options.language.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_@.-0123456789") !=
+                    std::string::npos ||
+                options.language.find("..") != std::string::npos)
+                throw UsageError("--language wants a language such as de or pt_BR, not " +
+                                 platform::QuotedValue(options.language));
         } else {
             throw UsageError("unknown argument " + platform::QuotedValue(arg));
         }
@@ -108,6 +119,10 @@ SnapshotOptions ParseSnapshotOptions(const std::vector<std::string>& args)
         throw UsageError("--icon takes no --high-contrast: the icon has colours of its own");
     if (options.mode == SnapshotMode::Icon && options.desktopScale != platform::ScaleFactor(1))
         throw UsageError("--icon takes no --dpi-scale: the icon comes in sizes of its own");
+    if (options.mode != SnapshotMode::Still && options.windowMenu)
+        throw UsageError("--window-menu goes with --at");
+    if (options.mode == SnapshotMode::Icon && !options.language.empty())
+        throw UsageError("--icon takes no --language: the icon has no words");
     return options;
 }
 
@@ -115,6 +130,7 @@ std::string SnapshotUsage()
 {
     return "usage: kelvaro-snapshot --at MS --out FILE.png [--scale N] [--dpi-scale S] [--desktop]\n"
            "                        [--high-contrast black|white]\n"
+           "                        [--window-menu] [--language LANG]\n"
            "       kelvaro-snapshot --cycle --out FILE.gif [--scale N] [--dpi-scale S] [--desktop]\n"
            "                        [--high-contrast black|white]\n"
            "       kelvaro-snapshot --icon SIZE --out FILE.png\n"
@@ -133,7 +149,11 @@ std::string SnapshotUsage()
            "  --desktop    show the window at its screen position on the desktop\n"
            "  --high-contrast black|white\n"
            "               on a desktop whose theme asks for high contrast: the system\n"
-           "               colours of High Contrast Black or White\n";
+           "               colours of High Contrast Black or White\n"
+           "  --window-menu  with --at: the window menu open, as Alt+Space opens it\n"
+           "               just before the moment\n"
+           "  --language LANG  the platform's strings in LANG (de, fr, ru, ...), as\n"
+           "               LANGUAGE names it; English without it\n";
 }
 
 } // namespace snapshot

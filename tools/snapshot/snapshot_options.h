@@ -28,6 +28,8 @@ struct SnapshotOptions {
     platform::ScaleFactor desktopScale;  // --dpi-scale: the desktop's own scale, which the platform applies
     bool onDesktop = false;
     platform::ColorScheme colorScheme = platform::ColorScheme::Classic;  // --high-contrast black|white
+    bool windowMenu = false;  // --window-menu: with the window menu open
+    std::string language;     // --language LANG: the platform's strings in LANG
     std::string outputPath;
 };
 

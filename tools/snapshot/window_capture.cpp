@@ -4,12 +4,14 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/process/process_entry.h"
 #include "platform/core/desktop.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/backends/scaling/scaled_geometry.h"
 #include "platform/backends/scaling/scaling_backend.h"
+#include "platform/api/messages.h"
 
 namespace snapshot {
 
@@ -26,7 +28,7 @@ std::string Describe(Milliseconds t) { return std::to_string(t.count()) + " ms";
 } // namespace
 
 CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments, platform::ScaleFactor desktopScale,
-                                platform::ColorScheme scheme)
+                                platform::ColorScheme scheme, const CaptureExtras& extras)
 {
     if (moments.empty())
         throw std::invalid_argument("nothing to capture: no moments given");
@@ -38,6 +40,15 @@ CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments, platfo
     // The picture is of the window as it normally opens, whatever the
     // environment of whoever makes it says.
     unsetenv("STARTUP_SHOW_WINDOW");
+    // English unless a language is asked for. gettext follows LANGUAGE only
+    // in a locale other than C, hence C.UTF-8 for a translated picture.
+    if (extras.language.empty()) {
+        unsetenv("LANGUAGE");
+        setenv("LC_ALL", "C", 1);
+    } else {
+        setenv("LANGUAGE", extras.language.c_str(), 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+    }
 
     // A screen as large as the default one in logical pixels, whatever the scale.
     auto owned = std::make_unique<platform::HeadlessBackend>(platform::scaling::ToPhysical(RECT{0, 0, 1024, 768}, desktopScale));
@@ -47,6 +58,9 @@ CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments, platfo
     const Milliseconds closeAt = moments.back() + Milliseconds{1};
     backend.setTimeLimit(closeAt + kGraceAfterClose);
     platform::Desktop desktop(std::make_unique<platform::ScalingBackend>(std::move(owned)));
+    desktop.setLocaleDirectory(KELVARO_LOCALE_BUILD_DIR);
+    if (extras.windowMenu)
+        backend.key(moments.front() - Milliseconds{10}, kMainSurface, VK_SPACE, platform::kAlt);
 
     CaptureResult result;
     result.screen = backend.screenRect();
@@ -62,7 +76,13 @@ CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments, platfo
                     problem = "the main window is not on screen at " + Describe(t);
                 return;
             }
-            result.shots.push_back(WindowShot{t, s->screen, s->outer});
+            WindowShot shot{t, s->screen, s->outer, {}};
+            for (platform::SurfaceId id = kMainSurface + 1; id <= backend.surfaceCount(); ++id) {
+                const platform::HeadlessBackend::Surface* popup = backend.surface(id);
+                if (popup != nullptr && !popup->destroyed && popup->state != platform::SurfaceState::Hidden)
+                    shot.popups.push_back(PopupShot{popup->screen, popup->outer});
+            }
+            result.shots.push_back(std::move(shot));
         });
     }
     backend.requestClose(closeAt, kMainSurface);

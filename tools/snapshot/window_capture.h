@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "platform/backends/scale_factor.h"
@@ -14,11 +15,28 @@ namespace snapshot {
 
 using Milliseconds = std::chrono::milliseconds;
 
+// A window of the platform's own shown over the main one, such as its menu.
+struct PopupShot {
+    platform::Bitmap pixels;
+    RECT outer{};  // screen coordinates
+};
+
 // One recorded moment: the window's pixels and where it stood on the screen.
 struct WindowShot {
     Milliseconds at{};
     platform::Bitmap pixels;
     RECT outer{};  // screen coordinates
+    std::vector<PopupShot> popups;  // in creation order, the top one last
+};
+
+// What else a capture asks of the run.
+struct CaptureExtras {
+    // Opens the window menu from the keyboard (Alt+Space) just before the
+    // first moment.
+    bool windowMenu = false;
+    // The user's language, as LANGUAGE names it ("de", "ru"), with the
+    // catalogs of the build that made the tool; empty for English.
+    std::string language;
 };
 
 struct CaptureResult {
@@ -40,6 +58,7 @@ struct CaptureResult {
 // the display shows of the scaled window, in its own pixels. `scheme` is the
 // system colour scheme the desktop's settings ask for.
 CaptureResult CaptureMainWindow(const std::vector<Milliseconds>& moments, platform::ScaleFactor desktopScale = 1,
-                                platform::ColorScheme scheme = platform::ColorScheme::Classic);
+                                platform::ColorScheme scheme = platform::ColorScheme::Classic,
+                                const CaptureExtras& extras = {});
 
 } // namespace snapshot
