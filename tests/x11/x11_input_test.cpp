@@ -206,6 +206,60 @@ TEST_F(X11InputTest, AKeyRemappedWhileRunningArrivesAsItsNewVirtualKey)
     EXPECT_EQ(pressAndRead(), UINT{VK_F1 + 4}) << "the mapping put back must be read again too";
 }
 
+// A key that types a letter with no virtual-key code of its own (a Russian
+// layout's) arrives with that letter and code 0, so a menu can match it;
+// its release, which types nothing, does not arrive.
+TEST_F(X11InputTest, AKeyWithoutACodeArrivesWithTheCharacterItTypes)
+{
+    const SurfaceId id = showForInput();
+    if (id == kNoSurface)
+        GTEST_SKIP() << "the server has no XTEST";
+    xcb_connection_t* other = observer_.connection();
+    const xcb_setup_t* setup = xcb_get_setup(other);
+    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+        other, xcb_get_keyboard_mapping(other, setup->min_keycode, count), nullptr);
+    ASSERT_TRUE(mapping);
+    const std::uint8_t perKeycode = mapping->keysyms_per_keycode;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+    xcb_keycode_t keycode = 0;
+    std::vector<xcb_keysym_t> original;
+    for (int k = 0; k < count && keycode == 0; ++k) {
+        if (symbols[k * perKeycode] == XK_d) {
+            keycode = static_cast<xcb_keycode_t>(setup->min_keycode + k);
+            original.assign(symbols + k * perKeycode, symbols + (k + 1) * perKeycode);
+        }
+    }
+    std::free(mapping);
+    ASSERT_NE(keycode, 0) << "no key carries d";
+
+    const auto press = [&] {
+        for (const bool down : {true, false})
+            xcb_test_fake_input(other, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME,
+                                XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_flush(other);
+    };
+    press();
+    const auto latin = waitFor(BackendEvent::Type::KeyPressed);
+    ASSERT_TRUE(latin);
+    EXPECT_EQ(latin->virtualKey, static_cast<UINT>('D'));
+    EXPECT_EQ(latin->character, U'd');
+    const auto latinRelease = waitFor(BackendEvent::Type::KeyReleased);
+    ASSERT_TRUE(latinRelease);
+    EXPECT_EQ(latinRelease->character, 0u);
+
+    const std::vector<xcb_keysym_t> cyrillic(perKeycode, XK_Cyrillic_ve);
+    xcb_change_keyboard_mapping(other, 1, keycode, perKeycode, cyrillic.data());
+    press();
+    const auto typed = waitFor(BackendEvent::Type::KeyPressed);
+    xcb_change_keyboard_mapping(other, 1, keycode, perKeycode, original.data());
+    xcb_flush(other);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->virtualKey, 0u);
+    EXPECT_EQ(typed->character, U'в');
+    EXPECT_EQ(typed->surface, id);
+}
+
 TEST_F(X11InputTest, HeldModifiersTravelWithKeysAndButtons)
 {
     const SurfaceId id = showForInput();

@@ -3,6 +3,8 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/backends/backend.h"
 #include "platform/api/messages.h"
 
@@ -29,6 +31,20 @@ TEST(X11Keymap, KeysymsBecomeVirtualKeys)
     };
     for (const KeyCase& c : cases)
         EXPECT_EQ(VirtualKeyFromKeysym(c.keysym), c.virtualKey) << "keysym 0x" << std::hex << c.keysym;
+}
+
+TEST(X11Keymap, KeysymsTypeTheirCharacters)
+{
+    const std::pair<xcb_keysym_t, char32_t> cases[] = {
+        {XK_a, U'a'}, {XK_A, U'A'}, {XK_space, U' '}, {XK_aring, U'å'}, {XK_ssharp, U'ß'},
+        {XK_Cyrillic_yu, U'ю'}, {XK_Cyrillic_a, U'а'}, {XK_Cyrillic_hardsign, U'ъ'}, {XK_Cyrillic_ZE, U'З'},
+        {XK_Cyrillic_HARDSIGN, U'Ъ'}, {XK_Cyrillic_io, U'ё'}, {XK_Ukrainian_GHE_WITH_UPTURN, U'Ґ'},
+        {0x1000142, U'ł'}, {0x100263A, U'☺'},
+        // Keys that type nothing, and what the platform does not read.
+        {XK_Return, 0}, {XK_F1, 0}, {XK_Shift_L, 0}, {XK_Tcedilla, 0}, {0x100D800, 0}, {0, 0},
+    };
+    for (const auto& [keysym, character] : cases)
+        EXPECT_EQ(CharacterFromKeysym(keysym), character) << "keysym 0x" << std::hex << keysym;
 }
 
 TEST(X11Keymap, ModifiersComeFromTheEventState)

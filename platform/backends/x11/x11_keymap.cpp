@@ -7,6 +7,39 @@
 
 namespace platform::x11 {
 
+char32_t CharacterFromKeysym(xcb_keysym_t keysym)
+{
+    if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
+        return static_cast<char32_t>(keysym);
+    // A keysym for any Unicode character: the code point with a flag.
+    if (keysym >= 0x01000100 && keysym <= 0x0110FFFF) {
+        const char32_t code = keysym - 0x01000000;
+        return code >= 0xD800 && code <= 0xDFFF ? 0 : code;
+    }
+    // The Cyrillic block: the Russian alphabet in KOI8-R order, small
+    // letters then capitals, and the letters of the other languages.
+    constexpr char32_t kRussian[] = U"юабцдефгхийклмнопярстужвьызшэщчъ";
+    if (keysym >= 0x6C0 && keysym <= 0x6DF)
+        return kRussian[keysym - 0x6C0];
+    if (keysym >= 0x6E0 && keysym <= 0x6FF)
+        return kRussian[keysym - 0x6E0] - 0x20;
+    switch (keysym) {
+    case 0x6A3: return U'ё';
+    case 0x6B3: return U'Ё';
+    case 0x6A4: return U'є';
+    case 0x6B4: return U'Є';
+    case 0x6A6: return U'і';
+    case 0x6B6: return U'І';
+    case 0x6A7: return U'ї';
+    case 0x6B7: return U'Ї';
+    case 0x6AD: return U'ґ';
+    case 0x6BD: return U'Ґ';
+    case 0x6AE: return U'ў';
+    case 0x6BE: return U'Ў';
+    default: return 0;
+    }
+}
+
 UINT VirtualKeyFromKeysym(xcb_keysym_t keysym)
 {
     // Letters have one code whatever the case: the first column of a letter

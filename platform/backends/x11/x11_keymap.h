@@ -14,6 +14,12 @@ namespace platform::x11 {
 // or 0 for keys the platform has no code for.
 UINT VirtualKeyFromKeysym(xcb_keysym_t keysym);
 
+// The character a key of `keysym` types, as UTF-32: Latin-1 and Unicode
+// keysyms, and the Cyrillic ones of Russian, Ukrainian and Belarusian
+// layouts; 0 for keys that type nothing (arrows, modifiers, F-keys) and for
+// symbols the platform does not read.
+char32_t CharacterFromKeysym(xcb_keysym_t keysym);
+
 // Shift, Control and Alt (Mod1) from the state field of an input event.
 unsigned ModifiersFromState(std::uint16_t state);
 

@@ -487,14 +487,21 @@ std::optional<BackendEvent> ManagedSurface::input(const Notice& notice)
                                             time);
     }
     if (const auto* key = std::get_if<notice::Key>(&notice.what)) {
-        const UINT virtualKey = VirtualKeyFromKeysym(display_.keyboard_.firstSymbol(key->keycode));
-        if (virtualKey == 0)
+        const xcb_keysym_t keysym = display_.keyboard_.firstSymbol(key->keycode);
+        const UINT virtualKey = VirtualKeyFromKeysym(keysym);
+        // A key with no code of its own still types its character (a
+        // Cyrillic letter, é): menus match their mnemonics against it. Its
+        // release types nothing.
+        const char32_t character = key->press ? CharacterFromKeysym(keysym) : 0;
+        if (virtualKey == 0 && character == 0)
             return std::nullopt;
         const InputFacts& in = key->input;
         const Instant time = display_.inputTime(in.time);
         if (key->press)
             noteUserActivity();
-        return BackendEvent::key(key->press, id(), virtualKey, in.modifiers, time);
+        BackendEvent event = BackendEvent::key(key->press, id(), virtualKey, in.modifiers, time);
+        event.character = character;
+        return event;
     }
     return std::nullopt;
 }
