@@ -8,6 +8,7 @@
 #                            scaled by 2, pixel for pixel
 #   docs/images/high-contrast.png
 #                            the window at 750 ms on a high-contrast desktop, 4x
+#   docs/images/menu-de.png  the window menu open, in German, 2x
 #
 #   scripts/make-pictures.sh [BUILD_DIR]
 #
@@ -31,4 +32,5 @@ mkdir -p docs/images
 "$tool" --at 750 --desktop --dpi-scale 1.5 --out docs/images/scale150.png
 "$tool" --at 750 --desktop --dpi-scale 2 --out docs/images/scale2.png
 "$tool" --at 750 --scale 4 --high-contrast black --out docs/images/high-contrast.png
-echo "wrote docs/images/kelvaro.png, blink.gif, scale1.png, scale150.png, scale2.png and high-contrast.png"
+"$tool" --at 750 --window-menu --language de --scale 2 --out docs/images/menu-de.png
+echo "wrote docs/images/kelvaro.png, blink.gif, scale1.png, scale150.png, scale2.png, high-contrast.png and menu-de.png"
