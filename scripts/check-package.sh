@@ -147,6 +147,11 @@ expected_files=(
 for size in "${icon_sizes[@]}"; do
     expected_files+=("usr/share/icons/hicolor/${size}x${size}/apps/kelvaro.png")
 done
+# A message catalog for each translation in the tree: po/<domain>/<language>.po.
+for po in "$source_dir"/po/*/*.po; do
+    domain=$(basename "$(dirname "$po")")
+    expected_files+=("usr/share/locale/$(basename "$po" .po)/LC_MESSAGES/$domain.mo")
+done
 
 # --- The install tree -------------------------------------------------------
 root=$work/root
@@ -159,9 +164,9 @@ for f in "${expected_files[@]}"; do
     [ -e "$root/$f" ] || absent+=("$f")
 done
 if [ ${#absent[@]} -eq 0 ] && [ -z "$unexpected" ]; then
-    pass "the install tree holds exactly the program, desktop entry, metainfo, icons, manual page and documents"
+    pass "the install tree holds exactly the program, desktop entry, metainfo, icons, manual page, documents and catalogs"
 else
-    fail "the install tree holds exactly the program, desktop entry, metainfo, icons, manual page and documents" \
+    fail "the install tree holds exactly the program, desktop entry, metainfo, icons, manual page, documents and catalogs" \
         "${absent[@]/#/missing: }" "$(sed 's/^/unexpected: /' <<<"$unexpected")"
 fi
 

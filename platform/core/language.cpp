@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#ifndef KELVARO_LOCALEDIR
-#error "the build gives KELVARO_LOCALEDIR, the installed share/locale"
+#if !defined(KELVARO_LOCALEDIR) || !defined(KELVARO_LOCALEDIR_FROM_BINDIR)
+#error "the build gives KELVARO_LOCALEDIR, the installed share/locale, and its path from the installed bin"
 #endif
 
 namespace platform {
@@ -38,10 +38,16 @@ bool IsFolder(const std::string& path)
 
 std::string LocaleDirectory()
 {
-    // Installed, a binary's folder holds other binaries (and /usr/bin has a
-    // program called locale), so only a folder counts.
-    if (const std::string folder = RunningBinaryFolder(); !folder.empty() && IsFolder(folder + "/locale"))
-        return folder + "/locale";
+    const std::string folder = RunningBinaryFolder();
+    if (!folder.empty()) {
+        // The build's: installed, a binary's folder holds other binaries
+        // (and /usr/bin has a program called locale), so only a folder counts.
+        if (IsFolder(folder + "/locale"))
+            return folder + "/locale";
+        // Installed under whatever prefix: share/locale beside bin.
+        if (const std::string installed = folder + "/" + KELVARO_LOCALEDIR_FROM_BINDIR; IsFolder(installed))
+            return installed;
+    }
     return KELVARO_LOCALEDIR;
 }
 

@@ -18,7 +18,8 @@ constexpr const char* kPlatformTextDomain = "kelvaro-platform";
 inline const char* SystemText(const char* english) { return TranslateText(kPlatformTextDomain, english); }
 
 // A folder named "locale" beside the running binary, where the build puts
-// the catalogs it makes, when there is one; otherwise the installed
+// the catalogs it makes, when there is one; otherwise share/locale beside
+// the binary's bin, as installed under any prefix; otherwise the installed
 // share/locale the build was configured for.
 std::string LocaleDirectory();
 

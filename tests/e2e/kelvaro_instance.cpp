@@ -69,6 +69,15 @@ std::unique_ptr<KelvaroInstance> KelvaroInstance::Launch(XObserver* observer, co
     return Spawn(observer, environment, error, stderrMode);
 }
 
+std::unique_ptr<KelvaroInstance> KelvaroInstance::LaunchBinary(XObserver* observer, const std::string& display,
+                                                               const std::string& binary,
+                                                               const EnvironmentChanges& changes, std::string& error)
+{
+    EnvironmentChanges environment{{"DISPLAY", display}};
+    environment.insert(environment.end(), changes.begin(), changes.end());
+    return Spawn(observer, environment, error, ChildProcess::Stderr::Capture, binary);
+}
+
 std::unique_ptr<KelvaroInstance> KelvaroInstance::LaunchWithoutDisplay(const EnvironmentChanges& changes,
                                                                        std::string& error)
 {
@@ -76,7 +85,8 @@ std::unique_ptr<KelvaroInstance> KelvaroInstance::LaunchWithoutDisplay(const Env
 }
 
 std::unique_ptr<KelvaroInstance> KelvaroInstance::Spawn(XObserver* observer, const EnvironmentChanges& changes,
-                                                        std::string& error, ChildProcess::Stderr stderrMode)
+                                                        std::string& error, ChildProcess::Stderr stderrMode,
+                                                        const std::string& binary)
 {
     EnvironmentChanges environment = kCleanStart;
     environment.insert(environment.end(), changes.begin(), changes.end());
@@ -86,7 +96,7 @@ std::unique_ptr<KelvaroInstance> KelvaroInstance::Spawn(XObserver* observer, con
         return change.first == "KELVARO_FAIL_GETDC_MS" && change.second.has_value();
     });
     ChildProcess::Options options;
-    options.argv = {failingDCs ? KELVARO_FAULT_DEMO_BINARY : KELVARO_BINARY};
+    options.argv = {!binary.empty() ? binary : failingDCs ? KELVARO_FAULT_DEMO_BINARY : KELVARO_BINARY};
     options.stderrMode = stderrMode;
     options.environment = environment;
     std::optional<ChildProcess> child = ChildProcess::Spawn(options, error);

@@ -34,6 +34,10 @@ public:
     static std::unique_ptr<KelvaroInstance> Launch(XObserver* observer, const std::string& display,
                                                    const EnvironmentChanges& changes, std::string& error,
                                                    ChildProcess::Stderr stderrMode = ChildProcess::Stderr::Capture);
+    // The same for another copy of the program, at `binary`.
+    static std::unique_ptr<KelvaroInstance> LaunchBinary(XObserver* observer, const std::string& display,
+                                                         const std::string& binary, const EnvironmentChanges& changes,
+                                                         std::string& error);
     // Starts the binary with only the environment changes (for runs that
     // must fail before any window exists).
     static std::unique_ptr<KelvaroInstance> LaunchWithoutDisplay(const EnvironmentChanges& changes,
@@ -102,7 +106,8 @@ private:
     KelvaroInstance(XObserver* observer, ChildProcess process);
     // Starts the program with a clean environment plus `changes`.
     static std::unique_ptr<KelvaroInstance> Spawn(XObserver* observer, const EnvironmentChanges& changes,
-                                                  std::string& error, ChildProcess::Stderr stderrMode);
+                                                  std::string& error, ChildProcess::Stderr stderrMode,
+                                                  const std::string& binary = {});
 
     XObserver* observer_;
     ChildProcess process_;
