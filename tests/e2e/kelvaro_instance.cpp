@@ -26,6 +26,11 @@ const EnvironmentChanges kCleanStart = {
     {"STARTUP_SHOW_WINDOW", std::nullopt},
     {"KELVARO_FAIL_GETDC_MS", std::nullopt},
     {"KELVARO_NO_SHM", std::nullopt},
+    // English, whatever the language of whoever runs the tests.
+    {"LANGUAGE", std::nullopt},
+    {"LC_ALL", std::nullopt},
+    {"LC_MESSAGES", std::nullopt},
+    {"LANG", std::nullopt},
 };
 
 // Fewer dark pixels than this in the text rows is not the greeting. Even

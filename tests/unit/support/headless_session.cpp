@@ -52,6 +52,10 @@ int HeadlessSession::runProgram(const std::vector<std::string>& args)
     for (std::string& s : storage)
         argv.push_back(s.data());
     argv.push_back(nullptr);
+    // The process entry takes the user's locale: English, whatever the
+    // language of whoever runs the tests.
+    ScopedEnv language("LANGUAGE", nullptr);
+    ScopedEnv locale("LC_ALL", "C");
     return platform::ProcessMain(static_cast<int>(storage.size()), argv.data());
 }
 
