@@ -168,6 +168,10 @@ int ItemAt(const MenuState& state, POINT p)
     return -1;
 }
 
+// Letters and digits of ASCII: the virtual-key code of a key is its
+// upper-case letter or its digit.
+bool HasKeyCode(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9'); }
+
 void OnKey(MenuState& state, UINT key)
 {
     switch (key) {
@@ -188,11 +192,11 @@ void OnKey(MenuState& state, UINT key)
     default:
         break;
     }
-    // A mnemonic of ASCII is its key's virtual-key code; any other letter
-    // comes as the character the key types (OnCharacter).
+    // An ASCII letter or digit is its key's virtual-key code; any other
+    // mnemonic comes as the character the key types (OnCharacter).
     for (int i = 0; i < kItemCount; ++i) {
         const char32_t mnemonic = state.texts[i].mnemonic;
-        if (IsSeparator(kItems[i]) || mnemonic == 0 || mnemonic >= 0x80 || UpperCaseLetter(mnemonic) != key)
+        if (IsSeparator(kItems[i]) || !HasKeyCode(mnemonic) || UpperCaseLetter(mnemonic) != key)
             continue;
         // A greyed item's letter does nothing, and the menu stays open.
         if (state.enabled[i])
@@ -205,7 +209,8 @@ void OnCharacter(MenuState& state, char32_t character)
 {
     for (int i = 0; i < kItemCount; ++i) {
         const char32_t mnemonic = state.texts[i].mnemonic;
-        if (IsSeparator(kItems[i]) || mnemonic < 0x80 || UpperCaseLetter(mnemonic) != UpperCaseLetter(character))
+        if (IsSeparator(kItems[i]) || mnemonic == 0 || HasKeyCode(mnemonic) ||
+            UpperCaseLetter(mnemonic) != UpperCaseLetter(character))
             continue;
         if (state.enabled[i])
             state.chosen = i;
