@@ -176,6 +176,24 @@ TEST_F(SnapshotTool, HighContrastRecoloursTheFrameAndNotTheGreeting)
         }
         EXPECT_GT(glyphPixels, 50);
     }
+// The window menu opens below the icon, over the desktop patch; in German
+// it is wider than in English, and the window under it is the same.
+TEST_F(SnapshotTool, WindowMenuIsDrawnOverTheWindowInTheLanguageAsked)
+{
+    ASSERT_EQ(RunTool({"--at", "750", "--desktop", "--out", outFile("png")}).status, 0);
+    const ReadPng plain = ReadPngFile(out);
+    ASSERT_EQ(RunTool({"--at", "750", "--window-menu", "--out", outFile("png")}).status, 0);
+    const ReadPng english = ReadPngFile(out);
+    ASSERT_EQ(RunTool({"--at", "750", "--window-menu", "--language", "de", "--out", outFile("png")}).status, 0);
+    const ReadPng german = ReadPngFile(out);
+
+    EXPECT_GT(english.width, plain.width);
+    EXPECT_GT(english.height, plain.height);
+    EXPECT_GT(german.width, english.width + 20) << "\"Wiederherstellen\" is longer than any English item";
+    EXPECT_EQ(german.height, english.height);
+    // The caption above the menu is the window's own.
+    for (int x = 25; x < 100; ++x)
+        ASSERT_EQ(german.rgb(x, 30), plain.rgb(x, 30)) << x;
 }
 
 TEST_F(SnapshotTool, CycleIsALoopingGifOfBlankThenGreeting)
@@ -297,6 +315,11 @@ TEST_F(SnapshotTool, UsageErrorsExitWithStatus2AndSayWhy)
         {{"--at", "750", "--dpi-scale", "1.5x", "--out", file}, "not \"1.5x\""},
         {{"--at", "750", "--high-contrast", "grey", "--out", file}, "--high-contrast is black or white, not \"grey\""},
         {{"--icon", "48", "--high-contrast", "black", "--out", file}, "--icon takes no --high-contrast"},
+        {{"--cycle", "--window-menu", "--out", file}, "--window-menu goes with --at"},
+        {{"--icon", "48", "--language", "de", "--out", file}, "--icon takes no --language"},
+        // A language names a catalog, never a path to one.
+        {{"--at", "750", "--language", "../../tmp/x", "--out", file}, "--language wants a language"},
+        {{"--at", "750", "--language", "", "--out", file}, "--language wants a language"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(c.args);
