@@ -384,14 +384,14 @@ def main():
 
     added = []
     wide = {}
-    for i, spec in enumerate(args.add):
-        path, _, spans = spec.rpartition(":")
+    for i, option in enumerate(args.add):
+        path, _, spans = option.rpartition(":")
         ranges = []
         for span in spans.split(","):
             first, _, last = span.partition("-")
             ranges.append((int(first, 0), int(last or first, 0)))
         if not path or any(not 0x7F < a <= b <= 0x10FFFF for a, b in ranges):
-            sys.exit(f"bdf2font: --add {spec}: give FONT:FIRST-LAST with code points from 0x80 up")
+            sys.exit(f"bdf2font: --add {option}: give FONT:FIRST-LAST with code points from 0x80 up")
         extra = argparse.Namespace(path=path, font=parse_bdf(read_bdf_text(path)),
                                    origin=args.add_origin[i] if i < len(args.add_origin) else "")
         extra_ascent = int(extra.font.properties["FONT_ASCENT"])
