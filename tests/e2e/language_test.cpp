@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "chrome_probe.h"
 #include "e2e_fixture.h"
@@ -14,6 +16,8 @@
 #include "platform/api/language_api.h"
 #include "platform/api/message_api.h"
 #include "platform/api/rect.h"
+#include "platform/core/frame_layout.h"
+#include "platform/gfx/font.h"
 #include "platform/api/window_api.h"
 #include "platform/api/window_styles.h"
 #include "platform/backends/headless/headless_backend.h"
@@ -175,6 +179,87 @@ TEST_P(LanguageTest, TheWindowMenuIsTheTranslatedPicture)
     ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return !observer().exists(menu); })) << "the menu stayed";
     observer().click(app->rootPoint(app->layout().closeButton));
     expectCleanExit(*app, Clock::now(), "exit after the menu");
+    EXPECT_EQ(app->process().stderrText(), "");
+}
+
+// The ink of `colour` in `r` of `image`, cropped to its bounding box, as
+// rows of '#' and '.': text compared wherever the layout put it.
+std::string InkOf(const ScreenImage& image, const RECT& r, Rgb colour)
+{
+    LONG left = r.right, top = r.bottom, right = r.left, bottom = r.top;
+    for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, image.height()); ++y)
+        for (LONG x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, image.width()); ++x)
+            if ((image.at(x, y) & 0xFFFFFF) == colour) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+    std::string rows;
+    for (LONG y = top; y < bottom; ++y) {
+        for (LONG x = left; x < right; ++x)
+            rows += (image.at(x, y) & 0xFFFFFF) == colour ? '#' : '.';
+        rows += '\n';
+    }
+    return rows;
+}
+
+// `text` (UTF-8) in black on white, as the system font draws it.
+ScreenImage Drawn(const std::string& text)
+{
+    const platform::BitmapFont& font = platform::SystemFont();
+    platform::Bitmap b(font.textWidthUtf8(text) + 4, font.height() + 4, 0xFFFFFF);
+    font.drawTextUtf8(b, 2, 2, text, 0x000000, std::nullopt, b.bounds());
+    std::vector<Rgb> pixels;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            pixels.push_back(b.at(x, y));
+    return ScreenImage(b.width(), b.height(), std::move(pixels));
+}
+
+class LanguageBoxTest : public E2eTest {
+protected:
+    void SetUp() override { startDisplay(WindowManager::None); }
+};
+
+// The framework binds its own catalogs when the program starts: its failure
+// report, and the platform's button, come in the user's language.
+TEST_F(LanguageBoxTest, TheFailureReportSpeaksTheLanguage)
+{
+    const std::string text = "\xD0\xA2\xD1\x80\xD0\xB5\xD0\xB1\xD1\x83\xD0\xB5\xD0\xBC\xD1\x8B\xD0\xB9 "
+                             "\xD1\x80\xD0\xB5\xD1\x81\xD1\x83\xD1\x80\xD1\x81 \xD0\xB1\xD1\x8B\xD0\xBB "
+                             "\xD0\xBD\xD0\xB5\xD0\xB4\xD0\xBE\xD1\x81\xD1\x82\xD1\x83\xD0\xBF\xD0\xB5\xD0\xBD.";
+    KelvaroInstance* app = launchShown({{"KELVARO_FAIL_GETDC_MS", "3000"}, {"LANG", "C.UTF-8"}, {"LANGUAGE", "ru"}});
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return !app->messageBoxes().empty(); }))
+        << "no message box; stderr: " << app->process().stderrText();
+    const xcb_window_t box = app->messageBoxes().front();
+    const std::optional<RECT> outer = observer().rootGeometry(box);
+    ASSERT_TRUE(outer);
+    const platform::FrameLayout parts = platform::ComputeFrameLayout(
+        SIZE{platform::Width(*outer), platform::Height(*outer)}, WS_POPUP | WS_CAPTION | WS_SYSMENU,
+        WS_EX_DLGMODALFRAME | WS_EX_TOPMOST, platform::FrameState::Normal);
+    // Right of the 32 px icon, above the button.
+    const RECT textArea{parts.client.left + 50, parts.client.top, parts.client.right,
+                        parts.client.bottom - 12 - 23 - 6};
+    const std::string expected = InkOf(Drawn(text), RECT{0, 0, 1000, 100}, 0x000000);
+    std::string shown;
+    WaitUntil(Deadline(kPatience), [&] {
+        const std::optional<ScreenImage> shot = observer().capture(*outer);
+        shown = shot ? InkOf(*shot, textArea, 0x000000) : std::string();
+        return shown == expected;
+    });
+    if (shown != expected) {
+        if (const std::optional<ScreenImage> shot = observer().capture(*outer))
+            ADD_FAILURE() << "the box's text is not the translation; saved as " << saveShot(*shot, "box_ru");
+    }
+
+    if (!WaitUntil(Deadline(milliseconds(2000)), [&] { return observer().inputFocus() == box; }))
+        observer().setInputFocus(box);
+    ASSERT_TRUE(observer().chord({keysym::kReturn}));
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return !observer().exists(box); })) << "the box stayed";
+    observer().click(app->rootPoint(app->layout().closeButton));
+    expectCleanExit(*app, Clock::now(), "exit after the report");
     EXPECT_EQ(app->process().stderrText(), "");
 }
 
