@@ -16,6 +16,7 @@
 #include "platform/chrome/system_menu.h"
 #include "platform/gfx/font.h"
 #include "platform/core/desktop.h"
+#include "platform/core/language.h"
 #include "platform/core/frame_layout.h"
 
 namespace platform::accessibility {
@@ -433,7 +434,7 @@ std::string AccessibleTree::name(const NodeId& node) const
     case Part::CloseButton:
         return "Close";
     case Part::OkButton:
-        return kMessageBoxOkLabel;
+        return SystemText(kMessageBoxOkLabel);  // as the box shows it
     case Part::AlertText:
         return text(node);
     case Part::MenuItem: {
@@ -590,11 +591,11 @@ RECT AccessibleTree::extents(const NodeId& node) const
         if (!box)
             return RECT{};
         const std::vector<std::string> lines = SplitMessageLines(box->text);
-        const MessageBoxLayout boxLayout = LayOutMessageBox(box->caption, lines, box->type);
+        const MessageBoxLayout boxLayout = LayOutMessageBox(box->caption, lines, box->type, box->unicode);
         const BitmapFont& font = SystemFont();
         int width = 0;
         for (const std::string& line : lines)
-            width = std::max(width, font.textWidth(line));
+            width = std::max(width, box->unicode ? font.textWidthUtf8(line) : font.textWidth(line));
         const RECT text{boxLayout.text.x, boxLayout.text.y, boxLayout.text.x + width,
                         boxLayout.text.y + static_cast<LONG>(lines.size()) * font.height()};
         return displayRectInWindow(window, Intersect(Offset(text, client.left, client.top), client));
@@ -641,7 +642,9 @@ std::string AccessibleTree::text(const NodeId& node) const
     if (node.part == Part::Client)
         return TextToUtf8(window.clientText());
     const std::optional<MessageBoxDescription> box = DescribeMessageBox(window.handle());
-    return box ? TextToUtf8(box->text) : std::string();
+    if (!box)
+        return {};
+    return box->unicode ? box->text : TextToUtf8(box->text);
 }
 
 int AccessibleTree::actionCount(const NodeId& node) const

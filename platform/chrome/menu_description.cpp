@@ -61,8 +61,9 @@ std::optional<MenuDescription> DescribeOpenMenu()
     for (std::size_t i = 0; i < kSystemMenuItems.size(); ++i) {
         const MenuItem& item = kSystemMenuItems[i];
         MenuItemDescription described;
-        described.text = MnemonicText(item.label, item.mnemonic);
-        described.accelerator = std::string(item.accelerator);
+        // As the menu shows it: the translation, in UTF-8.
+        described.text = state->texts[i].marked;
+        described.accelerator = state->texts[i].accelerator;
         described.command = item.command;
         described.separator = item.command == 0;
         described.enabled = state->enabled[i];

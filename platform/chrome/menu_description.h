@@ -13,8 +13,9 @@
 namespace platform {
 
 struct MenuItemDescription {
-    // The label as a menu resource writes it: '&' before the mnemonic, a
-    // literal '&' doubled. Empty for the separator.
+    // The label as a menu resource writes it, in the user's language and
+    // UTF-8: '&' before the mnemonic, a literal '&' doubled. Empty for the
+    // separator.
     std::string text;
     std::string accelerator;  // the shortcut shown at the right; empty for none
     UINT command = 0;         // the WM_SYSCOMMAND it posts; 0 for the separator

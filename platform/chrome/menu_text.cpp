@@ -11,6 +11,7 @@ MenuText ParseMenuText(std::string_view text)
     if (tab != std::string_view::npos)
         out.accelerator = std::string(text.substr(tab + 1));
     const std::string_view label = text.substr(0, tab);
+    out.marked = std::string(label);
     for (std::size_t at = 0; at < label.size();) {
         if (label[at] != '&') {
             const std::size_t start = at;

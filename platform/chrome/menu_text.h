@@ -11,6 +11,7 @@
 namespace platform {
 
 struct MenuText {
+    std::string marked;           // the label as given, '&' markers included
     std::string label;            // UTF-8, without the markers
     std::string accelerator;      // after the tab; empty for none
     char32_t mnemonic = 0;        // the marked letter; 0 for none

@@ -24,6 +24,7 @@ MessageBoxDescription Describe(const Window& window, const MessageBoxState& stat
     box.windowRect = window.rect();
     box.caption = state.info.caption;
     box.text = state.info.text;
+    box.unicode = state.info.unicode;
     box.type = state.info.type;
     if (MessageBoxHasIcon(state.info.type)) {
         box.icon = state.info.type & MB_ICONMASK;

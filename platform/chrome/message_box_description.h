@@ -26,6 +26,7 @@ struct MessageBoxDescription {
     RECT windowRect{};     // screen coordinates
     std::string caption;
     std::string text;
+    bool unicode = false;  // the text is UTF-8 (MessageBoxW), else bytes in the code page
     UINT type = 0;     // the MB_ flags it was shown with
     UINT icon = 0;     // its MB_ICON bits; 0 when it shows none
     RECT iconRect{};   // the box window's coordinates; empty without an icon

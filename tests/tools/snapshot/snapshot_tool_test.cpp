@@ -176,6 +176,8 @@ TEST_F(SnapshotTool, HighContrastRecoloursTheFrameAndNotTheGreeting)
         }
         EXPECT_GT(glyphPixels, 50);
     }
+}
+
 // The window menu opens below the icon, over the desktop patch; in German
 // it is wider than in English, and the window under it is the same.
 TEST_F(SnapshotTool, WindowMenuIsDrawnOverTheWindowInTheLanguageAsked)

@@ -25,6 +25,7 @@
 #include "platform/chrome/system_menu.h"
 #include "platform/core/language.h"
 #include "platform/gfx/font.h"
+#include "platform/core/desktop_colors.h"
 #include "platform/gfx/system_colors.h"
 #include "test_window.h"
 
