@@ -77,6 +77,9 @@ struct BackendEvent {
         // The display's note of where the accessibility bus is changed
         // (an assistive tool started after the program); no surface.
         AccessibilityBusChanged,
+        // Another client grabbed the keyboard while its keys went to the
+        // surface, as a window manager does when it takes a keyboard move.
+        KeyboardTaken,
     };
 
     Type type = Type::Exposed;
@@ -115,6 +118,10 @@ struct BackendEvent {
         BackendEvent event = about(Type::Exposed, surface, time);
         event.rect = area;
         return event;
+    }
+    static BackendEvent keyboardTaken(SurfaceId surface, Instant time = {})
+    {
+        return about(Type::KeyboardTaken, surface, time);
     }
     static BackendEvent focusChanged(SurfaceId surface, bool focused, Instant time = {})
     {
@@ -228,6 +235,15 @@ public:
     // manager takes it, and the core follows the pointer itself.
     virtual bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition,
                                  PointerButton button) = 0;
+    // Hands a move or size by the arrow keys to the window manager: a move
+    // for MoveSizeEdge::Move, a size (the manager's keys pick the edge) for
+    // any other. False means no manager is asked. A manager that takes it
+    // grabs the keyboard, which comes as KeyboardTaken; one that does not
+    // leaves the keys to the core's own keyboard mode.
+    virtual bool startKeyboardMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition) = 0;
+    // Puts the pointer at `screenPosition`, where the display lets a program
+    // do so; the move that follows is reported like any other.
+    virtual void warpPointer(POINT screenPosition) = 0;
 
     // Where the display says the accessibility bus is (X11: the root
     // window's AT_SPI_BUS property), empty for nowhere. Read with the

@@ -162,13 +162,23 @@ LRESULT OnSysCommand(Window& window, WPARAM wParam, LPARAM lParam)
     case SC_RESTORE:
         ShowWindow(handle, SW_RESTORE);
         break;
+    // With no hit code or edge in the low bits the command came from the
+    // window menu (or a program), and the keys move or size the window.
     case SC_MOVE:
-        if (!window.maximized() && !window.minimized())
-            MoveSizeTracker::trackMoveSize(handle, MoveSizeEdge::Move, (wParam & 0x0F) != 0);
+        if (window.maximized() || window.minimized())
+            break;
+        if ((wParam & 0x0F) == 0)
+            MoveSizeTracker::trackKeyboardMoveSize(handle, KeyboardMoveSize::Kind::Move);
+        else
+            MoveSizeTracker::trackMoveSize(handle, MoveSizeEdge::Move);
         break;
     case SC_SIZE:
-        if (window.layout().sizable())
-            MoveSizeTracker::trackMoveSize(handle, EdgeOfSizeCommand(wParam), (wParam & 0x0F) != 0);
+        if (!window.layout().sizable())
+            break;
+        if ((wParam & 0x0F) == 0)
+            MoveSizeTracker::trackKeyboardMoveSize(handle, KeyboardMoveSize::Kind::Size);
+        else
+            MoveSizeTracker::trackMoveSize(handle, EdgeOfSizeCommand(wParam));
         break;
     case SC_KEYMENU:
     case SC_MOUSEMENU:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/chrome/modal_loop.h"
 #include "platform/core/desktop.h"
@@ -32,6 +33,34 @@ void RunTrackingLoop(HWND window, OnMouse onMouse)
         },
         [] { return false; });
 }
+
+// The pointer warps the keyboard mode asked for. The display reports each
+// as a motion, perhaps after keys that were pressed since: a motion to a
+// place it was warped to is that report, not the user's hand.
+class PointerWarps {
+public:
+    void to(Backend& backend, POINT screen)
+    {
+        if (pending_.size() == kKept)
+            pending_.erase(pending_.begin());
+        pending_.push_back(screen);
+        backend.warpPointer(screen);
+    }
+
+    bool echoed(POINT screen)
+    {
+        const auto it = std::find(pending_.begin(), pending_.end(), screen);
+        if (it == pending_.end())
+            return false;
+        pending_.erase(pending_.begin(), it + 1);
+        return true;
+    }
+
+private:
+    // A display that cannot warp reports none; these few are then forgotten.
+    static constexpr std::size_t kKept = 8;
+    std::vector<POINT> pending_;
+};
 
 } // namespace
 
@@ -94,7 +123,7 @@ RECT MoveSizeTracker::DraggedRect(const RECT& start, MoveSizeEdge edge, POINT de
     return r;
 }
 
-void MoveSizeTracker::trackMoveSize(HWND handle, MoveSizeEdge edge, bool withButton)
+void MoveSizeTracker::trackMoveSize(HWND handle, MoveSizeEdge edge)
 {
     Desktop& desktop = Desktop::get();
     Window* window = desktop.find(handle);
@@ -120,36 +149,99 @@ void MoveSizeTracker::trackMoveSize(HWND handle, MoveSizeEdge edge, bool withBut
         if (ours)
             SendMessageA(handle, WM_ENTERSIZEMOVE, 0, 0);
     };
-    if (!withButton)
-        begin();
-
-    if (!dragging || ours) {
-        const RECT start = window->rect();
-        const SIZE minimum = MinimumTrackSize(window->style(), window->exStyle());
-        RunTrackingLoop(handle, [&](const MSG& msg) {
-            Window* w = desktop.find(handle);
-            if (w == nullptr)
+    const RECT start = window->rect();
+    const SIZE minimum = MinimumTrackSize(window->style(), window->exStyle());
+    RunTrackingLoop(handle, [&](const MSG& msg) {
+        Window* w = desktop.find(handle);
+        if (w == nullptr)
+            return true;
+        const POINT delta{msg.pt.x - anchor.x, msg.pt.y - anchor.y};
+        if (!dragging) {
+            if (IsLeftButtonUp(msg.message))
                 return true;
-            const POINT delta{msg.pt.x - anchor.x, msg.pt.y - anchor.y};
-            if (!dragging) {
-                if (IsLeftButtonUp(msg.message))
-                    return true;
-                if (std::abs(delta.x) <= GetSystemMetrics(SM_CXDRAG) && std::abs(delta.y) <= GetSystemMetrics(SM_CYDRAG))
-                    return false;
-                begin();
-                // A manager that took the drag follows the pointer from here.
-                if (!ours || (w = desktop.find(handle)) == nullptr)
-                    return true;
-            }
-            MoveWindowInternal(*w, DraggedRect(start, edge, delta, minimum), Origin::Program);
-            // A move begun from the keyboard ends with any click.
-            return withButton ? IsLeftButtonUp(msg.message) : msg.message != WM_MOUSEMOVE && msg.message != WM_NCMOUSEMOVE;
-        });
-    }
+            if (std::abs(delta.x) <= GetSystemMetrics(SM_CXDRAG) && std::abs(delta.y) <= GetSystemMetrics(SM_CYDRAG))
+                return false;
+            begin();
+            // A manager that took the drag follows the pointer from here.
+            if (!ours || (w = desktop.find(handle)) == nullptr)
+                return true;
+        }
+        MoveWindowInternal(*w, DraggedRect(start, edge, delta, minimum), Origin::Program);
+        return IsLeftButtonUp(msg.message);
+    });
     if (Window* w = desktop.find(handle)) {
         w->setTracking(NonClientTracking{});
         if (ours)
             SendMessageA(handle, WM_EXITSIZEMOVE, 0, 0);
+    }
+}
+
+void MoveSizeTracker::trackKeyboardMoveSize(HWND handle, KeyboardMoveSize::Kind kind)
+{
+    Desktop& desktop = Desktop::get();
+    Window* window = desktop.find(handle);
+    if (window == nullptr || window->tracking().movingOrSizing)
+        return;
+    NonClientTracking tracking = window->tracking();
+    tracking.movingOrSizing = true;
+    window->setTracking(tracking);
+    SendMessageA(handle, WM_ENTERSIZEMOVE, 0, 0);
+    if ((window = desktop.find(handle)) == nullptr)
+        return;
+
+    KeyboardMoveSize mode(kind, window->rect(), MinimumTrackSize(window->style(), window->exStyle()),
+                          window->layout().caption, window->layout().frameThickness);
+    // A manager that takes the keyboard move grabs the keyboard, which
+    // comes here as WM_CANCELMODE; until then, or if it never does, the
+    // keys come here and this mode has them.
+    desktop.backend().startKeyboardMoveResize(
+        window->surface(), kind == KeyboardMoveSize::Kind::Move ? MoveSizeEdge::Move : MoveSizeEdge::BottomRight,
+        mode.pointerAnchor());
+    PointerWarps warps;
+    warps.to(desktop.backend(), mode.pointerAnchor());
+    const bool wasActive = GetActiveWindow() == handle;
+
+    auto follow = [&] {
+        Window* w = desktop.find(handle);
+        if (w != nullptr && w->rect() != mode.rect())
+            MoveWindowInternal(*w, mode.rect(), Origin::Program);
+    };
+    RunModalLoop(
+        handle,
+        [&](const MSG& msg) {
+            if (msg.message == WM_CANCELMODE && msg.hwnd == handle)
+                return ModalStep::End;
+            if (IsKeyMessage(msg.message)) {
+                if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)
+                    return ModalStep::Consume;
+                const POINT anchor = mode.pointerAnchor();
+                const KeyboardMoveSize::Outcome outcome = mode.key(static_cast<UINT>(msg.wParam));
+                // Escape has put the rectangle back: following it restores the window.
+                follow();
+                if (outcome != KeyboardMoveSize::Outcome::Going)
+                    return ModalStep::End;
+                // The pointer goes with what the keys move, so it can take over from there.
+                if (mode.pointerAnchor() != anchor)
+                    warps.to(desktop.backend(), mode.pointerAnchor());
+                return ModalStep::Consume;
+            }
+            if (!IsMouseMessage(msg.message))
+                return ModalStep::Dispatch;
+            // A click keeps what the pointer or the keys did.
+            if (IsButtonDown(msg.message))
+                return ModalStep::End;
+            if ((msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) && !warps.echoed(msg.pt)) {
+                mode.pointerAt(msg.pt);
+                follow();
+            }
+            return ModalStep::Consume;
+        },
+        // Activation gone elsewhere ends it where it is.
+        [&] { return wasActive && GetActiveWindow() != handle; });
+
+    if (Window* w = desktop.find(handle)) {
+        w->setTracking(NonClientTracking{});
+        SendMessageA(handle, WM_EXITSIZEMOVE, 0, 0);
     }
 }
 

@@ -245,6 +245,16 @@ bool HeadlessBackend::startMoveResize(SurfaceId, MoveSizeEdge, POINT, PointerBut
     return true;
 }
 
+bool HeadlessBackend::startKeyboardMoveResize(SurfaceId, MoveSizeEdge edge, POINT)
+{
+    if (!windowManager_)
+        return false;
+    keyboardMoveResizeRequests_.push_back(edge);
+    return true;
+}
+
+void HeadlessBackend::warpPointer(POINT screenPosition) { pointerWarps_.push_back(screenPosition); }
+
 bool HeadlessBackend::pollEvent(BackendEvent& event)
 {
     while (!script_.empty() && script_.begin()->first <= now_) {

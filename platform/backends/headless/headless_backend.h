@@ -92,6 +92,12 @@ public:
     std::size_t moveResizeRequests() const { return moveResizeRequests_; }
     // How often the core asked for a pointer shape, on any surface.
     std::size_t cursorRequests() const { return cursorRequests_; }
+    // The keyboard moves and sizes handed to the window manager, by edge
+    // (Move for a move).
+    const std::vector<MoveSizeEdge>& keyboardMoveResizeRequests() const { return keyboardMoveResizeRequests_; }
+    // Where the core put the pointer, in order. The display reports no
+    // motion for it: a script does, where a test wants one.
+    const std::vector<POINT>& pointerWarps() const { return pointerWarps_; }
 
     Instant now() const override { return now_; }
     RECT screenRect() const override { return screen_; }
@@ -108,6 +114,8 @@ public:
     void setCursor(SurfaceId id, CursorShape shape) override;
     void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
+    bool startKeyboardMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition) override;
+    void warpPointer(POINT screenPosition) override;
     bool windowManagerPlacesWindows() const override { return placesWindows_; }
     bool reportsFocus() const override { return reportsFocus_; }
     bool iconifiesSurfaces() const override { return windowManager_ || placesWindows_; }
@@ -151,6 +159,8 @@ private:
     std::size_t sleeps_ = 0;
     std::size_t moveResizeRequests_ = 0;
     std::size_t cursorRequests_ = 0;
+    std::vector<MoveSizeEdge> keyboardMoveResizeRequests_;
+    std::vector<POINT> pointerWarps_;
 };
 
 } // namespace platform

@@ -191,6 +191,16 @@ bool ScalingBackend::startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT scre
     return display_->startMoveResize(id, edge, physical, button);
 }
 
+bool ScalingBackend::startKeyboardMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition)
+{
+    return display_->startKeyboardMoveResize(id, edge, ToPhysical(screenPosition, scale_));
+}
+
+void ScalingBackend::warpPointer(POINT screenPosition)
+{
+    display_->warpPointer(ToPhysical(screenPosition, scale_));
+}
+
 bool ScalingBackend::pollEvent(BackendEvent& event)
 {
     followScale();

@@ -44,6 +44,8 @@ public:
     void setCursor(SurfaceId id, CursorShape shape) override { display_->setCursor(id, shape); }
     void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
+    bool startKeyboardMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition) override;
+    void warpPointer(POINT screenPosition) override;
     bool windowManagerPlacesWindows() const override { return display_->windowManagerPlacesWindows(); }
     bool reportsFocus() const override { return display_->reportsFocus(); }
     bool iconifiesSurfaces() const override { return display_->iconifiesSurfaces(); }

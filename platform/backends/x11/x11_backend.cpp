@@ -391,6 +391,28 @@ bool X11Backend::startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPo
     return surface && !connectionLost() && surface->startMoveResize(edge, screenPosition, button);
 }
 
+bool X11Backend::startKeyboardMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition)
+{
+    x11::ManagedSurface* surface = find(id);
+    return surface && !connectionLost() && surface->startKeyboardMoveResize(edge, screenPosition);
+}
+
+void X11Backend::cancelMoveResize(SurfaceId id)
+{
+    if (x11::ManagedSurface* surface = find(id); surface && !connectionLost())
+        surface->cancelMoveResize();
+}
+
+void X11Backend::warpPointer(POINT screenPosition)
+{
+    if (connectionLost())
+        return;
+    xcb_warp_pointer(connection_, XCB_NONE, root_, 0, 0, 0, 0,
+                     static_cast<std::int16_t>(std::clamp<LONG>(screenPosition.x, INT16_MIN, INT16_MAX)),
+                     static_cast<std::int16_t>(std::clamp<LONG>(screenPosition.y, INT16_MIN, INT16_MAX)));
+    xcb_flush(connection_);
+}
+
 void X11Backend::readQueuedEvents()
 {
     while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_))

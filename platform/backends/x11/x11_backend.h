@@ -65,6 +65,9 @@ public:
     void setCursor(SurfaceId id, CursorShape shape) override;
     void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
+    bool startKeyboardMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition) override;
+    void warpPointer(POINT screenPosition) override;
+    void cancelMoveResize(SurfaceId id);
     bool windowManagerPlacesWindows() const override { return manager().ewmh; }
     bool reportsFocus() const override { return true; }
     bool iconifiesSurfaces() const override { return manager().present; }

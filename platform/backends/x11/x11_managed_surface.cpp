@@ -381,6 +381,19 @@ bool ManagedSurface::startMoveResize(MoveSizeEdge edge, POINT screenPosition, Po
     return true;
 }
 
+bool ManagedSurface::startKeyboardMoveResize(MoveSizeEdge edge, POINT screenPosition)
+{
+    const WindowManagerInfo& manager = display_.manager();
+    if (!manager.ewmh || !manager.supportsMoveResize || withdrawn_ || !tracking_.mapped)
+        return false;
+    xcb_ewmh_request_wm_moveresize(
+        display_.ewmh(), display_.screenNumber_, window_, AsCard32(screenPosition.x), AsCard32(screenPosition.y),
+        edge == MoveSizeEdge::Move ? XCB_EWMH_WM_MOVERESIZE_MOVE_KEYBOARD : XCB_EWMH_WM_MOVERESIZE_SIZE_KEYBOARD,
+        XCB_BUTTON_INDEX_ANY, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    xcb_flush(connection());
+    return true;
+}
+
 void ManagedSurface::cancelMoveResize()
 {
     moveResizeHandedOver_ = false;
@@ -437,6 +450,11 @@ std::optional<BackendEvent> ManagedSurface::take(const Notice& notice)
                 return std::nullopt;
             },
             [&](const notice::Focus& focus) -> std::optional<BackendEvent> {
+                // A grab elsewhere takes the keys for a while without moving
+                // the focus: a manager's keyboard move, for one, which the
+                // core's own then leaves to it.
+                if (!focus.in && focus.mode == XCB_NOTIFY_MODE_GRAB && tracking_.keyboard.has())
+                    return BackendEvent::keyboardTaken(id(), now);
                 tracking_.keyboard.onFocus(focus.in, focus.detail, focus.mode);
                 if (tracking_.focused == tracking_.keyboard.has())
                     return std::nullopt;

@@ -53,6 +53,8 @@ public:
     void setIcon(std::span<const std::uint32_t> icon);
     void present(const Bitmap& pixels, const RECT& damage);
     bool startMoveResize(MoveSizeEdge edge, POINT screenPosition, PointerButton button);
+    bool startKeyboardMoveResize(MoveSizeEdge edge, POINT screenPosition);
+    void cancelMoveResize();
     void requestFocus();
 
     // What a notice about this surface means for the core, after the
@@ -79,7 +81,6 @@ private:
     void showPopup(bool shown);
     std::uint32_t sendWmChangeState(std::uint32_t state);
     void requestFocusNow();
-    void cancelMoveResize();
     // EWMH: the time of the latest user input, which managers weigh
     // against requests to activate other windows.
     void noteUserActivity();
