@@ -250,5 +250,21 @@ TEST(X11SurfaceState, KeysFollowTheServersKeyboardFocus)
     }
 }
 
+// A grab elsewhere that takes the keys while they come to the window (a
+// manager's keyboard move) is told apart; a grab while the keys go
+// elsewhere, or the grab's end, is not.
+TEST(X11SurfaceState, AGrabThatTakesTheWindowsKeysIsTold)
+{
+    KeyboardFocus keyboard;
+    EXPECT_FALSE(keyboard.takenByGrab(false, XCB_NOTIFY_MODE_GRAB));
+    keyboard.onFocus(true, XCB_NOTIFY_DETAIL_NONLINEAR, XCB_NOTIFY_MODE_NORMAL);
+    EXPECT_TRUE(keyboard.takenByGrab(false, XCB_NOTIFY_MODE_GRAB));
+    EXPECT_FALSE(keyboard.takenByGrab(true, XCB_NOTIFY_MODE_UNGRAB));
+    EXPECT_FALSE(keyboard.takenByGrab(false, XCB_NOTIFY_MODE_NORMAL));
+    EXPECT_FALSE(keyboard.takenByGrab(false, XCB_NOTIFY_MODE_WHILE_GRABBED));
+    keyboard.onFocus(false, XCB_NOTIFY_DETAIL_NONLINEAR, XCB_NOTIFY_MODE_GRAB);
+    EXPECT_TRUE(keyboard.has()) << "a grab moves the focus only for its length";
+}
+
 } // namespace
 } // namespace platform::x11

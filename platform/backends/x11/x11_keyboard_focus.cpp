@@ -4,6 +4,11 @@
 
 namespace platform::x11 {
 
+bool KeyboardFocus::takenByGrab(bool in, std::uint8_t mode) const
+{
+    return !in && mode == XCB_NOTIFY_MODE_GRAB && has();
+}
+
 void KeyboardFocus::onFocus(bool in, std::uint8_t detail, std::uint8_t mode)
 {
     if (mode == XCB_NOTIFY_MODE_GRAB || mode == XCB_NOTIFY_MODE_UNGRAB)

@@ -13,6 +13,10 @@ namespace platform::x11 {
 class KeyboardFocus {
 public:
     bool has() const { return focusWindow_ || pointerFocus_; }
+    // Whether a FocusIn (`in`) or FocusOut of `mode` says that another
+    // client grabbed the keyboard while its keys came here, as a manager
+    // does for a keyboard move. The focus itself stays: onFocus ignores it.
+    bool takenByGrab(bool in, std::uint8_t mode) const;
 
     // A FocusIn (`in`) or FocusOut with its detail and mode. Focus moved by
     // a keyboard grab (a manager's Alt+Tab, our own menu) does not count:

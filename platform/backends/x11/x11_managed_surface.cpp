@@ -453,7 +453,7 @@ std::optional<BackendEvent> ManagedSurface::take(const Notice& notice)
                 // A grab elsewhere takes the keys for a while without moving
                 // the focus: a manager's keyboard move, for one, which the
                 // core's own then leaves to it.
-                if (!focus.in && focus.mode == XCB_NOTIFY_MODE_GRAB && tracking_.keyboard.has())
+                if (tracking_.keyboard.takenByGrab(focus.in, focus.mode))
                     return BackendEvent::keyboardTaken(id(), now);
                 tracking_.keyboard.onFocus(focus.in, focus.detail, focus.mode);
                 if (tracking_.focused == tracking_.keyboard.has())

@@ -31,13 +31,7 @@ public:
         ASSERT_NE(hwnd, nullptr);
     }
 
-    void runUntil(long long end)
-    {
-        session.backend().at(ms(end), [] { PostQuitMessage(0); });
-        MSG msg;
-        while (GetMessageA(&msg, nullptr, 0, 0) > 0)
-            DispatchMessageA(&msg);
-    }
+    void runUntil(long long end) { session.runUntil(ms(end)); }
 
     RECT rect() const
     {
@@ -172,10 +166,7 @@ TEST(UnmanagedDisplay, AClickActivatesItsWindow)
     ShowWindow(second, SW_SHOWNORMAL);
     ASSERT_EQ(GetActiveWindow(), second);
     session.backend().click(ms(100), kMainSurface, POINT{30, 50});
-    session.backend().at(ms(200), [] { PostQuitMessage(0); });
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0)
-        DispatchMessageA(&msg);
+    session.runUntil(ms(200));
     EXPECT_EQ(GetActiveWindow(), first);
 }
 

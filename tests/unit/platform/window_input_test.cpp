@@ -47,14 +47,7 @@ protected:
     }
 
     // Runs the loop until `end` ms, then stops it.
-    void runUntil(long long end)
-    {
-        session.backend().at(ms(end), [] { PostQuitMessage(0); });
-        MSG msg;
-        while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-            DispatchMessageA(&msg);
-        }
-    }
+    void runUntil(long long end) { session.runUntil(ms(end)); }
 
     RECT rect() const
     {

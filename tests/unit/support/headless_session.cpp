@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/api/message_api.h"
 #include "platform/backends/scaling/scaled_geometry.h"
 #include "platform/process/process_entry.h"
 
@@ -43,6 +44,14 @@ HeadlessSession::HeadlessSession(Instant timeLimit, platform::ScaleFactor scale)
 }
 
 HeadlessSession::~HeadlessSession() = default;
+
+void HeadlessSession::runUntil(Instant end)
+{
+    backend_->at(end, [] { PostQuitMessage(0); });
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageA(&msg);
+}
 
 int HeadlessSession::runProgram(const std::vector<std::string>& args)
 {

@@ -50,6 +50,8 @@ public:
 
     // Runs the program's process entry with these arguments, as main would.
     int runProgram(const std::vector<std::string>& args = {});
+    // Runs the thread's message loop until the virtual clock reaches `end`.
+    void runUntil(Instant end);
 
 private:
     Watchdog watchdog_;
