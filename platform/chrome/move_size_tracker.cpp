@@ -193,8 +193,9 @@ void MoveSizeTracker::trackKeyboardMoveSize(HWND handle, KeyboardMoveSize::Kind 
                           window->layout().caption, window->layout().frameThickness);
     // A manager that takes the keyboard move grabs the keyboard, which
     // comes here as WM_CANCELMODE; until then, or if it never does, the
-    // keys come here and this mode has them.
-    desktop.backend().startKeyboardMoveResize(
+    // keys come here and this mode has them. Where no manager was asked, a
+    // grab is another client's passing one, and the mode goes on.
+    const bool offered = desktop.backend().startKeyboardMoveResize(
         window->surface(), kind == KeyboardMoveSize::Kind::Move ? MoveSizeEdge::Move : MoveSizeEdge::BottomRight,
         mode.pointerAnchor());
     PointerWarps warps;
@@ -210,7 +211,7 @@ void MoveSizeTracker::trackKeyboardMoveSize(HWND handle, KeyboardMoveSize::Kind 
         handle,
         [&](const MSG& msg) {
             if (msg.message == WM_CANCELMODE && msg.hwnd == handle)
-                return ModalStep::End;
+                return offered ? ModalStep::End : ModalStep::Consume;
             if (IsKeyMessage(msg.message)) {
                 if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)
                     return ModalStep::Consume;

@@ -258,19 +258,28 @@ void ScalingBackend::toLogical(BackendEvent& event)
     if (unscaled || !IsPointerEvent(event.type))
         return;
     const POINT physicalScreen = event.screenPosition;
+    const POINT physicalCorner{SaturatingAdd(physicalScreen.x, -static_cast<long long>(event.position.x)),
+                               SaturatingAdd(physicalScreen.y, -static_cast<long long>(event.position.y))};
     event.position = ToLogical(event.position, scale_);
     // At a whole scale, measured from the window's own logical corner, so a
     // point hits the logical pixel whose block is under it even where the
     // manager put the window at a position that is no multiple of the scale.
+    // That corner is where the window was when the event happened: one asked
+    // to move that the server has not moved yet is still where it was.
     // At a fractional one the window's corner is itself rounded, and a
     // pointer measured from it would shift by a pixel as the window it drags
     // moves under it: the screen is divided as a whole instead, which puts a
     // point less than half a logical pixel from where the window shows it,
     // so only a pixel that mixes two parts may go to the other one.
-    event.screenPosition = surface && scale_.isWhole()
-                               ? POINT{SaturatingAdd(surface->logical.left, event.position.x),
-                                       SaturatingAdd(surface->logical.top, event.position.y)}
-                               : ToLogical(physicalScreen, scale_);
+    if (surface && scale_.isWhole()) {
+        const POINT corner = physicalCorner == POINT{surface->physical.left, surface->physical.top}
+                                 ? POINT{surface->logical.left, surface->logical.top}
+                                 : ToLogical(physicalCorner, scale_);
+        event.screenPosition =
+            POINT{SaturatingAdd(corner.x, event.position.x), SaturatingAdd(corner.y, event.position.y)};
+    } else {
+        event.screenPosition = ToLogical(physicalScreen, scale_);
+    }
     const PointerSample sample{event.screenPosition, physicalScreen};
     pointer_ = sample;
     if (event.type == BackendEvent::Type::ButtonPressed)

@@ -94,6 +94,14 @@ protected:
             backend().click(backend().now(), kMainSurface, POINT{screen.x - r.left, screen.y - r.top});
         });
     }
+    // Another client grabbed the keyboard while its keys came to the window.
+    void keyboardTaken()
+    {
+        BackendEvent taken;
+        taken.type = BackendEvent::Type::KeyboardTaken;
+        taken.surface = kMainSurface;
+        backend().post(next(), taken);
+    }
     Instant next() { return when_ += ms(50); }
 
     void run() { session.runUntil(next() + ms(200)); }
@@ -245,12 +253,7 @@ TEST_F(KeyboardMoveSizeTest, AManagerThatTakesTheKeyboardMoveHasIt)
 {
     backend().setWindowManager(true);
     choose('M');
-    backend().at(next(), [this] {
-        BackendEvent taken;
-        taken.type = BackendEvent::Type::KeyboardTaken;
-        taken.surface = kMainSurface;
-        backend().post(backend().now(), taken);
-    });
+    keyboardTaken();
     backend().configure(next(), kMainSurface, platform::Offset(kStart, 10, 10));
     keys({VK_RIGHT, VK_ESCAPE});
     run();
@@ -274,6 +277,19 @@ TEST_F(KeyboardMoveSizeTest, AManagerThatLeavesTheKeysLeavesThemToTheMode)
     EXPECT_EQ(backend().keyboardMoveResizeRequests(),
               std::vector<platform::MoveSizeEdge>{platform::MoveSizeEdge::BottomRight});
     EXPECT_EQ(rect(), (RECT{25, 25, 100, 100 + kStep}));
+}
+
+// With no manager asked, a grab is another client's passing one (a hotkey
+// tool, a test's probe): the keys come back to the mode, which goes on.
+TEST_F(KeyboardMoveSizeTest, AGrabByAnotherClientDoesNotEndTheModeWhereNoManagerWasAsked)
+{
+    choose('M');
+    keys({VK_RIGHT});
+    keyboardTaken();
+    keys({VK_RIGHT, VK_RETURN});
+    run();
+    EXPECT_EQ(rect(), platform::Offset(kStart, 2 * kStep, 0));
+    EXPECT_EQ(log.keysReachingTheWindow, 0);
 }
 
 TEST_F(KeyboardMoveSizeTest, AMaximisedWindowIsNeitherMovedNorSized)

@@ -220,6 +220,26 @@ TEST_F(ScalingOverHeadless, WhatTheDisplayReportedGoesBackUnchanged)
     EXPECT_EQ(moved.screenPosition, (POINT{25, 25}));
 }
 
+// A window asked to move that the display has not moved yet (a manager
+// answers later): the pointer's place comes from where the window was when
+// the pointer event happened, not from where it was asked to go.
+TEST_F(ScalingOverHeadless, APointerEventBeforeTheMoveIsPlacedWhereTheWindowWas)
+{
+    const SurfaceId id = create(RECT{25, 25, 100, 100});
+    scaling->setGeometry(id, RECT{35, 30, 110, 105});
+    display->setGeometry(id, RECT{50, 50, 200, 200});  // still where it was
+    display->click(Instant{}, id, POINT{4, 6});
+    const BackendEvent early = next();
+    ASSERT_EQ(early.type, BackendEvent::Type::PointerMoved);
+    EXPECT_EQ(early.position, (POINT{2, 3}));
+    EXPECT_EQ(early.screenPosition, (POINT{27, 28}));
+
+    // Once it has moved, its logical corner is where it was asked to go.
+    display->setGeometry(id, RECT{70, 60, 220, 210});
+    display->click(Instant{}, id, POINT{4, 6});
+    EXPECT_EQ(next().screenPosition, (POINT{37, 33}));
+}
+
 class ScalingOnAnOddScreen : public ScalingOverHeadless {
 protected:
     ScalingOnAnOddScreen()
@@ -308,6 +328,11 @@ public:
     {
         return inner_.startMoveResize(id, edge, at, button);
     }
+    bool startKeyboardMoveResize(SurfaceId id, MoveSizeEdge edge, POINT at) override
+    {
+        return inner_.startKeyboardMoveResize(id, edge, at);
+    }
+    void warpPointer(POINT at) override { inner_.warpPointer(at); }
     bool pollEvent(BackendEvent& event) override { return inner_.pollEvent(event); }
     using Backend::waitUntil;
     void waitUntil(std::optional<Instant> deadline, std::span<pollfd> watched) override

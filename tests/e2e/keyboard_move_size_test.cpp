@@ -1,0 +1,172 @@
+// Move and Size from the window menu with the keyboard alone, as a user
+// without a mouse does them: Alt+Space, M or S, the arrows, Enter. The keys
+// are real input (XTEST). On a bare server and under twm (which has no
+// EWMH) the program's own mode moves the window 8 px a press; openbox takes
+// the keyboard move it is offered and moves it by its own steps.
+#include <thread>
+#include <tuple>
+
+#include "e2e_fixture.h"
+#include "keysyms.h"
+#include "platform/api/rect.h"
+
+namespace kelvaro::e2e {
+namespace {
+
+constexpr xcb_keysym_t kLeft = 0xff51;
+constexpr xcb_keysym_t kRight = 0xff53;
+constexpr xcb_keysym_t kDown = 0xff54;
+constexpr xcb_keysym_t kSpace = 0x20;
+constexpr LONG kStep = 8;
+
+enum class Command { Move, Size };
+
+const char* NameOf(Command command) { return command == Command::Move ? "move" : "size"; }
+
+using KeyboardCase = std::tuple<WindowManager, Command>;
+
+class KeyboardOnlyMoveSizeTest : public E2eTest, public ::testing::WithParamInterface<KeyboardCase> {
+protected:
+    void SetUp() override { startDisplay(std::get<0>(GetParam())); }
+
+    // A manager of these that takes a keyboard move it is offered.
+    bool managerTakesIt() const { return manager() == WindowManager::Openbox; }
+
+    bool tap(xcb_keysym_t keysym)
+    {
+        const bool pressed = observer().key(keysym, true) && observer().key(keysym, false);
+        // One key at a time, as a person types: a manager reads each in its turn.
+        std::this_thread::sleep_for(milliseconds(60));
+        return pressed;
+    }
+
+    // Alt+Space opens the window menu, which holds the keyboard while it is
+    // open; then the item's letter. Openbox keeps Alt+Space for a menu of
+    // its own, so there the program's is opened from its icon.
+    void choose(KelvaroInstance& app, Command command)
+    {
+        if (manager() == WindowManager::Openbox)
+            observer().click(app.rootPoint(app.layout().sysMenu));
+        else
+            ASSERT_TRUE(observer().chord({keysym::kAltLeft, kSpace})) << "no Alt or space key on the keyboard";
+        ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return menuShown(app); })) << "the window menu did not open";
+        ASSERT_TRUE(tap(command == Command::Move ? 'm' : 's'));
+        ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return !menuShown(app); })) << "the window menu stayed";
+        // The mode begins: the program's own, or the manager's once it has
+        // grabbed the keyboard.
+        std::this_thread::sleep_for(milliseconds(500));
+    }
+
+    // The menu opens below the icon and reaches below the window: there its
+    // grey face shows at the left of an item that is not highlighted. (A
+    // grab says nothing: a manager's click-to-focus grabs the pointer for a
+    // moment too.)
+    bool menuShown(KelvaroInstance& app)
+    {
+        const RECT r = app.rect().value_or(RECT{});
+        const std::optional<ScreenImage> shot = observer().capture(RECT{r.left + 8, r.top + 84, r.left + 16, r.top + 92});
+        return shot && shot->countColour(kFaceGrey) > 32;
+    }
+};
+
+TEST_P(KeyboardOnlyMoveSizeTest, TheWindowEndsWhereTheKeysPutIt)
+{
+    const Command command = std::get<1>(GetParam());
+    KelvaroInstance* app = launchShown();
+    ASSERT_TRUE(app);
+    const xcb_window_t window = app->window();
+    // Keys go to the focused window; give it the focus if nothing did.
+    if (!WaitUntil(Deadline(milliseconds(2000)), [&] { return observer().keysGoTo(window); }))
+        observer().setInputFocus(window);
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().keysGoTo(window); }));
+    const RECT start = app->rect().value_or(RECT{});
+
+    choose(*app, command);
+    if (HasFatalFailure())
+        return;
+    // The manager that took it holds the keyboard; the program's own mode
+    // needs no grab, the keys come to its window.
+    EXPECT_EQ(observer().inputGrabbedElsewhere(), managerTakesIt());
+    RECT expected{};
+    if (command == Command::Move) {
+        // Right five times and down once.
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(tap(kRight));
+        ASSERT_TRUE(tap(kDown));
+        expected = platform::Offset(start, 5 * kStep, kStep);
+    } else {
+        // The right edge out two steps, then the bottom-right corner one step down.
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(tap(kRight));
+        ASSERT_TRUE(tap(kDown));
+        ASSERT_TRUE(tap(kDown));
+        expected = RECT{start.left, start.top, start.right + 2 * kStep, start.bottom + kStep};
+    }
+    ASSERT_TRUE(tap(keysym::kReturn));
+
+    // Enter ends it: nobody holds the keyboard, and the window stays put.
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return !observer().inputGrabbedElsewhere(); }))
+        << "the keyboard is still held after Enter";
+    expectSettled(*app, std::string("the keyboard ") + NameOf(command));
+    const RECT ended = app->rect().value_or(RECT{});
+    if (managerTakesIt()) {
+        // The manager's own steps: it went right and down, further right than down.
+        if (command == Command::Move) {
+            EXPECT_EQ(platform::Width(ended), platform::Width(start));
+            EXPECT_GT(ended.left - start.left, ended.top - start.top);
+            EXPECT_GT(ended.top, start.top) << ::testing::PrintToString(ended);
+        } else {
+            EXPECT_NE(ended, start) << "the manager's keyboard size changed nothing";
+        }
+    } else {
+        EXPECT_EQ(ended, expected);
+    }
+    // The window keeps it: a later arrow is only a key for the program.
+    ASSERT_TRUE(tap(kLeft));
+    EXPECT_FALSE(WaitUntil(Deadline(milliseconds(400)), [&] { return app->rect() != ended; }))
+        << "moved on to " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->drawnForItsSize(); }));
+    EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
+    EXPECT_FALSE(app->process().exitStatus());
+}
+
+// Escape in the program's own mode puts the window back where it was.
+TEST_P(KeyboardOnlyMoveSizeTest, EscapePutsTheWindowBack)
+{
+    const Command command = std::get<1>(GetParam());
+    KelvaroInstance* app = launchShown();
+    ASSERT_TRUE(app);
+    const xcb_window_t window = app->window();
+    if (!WaitUntil(Deadline(milliseconds(2000)), [&] { return observer().keysGoTo(window); }))
+        observer().setInputFocus(window);
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().keysGoTo(window); }));
+    const RECT start = app->rect().value_or(RECT{});
+
+    choose(*app, command);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(tap(kRight));
+    ASSERT_TRUE(tap(kRight));
+    ASSERT_TRUE(tap(kDown));
+    if (!managerTakesIt()) {
+        EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() != start; })) << "the keys did nothing";
+    }
+    ASSERT_TRUE(tap(keysym::kEscape));
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == start; }))
+        << "after Escape the window is at " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+    expectSettled(*app, std::string("Escape from the keyboard ") + NameOf(command));
+}
+
+std::string CaseName(const ::testing::TestParamInfo<KeyboardCase>& info)
+{
+    return std::string(NameOf(std::get<0>(info.param))) + "_" + NameOf(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, KeyboardOnlyMoveSizeTest,
+                         ::testing::Combine(::testing::Values(WindowManager::None, WindowManager::Openbox,
+                                                              WindowManager::Twm),
+                                            ::testing::Values(Command::Move, Command::Size)),
+                         CaseName);
+
+} // namespace
+} // namespace kelvaro::e2e
