@@ -241,6 +241,9 @@ public:
     // grabs the keyboard, which comes as KeyboardTaken; one that does not
     // leaves the keys to the core's own keyboard mode.
     virtual bool startKeyboardMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition) = 0;
+    // Takes back a move or size handed to the window manager, which lets go
+    // of the keyboard and pointer.
+    virtual void cancelMoveResize(SurfaceId id) = 0;
     // Puts the pointer at `screenPosition`, where the display lets a program
     // do so; the move that follows is reported like any other.
     virtual void warpPointer(POINT screenPosition) = 0;

@@ -34,6 +34,12 @@ void RunTrackingLoop(HWND window, OnMouse onMouse)
         [] { return false; });
 }
 
+// How long a manager that took the keyboard move may go without changing
+// the window before the keyboard mode takes it back, and the timer that
+// says so, of an id no program picks.
+constexpr UINT kManagerPatienceMs = 1000;
+constexpr UINT_PTR kHandOverTimer = 0xF010'4B4Du;
+
 // The pointer warps the keyboard mode asked for. The display reports each
 // as a motion, perhaps after keys that were pressed since: a motion to a
 // place it was warped to is that report, not the user's hand.
@@ -194,12 +200,22 @@ void MoveSizeTracker::trackKeyboardMoveSize(HWND handle, KeyboardMoveSize::Kind 
     // A manager that takes the keyboard move grabs the keyboard, which
     // comes here as WM_CANCELMODE; until then, or if it never does, the
     // keys come here and this mode has them. Where no manager was asked, a
-    // grab is another client's passing one, and the mode goes on.
-    const bool offered = desktop.backend().startKeyboardMoveResize(
-        window->surface(), kind == KeyboardMoveSize::Kind::Move ? MoveSizeEdge::Move : MoveSizeEdge::BottomRight,
+    // grab is another client's passing one, and the mode goes on. A manager
+    // that grabbed and then changes nothing for a while may be one that
+    // moves only by the pointer (fluxbox): it is told to let go, and the
+    // mode has the keys again.
+    const SurfaceId surface = window->surface();
+    bool offered = desktop.backend().startKeyboardMoveResize(
+        surface, kind == KeyboardMoveSize::Kind::Move ? MoveSizeEdge::Move : MoveSizeEdge::BottomRight,
         mode.pointerAnchor());
     PointerWarps warps;
     warps.to(desktop.backend(), mode.pointerAnchor());
+    bool handedOver = false;  // the manager has the keyboard
+    RECT handedAt{};
+    auto managerActed = [&] {
+        const Window* w = desktop.find(handle);
+        return handedOver && w != nullptr && w->rect() != handedAt;
+    };
     const bool wasActive = GetActiveWindow() == handle;
 
     auto follow = [&] {
@@ -210,11 +226,34 @@ void MoveSizeTracker::trackKeyboardMoveSize(HWND handle, KeyboardMoveSize::Kind 
     RunModalLoop(
         handle,
         [&](const MSG& msg) {
-            if (msg.message == WM_CANCELMODE && msg.hwnd == handle)
-                return offered ? ModalStep::End : ModalStep::Consume;
+            if (msg.message == WM_CANCELMODE && msg.hwnd == handle) {
+                if (offered && !handedOver) {
+                    handedOver = true;
+                    handedAt = mode.rect();
+                    SetTimer(handle, kHandOverTimer, kManagerPatienceMs, nullptr);
+                }
+                return ModalStep::Consume;
+            }
+            if (msg.message == WM_TIMER && msg.hwnd == handle && msg.wParam == kHandOverTimer) {
+                KillTimer(handle, kHandOverTimer);
+                if (handedOver) {
+                    handedOver = offered = false;
+                    desktop.backend().cancelMoveResize(surface);
+                    warps.to(desktop.backend(), mode.pointerAnchor());
+                }
+                return ModalStep::Consume;
+            }
+            // Input after the manager moved the window is past its move,
+            // for the window as usual; the loop is over.
+            if ((IsKeyMessage(msg.message) || IsMouseMessage(msg.message)) && managerActed()) {
+                PostMessageA(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+                return ModalStep::End;
+            }
             if (IsKeyMessage(msg.message)) {
                 if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)
                     return ModalStep::Consume;
+                // A key here is one the manager no longer holds.
+                handedOver = false;
                 const POINT anchor = mode.pointerAnchor();
                 const KeyboardMoveSize::Outcome outcome = mode.key(static_cast<UINT>(msg.wParam));
                 // Escape has put the rectangle back: following it restores the window.
@@ -237,8 +276,10 @@ void MoveSizeTracker::trackKeyboardMoveSize(HWND handle, KeyboardMoveSize::Kind 
             }
             return ModalStep::Consume;
         },
-        // Activation gone elsewhere ends it where it is.
-        [&] { return wasActive && GetActiveWindow() != handle; });
+        // The manager moved or sized the window: it has the move, and the
+        // window follows what it does. Activation gone elsewhere ends it too.
+        [&] { return managerActed() || (wasActive && GetActiveWindow() != handle); });
+    KillTimer(handle, kHandOverTimer);
 
     if (Window* w = desktop.find(handle)) {
         w->setTracking(NonClientTracking{});

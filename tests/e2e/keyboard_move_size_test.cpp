@@ -1,8 +1,9 @@
 // Move and Size from the window menu with the keyboard alone, as a user
-// without a mouse does them: Alt+Space, M or S, the arrows, Enter. The keys
-// are real input (XTEST). On a bare server and under twm (which has no
-// EWMH) the program's own mode moves the window 8 px a press; openbox takes
-// the keyboard move it is offered and moves it by its own steps.
+// without a mouse does them: the window menu, M or S, the arrows, Enter, on
+// every desktop of the matrix. The keys are real input (XTEST). On a bare
+// server and under twm (which has no EWMH) the program's own mode moves the
+// window 8 px a press; most EWMH managers take the keyboard move they are
+// offered and move it by their own steps.
 #include <thread>
 #include <tuple>
 
@@ -21,6 +22,34 @@ constexpr LONG kStep = 8;
 
 enum class Command { Move, Size };
 
+// Who moves the window when the keys do, under each manager.
+enum class Handling {
+    Program,        // no manager takes it: the program's own mode, 8 px a press
+    Manager,        // the manager takes it, grabs the keyboard and moves by its own steps
+    // The manager grabs the keyboard but moves only by the pointer
+    // (fluxbox); the program tells it to let go after a second and has the
+    // keys again.
+    ManagerLetsGo,
+    // No manager takes it and this one keeps the window in its tile (i3).
+    Kept,
+};
+
+Handling HandlingOf(WindowManager manager)
+{
+    switch (manager) {
+    case WindowManager::None:
+    case WindowManager::Twm:
+    case WindowManager::I3Floating:  // it has no keyboard move of its own to offer
+        return Handling::Program;
+    case WindowManager::Fluxbox:
+        return Handling::ManagerLetsGo;
+    case WindowManager::I3Tiled:
+        return Handling::Kept;
+    default:
+        return Handling::Manager;
+    }
+}
+
 const char* NameOf(Command command) { return command == Command::Move ? "move" : "size"; }
 
 using KeyboardCase = std::tuple<WindowManager, Command>;
@@ -29,8 +58,8 @@ class KeyboardOnlyMoveSizeTest : public E2eTest, public ::testing::WithParamInte
 protected:
     void SetUp() override { startDisplay(std::get<0>(GetParam())); }
 
-    // A manager of these that takes a keyboard move it is offered.
-    bool managerTakesIt() const { return manager() == WindowManager::Openbox; }
+    Handling handling() const { return HandlingOf(manager()); }
+    bool managerTakesIt() const { return handling() == Handling::Manager; }
 
     bool tap(xcb_keysym_t keysym)
     {
@@ -40,12 +69,30 @@ protected:
         return pressed;
     }
 
+    // The program, shown, with the keys going to its window: a manager
+    // focuses a new window, the program itself does without one; where
+    // neither did, the test gives it the focus.
+    KelvaroInstance* launchWithTheKeys()
+    {
+        KelvaroInstance* app = launchShown();
+        if (app == nullptr)
+            return nullptr;
+        const xcb_window_t window = app->window();
+        if (!WaitUntil(Deadline(milliseconds(2000)), [&] { return observer().keysGoTo(window); }))
+            observer().setInputFocus(window);
+        if (!WaitUntil(Deadline(kPatience), [&] { return observer().keysGoTo(window); })) {
+            ADD_FAILURE() << "the keys do not go to the window";
+            return nullptr;
+        }
+        return app;
+    }
+
     // Alt+Space opens the window menu, which holds the keyboard while it is
     // open; then the item's letter. Openbox keeps Alt+Space for a menu of
     // its own, so there the program's is opened from its icon.
     void choose(KelvaroInstance& app, Command command)
     {
-        if (manager() == WindowManager::Openbox)
+        if (manager() != WindowManager::None && manager() != WindowManager::Twm)
             observer().click(app.rootPoint(app.layout().sysMenu));
         else
             ASSERT_TRUE(observer().chord({keysym::kAltLeft, kSpace})) << "no Alt or space key on the keyboard";
@@ -53,8 +100,8 @@ protected:
         ASSERT_TRUE(tap(command == Command::Move ? 'm' : 's'));
         ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return !menuShown(app); })) << "the window menu stayed";
         // The mode begins: the program's own, or the manager's once it has
-        // grabbed the keyboard.
-        std::this_thread::sleep_for(milliseconds(500));
+        // grabbed the keyboard; or the manager lets go again.
+        std::this_thread::sleep_for(handling() == Handling::ManagerLetsGo ? milliseconds(1800) : milliseconds(500));
     }
 
     // The menu opens below the icon and reaches below the window: there its
@@ -72,15 +119,9 @@ protected:
 TEST_P(KeyboardOnlyMoveSizeTest, TheWindowEndsWhereTheKeysPutIt)
 {
     const Command command = std::get<1>(GetParam());
-    KelvaroInstance* app = launchShown();
+    KelvaroInstance* app = launchWithTheKeys();
     ASSERT_TRUE(app);
-    const xcb_window_t window = app->window();
-    // Keys go to the focused window; give it the focus if nothing did.
-    if (!WaitUntil(Deadline(milliseconds(2000)), [&] { return observer().keysGoTo(window); }))
-        observer().setInputFocus(window);
-    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().keysGoTo(window); }));
     const RECT start = app->rect().value_or(RECT{});
-
     choose(*app, command);
     if (HasFatalFailure())
         return;
@@ -118,6 +159,8 @@ TEST_P(KeyboardOnlyMoveSizeTest, TheWindowEndsWhereTheKeysPutIt)
         } else {
             EXPECT_NE(ended, start) << "the manager's keyboard size changed nothing";
         }
+    } else if (handling() == Handling::Kept) {
+        EXPECT_EQ(ended, start);
     } else {
         EXPECT_EQ(ended, expected);
     }
@@ -134,21 +177,16 @@ TEST_P(KeyboardOnlyMoveSizeTest, TheWindowEndsWhereTheKeysPutIt)
 TEST_P(KeyboardOnlyMoveSizeTest, EscapePutsTheWindowBack)
 {
     const Command command = std::get<1>(GetParam());
-    KelvaroInstance* app = launchShown();
+    KelvaroInstance* app = launchWithTheKeys();
     ASSERT_TRUE(app);
-    const xcb_window_t window = app->window();
-    if (!WaitUntil(Deadline(milliseconds(2000)), [&] { return observer().keysGoTo(window); }))
-        observer().setInputFocus(window);
-    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().keysGoTo(window); }));
     const RECT start = app->rect().value_or(RECT{});
-
     choose(*app, command);
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(tap(kRight));
     ASSERT_TRUE(tap(kRight));
     ASSERT_TRUE(tap(kDown));
-    if (!managerTakesIt()) {
+    if (handling() == Handling::Program || handling() == Handling::ManagerLetsGo) {
         EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() != start; })) << "the keys did nothing";
     }
     ASSERT_TRUE(tap(keysym::kEscape));
@@ -163,8 +201,7 @@ std::string CaseName(const ::testing::TestParamInfo<KeyboardCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, KeyboardOnlyMoveSizeTest,
-                         ::testing::Combine(::testing::Values(WindowManager::None, WindowManager::Openbox,
-                                                              WindowManager::Twm),
+                         ::testing::Combine(::testing::ValuesIn(MatrixManagers()),
                                             ::testing::Values(Command::Move, Command::Size)),
                          CaseName);
 

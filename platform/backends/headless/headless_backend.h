@@ -98,6 +98,8 @@ public:
     // Where the core put the pointer, in order. The display reports no
     // motion for it: a script does, where a test wants one.
     const std::vector<POINT>& pointerWarps() const { return pointerWarps_; }
+    // How often the core took back a move or size it had handed over.
+    std::size_t moveResizeCancels() const { return moveResizeCancels_; }
 
     Instant now() const override { return now_; }
     RECT screenRect() const override { return screen_; }
@@ -116,6 +118,7 @@ public:
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
     bool startKeyboardMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition) override;
     void warpPointer(POINT screenPosition) override;
+    void cancelMoveResize(SurfaceId) override { ++moveResizeCancels_; }
     bool windowManagerPlacesWindows() const override { return placesWindows_; }
     bool reportsFocus() const override { return reportsFocus_; }
     bool iconifiesSurfaces() const override { return windowManager_ || placesWindows_; }
@@ -161,6 +164,7 @@ private:
     std::size_t cursorRequests_ = 0;
     std::vector<MoveSizeEdge> keyboardMoveResizeRequests_;
     std::vector<POINT> pointerWarps_;
+    std::size_t moveResizeCancels_ = 0;
 };
 
 } // namespace platform

@@ -46,6 +46,7 @@ public:
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
     bool startKeyboardMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition) override;
     void warpPointer(POINT screenPosition) override;
+    void cancelMoveResize(SurfaceId id) override { display_->cancelMoveResize(id); }
     bool windowManagerPlacesWindows() const override { return display_->windowManagerPlacesWindows(); }
     bool reportsFocus() const override { return display_->reportsFocus(); }
     bool iconifiesSurfaces() const override { return display_->iconifiesSurfaces(); }

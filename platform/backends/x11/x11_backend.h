@@ -67,7 +67,7 @@ public:
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
     bool startKeyboardMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition) override;
     void warpPointer(POINT screenPosition) override;
-    void cancelMoveResize(SurfaceId id);
+    void cancelMoveResize(SurfaceId id) override;
     bool windowManagerPlacesWindows() const override { return manager().ewmh; }
     bool reportsFocus() const override { return true; }
     bool iconifiesSurfaces() const override { return manager().present; }

@@ -266,6 +266,30 @@ TEST_F(KeyboardMoveSizeTest, AManagerThatTakesTheKeyboardMoveHasIt)
     EXPECT_EQ(log.keysReachingTheWindow, 2);
 }
 
+// A manager that grabs the keyboard and then changes nothing (fluxbox moves
+// only by the pointer) is told to let go after a while; the keys are the
+// mode's again, and the pointer is put back where they act.
+TEST_F(KeyboardMoveSizeTest, AManagerThatTakesTheKeysButDoesNothingIsToldToLetGo)
+{
+    backend().setWindowManager(true);
+    choose('M');
+    keyboardTaken();
+    Instant tookAt = next();
+    std::size_t cancelsSoon = 0;
+    backend().at(tookAt + ms(900), [&] { cancelsSoon = backend().moveResizeCancels(); });
+    backend().key(tookAt + ms(1100), kMainSurface, VK_DOWN);
+    backend().key(tookAt + ms(1150), kMainSurface, VK_RETURN);
+    session.runUntil(tookAt + ms(1300));
+
+    EXPECT_EQ(cancelsSoon, 0u);
+    EXPECT_EQ(backend().moveResizeCancels(), 1u);
+    EXPECT_EQ(rect(), platform::Offset(kStart, 0, kStep));
+    EXPECT_EQ(log.keysReachingTheWindow, 0);
+    EXPECT_EQ(log.exitSizeMove, 1);
+    // The start, the take-back, then the step.
+    EXPECT_EQ(backend().pointerWarps().size(), 3u);
+}
+
 // A manager that says it takes moves but leaves the keys alone: the mode
 // has them, as with no manager.
 TEST_F(KeyboardMoveSizeTest, AManagerThatLeavesTheKeysLeavesThemToTheMode)
