@@ -1,7 +1,8 @@
-// Presses on the non-client area that last until the button comes up: a
-// caption button being held, and a move or size that no window manager took
-// over. Each runs a loop of its own, as Windows does, that takes the mouse
-// messages and dispatches everything else, so timers keep running.
+// Presses on the non-client area that last until the button comes up (a
+// caption button being held, a move or size that no window manager took
+// over), and the keyboard move and size of the window menu. Each runs a
+// loop of its own, as Windows does, that takes the input it is about and
+// dispatches everything else, so timers keep running.
 #pragma once
 
 #include "platform/backends/backend.h"
