@@ -56,7 +56,17 @@ using KeyboardCase = std::tuple<WindowManager, Command>;
 
 class KeyboardOnlyMoveSizeTest : public E2eTest, public ::testing::WithParamInterface<KeyboardCase> {
 protected:
-    void SetUp() override { startDisplay(std::get<0>(GetParam())); }
+    void SetUp() override
+    {
+        const WindowManager manager = std::get<0>(GetParam());
+        if (!TraitsOf(manager).keyboardFocus)
+            GTEST_SKIP() << NameOf(manager) << " gives no window the keyboard";
+        // A Wayland compositor takes the keyboard move in its own input,
+        // which the test's keys never reach.
+        if (!TraitsOf(manager).takesTestPointer)
+            GTEST_SKIP() << NameOf(manager) << " never sees the test's keys, so the move handed to it is not made";
+        startDisplay(std::get<0>(GetParam()));
+    }
 
     Handling handling() const { return HandlingOf(manager()); }
     bool managerTakesIt() const { return handling() == Handling::Manager; }
@@ -88,11 +98,11 @@ protected:
     }
 
     // Alt+Space opens the window menu, which holds the keyboard while it is
-    // open; then the item's letter. Openbox keeps Alt+Space for a menu of
-    // its own, so there the program's is opened from its icon.
+    // open; then the item's letter. Most managers keep Alt+Space for a menu
+    // of their own, so there the program's is opened from its icon.
     void choose(KelvaroInstance& app, Command command)
     {
-        if (manager() != WindowManager::None && manager() != WindowManager::Twm)
+        if (withWindowManager() && manager() != WindowManager::Twm)
             observer().click(app.rootPoint(app.layout().sysMenu));
         else
             ASSERT_TRUE(observer().chord({keysym::kAltLeft, kSpace})) << "no Alt or space key on the keyboard";
@@ -104,15 +114,16 @@ protected:
         std::this_thread::sleep_for(handling() == Handling::ManagerLetsGo ? milliseconds(1800) : milliseconds(500));
     }
 
-    // The menu opens below the icon and reaches below the window: there its
-    // grey face shows at the left of an item that is not highlighted. (A
-    // grab says nothing: a manager's click-to-focus grabs the pointer for a
-    // moment too.)
+    // The menu is a popup of the program's own: an override-redirect window
+    // of its process, shown. (A grab says nothing: a manager's
+    // click-to-focus grabs the pointer for a moment too.)
     bool menuShown(KelvaroInstance& app)
     {
-        const RECT r = app.rect().value_or(RECT{});
-        const std::optional<ScreenImage> shot = observer().capture(RECT{r.left + 8, r.top + 84, r.left + 16, r.top + 92});
-        return shot && shot->countColour(kFaceGrey) > 32;
+        for (xcb_window_t window : observer().windowsOf(app.pid())) {
+            if (window != app.window() && observer().overrideRedirect(window) && observer().viewable(window))
+                return true;
+        }
+        return false;
     }
 };
 
