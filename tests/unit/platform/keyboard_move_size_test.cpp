@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chrome_probe.h"
 #include "headless_session.h"
 #include "test_window.h"
 #include "platform/api/message_api.h"
@@ -15,6 +16,7 @@
 #include "platform/api/rect.h"
 #include "platform/api/window_api.h"
 #include "platform/chrome/keyboard_move_size.h"
+#include "platform/core/window.h"
 #include "platform/core/window_geometry.h"
 
 using namespace testing_support;
@@ -183,6 +185,26 @@ TEST_P(KeyboardMoveSizeKeys, EndWhereTheKeysPutIt)
 
 INSTANTIATE_TEST_SUITE_P(KeyboardMoveSize, KeyboardMoveSizeKeys, ::testing::ValuesIn(kKeyCases),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+// Chosen with the pointer, from a menu the icon opened, Move is the keyboard
+// move all the same, as on Windows.
+TEST_F(KeyboardMoveSizeTest, MoveChosenWithThePointerIsTheKeyboardMoveToo)
+{
+    const platform::Window* window = session.desktop().find(hwnd);
+    const RECT icon = window->layout().sysMenu;
+    backend().click(next(), kMainSurface, POINT{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2});
+    backend().at(next(), [this] {
+        HWND menu = seams::OpenSystemMenu();
+        ASSERT_NE(menu, nullptr);
+        const RECT item = seams::SystemMenuItemRect(SC_MOVE);
+        backend().click(backend().now(), session.desktop().find(menu)->surface(),
+                        POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+    });
+    keys({VK_DOWN, VK_DOWN, VK_RETURN});
+    run();
+    EXPECT_EQ(log.commands, (std::vector<UINT>{SC_MOUSEMENU, SC_MOVE}));
+    EXPECT_EQ(rect(), platform::Offset(kStart, 0, 2 * kStep));
+}
 
 // The pointer is put where the keys act: the middle of the caption for a
 // move, the middle of the window for a size, then the edge or corner picked.
