@@ -333,6 +333,7 @@ public:
         return inner_.startKeyboardMoveResize(id, edge, at);
     }
     void warpPointer(POINT at) override { inner_.warpPointer(at); }
+    void cancelMoveResize(SurfaceId id) override { inner_.cancelMoveResize(id); }
     bool pollEvent(BackendEvent& event) override { return inner_.pollEvent(event); }
     using Backend::waitUntil;
     void waitUntil(std::optional<Instant> deadline, std::span<pollfd> watched) override
