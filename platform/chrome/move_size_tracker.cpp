@@ -34,6 +34,38 @@ void RunTrackingLoop(HWND window, OnMouse onMouse)
         [] { return false; });
 }
 
+// The pointer's shape while the keys move or size a window, as on Windows:
+// the four-way arrow for a move or a size with no edge yet, else the
+// resize arrows of the edge or corner.
+CursorShape KeyboardModeCursor(const KeyboardMoveSize& mode)
+{
+    switch (mode.edge().value_or(MoveSizeEdge::Move)) {
+    case MoveSizeEdge::Move:
+        return CursorShape::SizeAll;
+    case MoveSizeEdge::Left:
+    case MoveSizeEdge::Right:
+        return CursorShape::SizeWE;
+    case MoveSizeEdge::Top:
+    case MoveSizeEdge::Bottom:
+        return CursorShape::SizeNS;
+    case MoveSizeEdge::TopLeft:
+    case MoveSizeEdge::BottomRight:
+        return CursorShape::SizeNWSE;
+    case MoveSizeEdge::TopRight:
+    case MoveSizeEdge::BottomLeft:
+        return CursorShape::SizeNESW;
+    }
+    return CursorShape::SizeAll;
+}
+
+void ShowCursorOf(Window& window, CursorShape shape)
+{
+    if (window.surfaceCursor() == shape || window.surface() == kNoSurface)
+        return;
+    window.setSurfaceCursor(shape);
+    Desktop::get().backend().setCursor(window.surface(), shape);
+}
+
 // How long a manager that took the keyboard move may go without changing
 // the window before the keyboard mode takes it back, and the timer that
 // says so, of an id no program picks.
@@ -222,7 +254,10 @@ void MoveSizeTracker::trackKeyboardMoveSize(HWND handle, KeyboardMoveSize::Kind 
         Window* w = desktop.find(handle);
         if (w != nullptr && w->rect() != mode.rect())
             MoveWindowInternal(*w, mode.rect(), Origin::Program);
+        if ((w = desktop.find(handle)) != nullptr)
+            ShowCursorOf(*w, KeyboardModeCursor(mode));
     };
+    follow();
     RunModalLoop(
         handle,
         [&](const MSG& msg) {

@@ -227,6 +227,34 @@ TEST_F(KeyboardMoveSizeTest, ThePointerIsPutWhereTheKeysAct)
     EXPECT_EQ(backend().pointerWarps(), expected);
 }
 
+// The pointer shows what the keys act on: the four-way arrow, then the
+// resize arrows of the edge or corner picked.
+TEST_F(KeyboardMoveSizeTest, ThePointerShowsWhatTheKeysMove)
+{
+    using platform::CursorShape;
+    std::vector<CursorShape> shapes;
+    auto look = [&] {
+        backend().at(next(), [&] { shapes.push_back(backend().surface(kMainSurface)->cursor); });
+    };
+    choose('S');
+    look();
+    keys({VK_UP});
+    look();
+    keys({VK_LEFT});
+    look();
+    keys({VK_RETURN});
+    choose('S');
+    keys({VK_RIGHT, VK_UP});
+    look();
+    keys({VK_ESCAPE});
+    choose('M');
+    look();
+    keys({VK_RETURN});
+    run();
+    EXPECT_EQ(shapes, (std::vector<CursorShape>{CursorShape::SizeAll, CursorShape::SizeNS, CursorShape::SizeNWSE,
+                                                CursorShape::SizeNESW, CursorShape::SizeAll}));
+}
+
 TEST_F(KeyboardMoveSizeTest, ThePointerTakesOverTheMoveAndAClickKeepsIt)
 {
     choose('M');
