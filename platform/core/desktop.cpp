@@ -5,11 +5,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/api/message_api.h"
 #include "platform/api/messages.h"
 #include "platform/api/process_api.h"
 #include "platform/api/rect.h"
-#include "platform/api/window_api.h"
+#include "platform/core/window_messages.h"
 
 namespace platform {
 
@@ -120,13 +119,13 @@ void Desktop::markActive(HWND handle)
         return;
     HWND previous = active_;
     active_ = handle;
-    if (find(previous) != nullptr) {
-        SendMessageA(previous, WM_NCACTIVATE, FALSE, 0);
-        SendMessageA(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(handle));
+    if (Window* window = find(previous)) {
+        Send(*window, WM_NCACTIVATE, FALSE, 0);
+        Send(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(handle));
     }
-    if (find(handle) != nullptr) {
-        SendMessageA(handle, WM_NCACTIVATE, TRUE, 0);
-        SendMessageA(handle, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
+    if (Window* window = find(handle)) {
+        Send(*window, WM_NCACTIVATE, TRUE, 0);
+        Send(handle, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
     }
     if (observer_ != nullptr && active_ == handle)
         observer_->activationChanged(previous, handle);

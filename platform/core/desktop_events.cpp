@@ -3,14 +3,15 @@
 #include <cstdlib>
 
 #include "platform/core/desktop.h"
-#include "platform/api/message_api.h"
 #include "platform/api/messages.h"
 #include "platform/api/process_api.h"
 #include "platform/api/rect.h"
 #include "platform/api/system_metrics.h"
-#include "platform/api/window_api.h"
 #include "platform/core/session_end.h"
+#include "platform/core/system_metrics_table.h"
 #include "platform/core/window_geometry.h"
+#include "platform/core/window_lifetime.h"
+#include "platform/core/window_messages.h"
 #include "platform/api/window_styles.h"
 #include "platform/text/quoted_value.h"
 
@@ -44,14 +45,7 @@ WPARAM KeyStateFlags(unsigned modifiers, PointerButton held, bool pressed)
 
 void Desktop::postInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    MSG msg;
-    msg.hwnd = window;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    msg.time = tickCount();
-    msg.pt = pointer_;
-    queue_.postInput(msg);
+    queue_.postInput(MakeMessage(*this, window, message, wParam, lParam));
 }
 
 void Desktop::handle(const BackendEvent& event)
@@ -81,7 +75,7 @@ void Desktop::handle(const BackendEvent& event)
     case BackendEvent::Type::CloseRequested:
         // The same road as the close button, so a program can intercept it.
         if (window->enabled())
-            PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            Post(*this, hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     case BackendEvent::Type::Configured:
         // The server's rectangle is the window's, minimised or not: a
@@ -142,7 +136,7 @@ void Desktop::followColorScheme()
     // frame and background, in the new colours. What a program draws with
     // a DC's own colours stays as it draws it.
     for (HWND handle : windows()) {
-        SendMessageA(handle, WM_SYSCOLORCHANGE, 0, 0);
+        Send(handle, WM_SYSCOLORCHANGE, 0, 0);
         if (Window* window = find(handle); window != nullptr && window->shown())
             window->invalidateAll();
     }
@@ -164,7 +158,7 @@ void Desktop::surfaceLost(Window& window)
     // main window the program has nothing left to show or be closed by.
     const bool main = window.handle() == mainWindow();
     const std::string title = window.title();
-    DestroyWindow(window.handle());
+    DestroyWindowInternal(window);
     if (main)
         Fatal("the window " + QuotedValue(title) + " was destroyed by another program");
 }
@@ -187,8 +181,8 @@ void Desktop::handlePointer(Window& window, const BackendEvent& raw)
     // could not act on.
     if (!window.enabled()) {
         if (!release)
-            SendMessageA(window.handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(window.handle()),
-                         MAKELPARAM(static_cast<WORD>(HTERROR), press ? WM_LBUTTONDOWN : WM_MOUSEMOVE));
+            Send(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window.handle()),
+                 MAKELPARAM(static_cast<WORD>(HTERROR), press ? WM_LBUTTONDOWN : WM_MOUSEMOVE));
         return;
     }
 
@@ -205,8 +199,9 @@ void Desktop::handlePointer(Window& window, const BackendEvent& raw)
         if (find(hwnd) == nullptr)
             return;
     }
-    const LRESULT hit = SendMessageA(hwnd, WM_NCHITTEST, 0, PackPoint(event.screenPosition));
-    if (find(hwnd) == nullptr)
+    const LRESULT hit = Send(window, WM_NCHITTEST, 0, PackPoint(event.screenPosition));
+    Window* still = find(hwnd);
+    if (still == nullptr)
         return;
     // The window under the pointer picks its shape, at a motion or a press;
     // while the platform follows a press itself (a move, a size, a held
@@ -219,14 +214,12 @@ void Desktop::handlePointer(Window& window, const BackendEvent& raw)
                                   : event.button == PointerButton::Right ? WM_RBUTTONDOWN
                                   : event.button == PointerButton::Middle ? WM_MBUTTONDOWN
                                                                            : WM_LBUTTONDOWN;
-        SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd),
-                     MAKELPARAM(static_cast<WORD>(hit), mouseMessage));
+        Send(*still, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(static_cast<WORD>(hit), mouseMessage));
         if (find(hwnd) == nullptr)
             return;
     }
     const bool client = hit == HTCLIENT;
-    POINT clientPoint = event.screenPosition;
-    ScreenToClient(hwnd, &clientPoint);
+    const POINT clientPoint = still->screenToClient(event.screenPosition);
 
     if (!press && !release) {
         if (client)
@@ -242,10 +235,10 @@ void Desktop::handlePointer(Window& window, const BackendEvent& raw)
 
     bool doubleClick = false;
     if (press) {
-        const bool near = std::abs(event.position.x - lastPress_.position.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
-                          std::abs(event.position.y - lastPress_.position.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+        const bool near = std::abs(event.position.x - lastPress_.position.x) <= SystemMetric(SM_CXDOUBLECLK) &&
+                          std::abs(event.position.y - lastPress_.position.y) <= SystemMetric(SM_CYDOUBLECLK);
         doubleClick = lastPress_.valid && lastPress_.window == hwnd && lastPress_.button == event.button &&
-                      event.time - lastPress_.time <= std::chrono::milliseconds(GetDoubleClickTime()) && near &&
+                      event.time - lastPress_.time <= std::chrono::milliseconds(DoubleClickTime()) && near &&
                       (!client || (window.windowClass().attributes.style & CS_DBLCLKS));
         // A double-click ends the sequence: a third press starts a new one.
         lastPress_ = doubleClick ? Press{} : Press{hwnd, event.button, event.time, event.position, true};

@@ -39,6 +39,9 @@ struct DrawTarget {
 
 std::optional<DrawTarget> TargetOf(const DeviceContext& dc);
 
+// The DC behind a handle on the running desktop; null for anything else.
+DeviceContext* FindDeviceContext(HDC handle);
+
 // Draws with the gfx primitives through a DC, as the platform's own windows
 // paint what GDI has no call for (icons, push buttons, edges): `draw` gets
 // the window's pixels, the DC's origin (its logical (0, 0) in window

@@ -5,6 +5,7 @@
 #include "platform/api/messages.h"
 #include "platform/api/rect.h"
 #include "platform/api/system_metrics.h"
+#include "platform/core/system_metrics_table.h"
 #include "platform/api/window_styles.h"
 
 namespace platform {
@@ -18,10 +19,10 @@ constexpr int kButtonRightMargin = 2;
 constexpr int kCloseGap = 2;
 constexpr int kTitleMargin = 2;
 
-int CaptionBandHeight() { return GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYBORDER); }
+int CaptionBandHeight() { return SystemMetric(SM_CYCAPTION) - SystemMetric(SM_CYBORDER); }
 
 // The part of the caption the minimum track size keeps free for dragging.
-int DragStripWidth() { return GetSystemMetrics(SM_CXSIZE) / 2; }
+int DragStripWidth() { return SystemMetric(SM_CXSIZE) / 2; }
 
 bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
 bool HasSysMenu(DWORD style) { return HasCaption(style) && (style & WS_SYSMENU) != 0; }
@@ -47,12 +48,12 @@ int Thickness(FrameKind kind)
     case FrameKind::None:
         return 0;
     case FrameKind::Thin:
-        return GetSystemMetrics(SM_CXBORDER);
+        return SystemMetric(SM_CXBORDER);
     case FrameKind::Dialog:
         // A raised edge and one line of face colour inside it.
-        return GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXBORDER);
+        return SystemMetric(SM_CXEDGE) + SystemMetric(SM_CXBORDER);
     case FrameKind::Sizing:
-        return GetSystemMetrics(SM_CXFRAME);
+        return SystemMetric(SM_CXFRAME);
     }
     return 0;
 }
@@ -63,9 +64,9 @@ int ButtonsWidth(DWORD style)
 {
     if (!HasSysMenu(style))
         return 0;
-    int width = kButtonRightMargin + GetSystemMetrics(SM_CXSIZE);
+    int width = kButtonRightMargin + SystemMetric(SM_CXSIZE);
     if (HasMinMaxPair(style))
-        width += kCloseGap + 2 * GetSystemMetrics(SM_CXSIZE);
+        width += kCloseGap + 2 * SystemMetric(SM_CXSIZE);
     return width;
 }
 
@@ -90,8 +91,8 @@ LRESULT SizingHit(const FrameLayout& layout, POINT p)
     const LONG w = layout.window.cx;
     const LONG h = layout.window.cy;
     const LONG f = layout.frameThickness;
-    const LONG gripX = std::min<LONG>(GetSystemMetrics(SM_CXSIZE), w / 2);
-    const LONG gripY = std::min<LONG>(GetSystemMetrics(SM_CXSIZE), h / 2);
+    const LONG gripX = std::min<LONG>(SystemMetric(SM_CXSIZE), w / 2);
+    const LONG gripY = std::min<LONG>(SystemMetric(SM_CXSIZE), h / 2);
 
     const bool onLeft = p.x < f;
     const bool onRight = !onLeft && p.x >= w - f;
@@ -139,7 +140,7 @@ FrameLayout ComputeFrameLayout(SIZE window, DWORD style, DWORD exStyle, FrameSta
         const RECT& in = layout.inner;
         layout.caption = Clamped(RECT{in.left, in.top, in.right, in.top + band}, in);
         layout.captionLine =
-            Clamped(RECT{in.left, in.top + band, in.right, in.top + GetSystemMetrics(SM_CYCAPTION)}, in);
+            Clamped(RECT{in.left, in.top + band, in.right, in.top + SystemMetric(SM_CYCAPTION)}, in);
         belowCaption = std::max(layout.caption.bottom, layout.captionLine.bottom);
     }
 
@@ -148,8 +149,8 @@ FrameLayout ComputeFrameLayout(SIZE window, DWORD style, DWORD exStyle, FrameSta
     const RECT& cap = layout.caption;
     LONG titleRight = cap.right - kTitleMargin;
     if (HasSysMenu(style) && !IsEmpty(cap)) {
-        const LONG bw = GetSystemMetrics(SM_CXSIZE);
-        const LONG bh = GetSystemMetrics(SM_CYSIZE);
+        const LONG bw = SystemMetric(SM_CXSIZE);
+        const LONG bh = SystemMetric(SM_CYSIZE);
         const LONG top = cap.top + (CaptionBandHeight() - bh) / 2;
         const LONG closeRight = cap.right - kButtonRightMargin;
         layout.closeButton = Clamped(RECT{closeRight - bw, top, closeRight, top + bh}, cap);
@@ -183,7 +184,7 @@ FrameLayout ComputeFrameLayout(SIZE window, DWORD style, DWORD exStyle, FrameSta
         // Only the title bar of a minimised window is left.
         layout.client = RECT{belowArea.left, belowArea.top, belowArea.left, belowArea.top};
     } else if (exStyle & WS_EX_CLIENTEDGE) {
-        const LONG edge = GetSystemMetrics(SM_CXEDGE);
+        const LONG edge = SystemMetric(SM_CXEDGE);
         layout.clientEdge = belowArea;
         layout.client = Clamped(Inflate(belowArea, -edge, -edge), belowArea);
     } else {
@@ -219,13 +220,13 @@ LRESULT HitTest(const FrameLayout& layout, POINT p)
 SIZE MinimumTrackSize(DWORD style, DWORD exStyle)
 {
     const LONG frame = 2 * Thickness(KindOfFrame(style, exStyle));
-    const LONG edge = (exStyle & WS_EX_CLIENTEDGE) ? 2 * GetSystemMetrics(SM_CXEDGE) : 0;
+    const LONG edge = (exStyle & WS_EX_CLIENTEDGE) ? 2 * SystemMetric(SM_CXEDGE) : 0;
     LONG width = edge;
     LONG height = edge;
     if (HasCaption(style)) {
         const LONG buttons = HasSysMenu(style) ? ButtonsWidth(style) : kTitleMargin;
         width = std::max(width, kTitleMargin + DragStripWidth() + buttons);
-        height += GetSystemMetrics(SM_CYCAPTION);
+        height += SystemMetric(SM_CYCAPTION);
     }
     return SIZE{frame + width, frame + height};
 }

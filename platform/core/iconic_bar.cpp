@@ -6,16 +6,17 @@
 #include "platform/api/system_metrics.h"
 #include "platform/api/window_styles.h"
 #include "platform/core/desktop.h"
+#include "platform/core/system_metrics_table.h"
 
 namespace platform {
 
 RECT IconicBarRect(Desktop& desktop, const Window& window)
 {
     const RECT area = desktop.backend().workArea();
-    const LONG width = GetSystemMetrics(SM_CXMINIMIZED);
-    const LONG height = GetSystemMetrics(SM_CYMINIMIZED);
-    const LONG stepX = GetSystemMetrics(SM_CXMINSPACING);
-    const LONG stepY = GetSystemMetrics(SM_CYMINSPACING);
+    const LONG width = SystemMetric(SM_CXMINIMIZED);
+    const LONG height = SystemMetric(SM_CYMINIMIZED);
+    const LONG stepX = SystemMetric(SM_CXMINSPACING);
+    const LONG stepY = SystemMetric(SM_CYMINSPACING);
     const LONG perRow = std::max<LONG>(1, Width(area) / stepX);
     const auto taken = [&](const RECT& place) {
         return desktop.firstWindow([&](const Window& other) {

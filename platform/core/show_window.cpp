@@ -1,11 +1,12 @@
-// ShowWindow: every SW_ command is a target placement and whether the
-// window takes activation.
-#include "platform/core/desktop.h"
-#include "platform/api/message_api.h"
+#include "platform/core/show_window.h"
+
+#include <optional>
+
 #include "platform/api/messages.h"
-#include "platform/api/window_api.h"
-#include "platform/core/window_geometry.h"
 #include "platform/api/window_styles.h"
+#include "platform/core/desktop.h"
+#include "platform/core/window_geometry.h"
+#include "platform/core/window_messages.h"
 
 namespace platform {
 namespace {
@@ -51,18 +52,15 @@ std::optional<ShowCommand> Decode(int command, const Window& window)
 }
 
 } // namespace
-} // namespace platform
 
-BOOL ShowWindow(HWND handle, int command)
+bool ShowWindowInternal(Window& shownWindow, int command)
 {
-    using namespace platform;
-    if (!Desktop::exists())
-        return FALSE;
     Desktop& desktop = Desktop::get();
-    Window* window = desktop.find(handle);
-    if (window == nullptr || window->destroying())
-        return FALSE;
-    const BOOL wasVisible = window->shown();
+    Window* window = &shownWindow;
+    if (window->destroying())
+        return false;
+    const HWND handle = window->handle();
+    const bool wasVisible = window->shown();
 
     // SW_SHOWDEFAULT takes the state the process was started with.
     if (command == SW_SHOWDEFAULT) {
@@ -76,19 +74,19 @@ BOOL ShowWindow(HWND handle, int command)
 
     if (!show->show) {
         if (!window->shown())
-            return FALSE;
-        SendMessageA(handle, WM_SHOWWINDOW, FALSE, 0);
+            return false;
+        Send(*window, WM_SHOWWINDOW, FALSE, 0);
         if ((window = desktop.find(handle)) == nullptr)
-            return TRUE;
+            return true;
         desktop.hide(*window);
-        return TRUE;
+        return true;
     }
 
     const bool activate = show->activation == ShowCommand::Activation::Activate;
     if (!window->shown()) {
-        SendMessageA(handle, WM_SHOWWINDOW, TRUE, 0);
+        Send(*window, WM_SHOWWINDOW, TRUE, 0);
         if ((window = desktop.find(handle)) == nullptr)
-            return FALSE;
+            return false;
         window->setShown(true);
         RepaintWholeWindow(*window);
         desktop.windowChanged(handle);
@@ -106,3 +104,5 @@ BOOL ShowWindow(HWND handle, int command)
         desktop.activate(nullptr);
     return wasVisible;
 }
+
+} // namespace platform

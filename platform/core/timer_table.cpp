@@ -89,23 +89,35 @@ std::optional<Instant> TimerTable::nextDeadline() const
     return heap_.front().deadline;
 }
 
-std::optional<TimerEntry> TimerTable::takeDue(Instant now, HWND window)
+std::size_t TimerTable::dueIndex(Instant now, HWND window) const
 {
     if (heap_.empty() || heap_.front().deadline > now)
-        return std::nullopt;
-
-    std::size_t chosen = 0;
-    if (window != nullptr) {
-        // A filtered take: the earliest due timer of that window.
-        chosen = kNotFound;
-        for (std::size_t i = 0; i < heap_.size(); ++i) {
-            const TimerEntry& e = heap_[i];
-            if (e.window == window && e.deadline <= now && (chosen == kNotFound || later(heap_[chosen], e)))
-                chosen = i;
-        }
-        if (chosen == kNotFound)
-            return std::nullopt;
+        return kNotFound;
+    if (window == nullptr)
+        return 0;
+    // A filtered look: the earliest due timer of that window.
+    std::size_t chosen = kNotFound;
+    for (std::size_t i = 0; i < heap_.size(); ++i) {
+        const TimerEntry& e = heap_[i];
+        if (e.window == window && e.deadline <= now && (chosen == kNotFound || later(heap_[chosen], e)))
+            chosen = i;
     }
+    return chosen;
+}
+
+std::optional<TimerEntry> TimerTable::peekDue(Instant now, HWND window) const
+{
+    const std::size_t chosen = dueIndex(now, window);
+    if (chosen == kNotFound)
+        return std::nullopt;
+    return heap_[chosen];
+}
+
+std::optional<TimerEntry> TimerTable::takeDue(Instant now, HWND window)
+{
+    const std::size_t chosen = dueIndex(now, window);
+    if (chosen == kNotFound)
+        return std::nullopt;
 
     TimerEntry fired = heap_[chosen];
     TimerEntry reloaded = fired;

@@ -43,6 +43,8 @@ public:
     // deadline is the old one plus the period, or now plus the period when
     // that has already passed.
     std::optional<TimerEntry> takeDue(Instant now, HWND window = nullptr);
+    // The timer takeDue would take, left as it is: looking is not a tick.
+    std::optional<TimerEntry> peekDue(Instant now, HWND window = nullptr) const;
 
     bool empty() const { return heap_.empty(); }
     std::size_t size() const { return heap_.size(); }
@@ -50,6 +52,8 @@ public:
 private:
     static bool later(const TimerEntry& a, const TimerEntry& b);
     std::size_t indexOf(HWND window, UINT_PTR id) const;
+    // The index of the timer a take would choose; npos when none is due.
+    std::size_t dueIndex(Instant now, HWND window) const;
     void removeAt(std::size_t index);
 
     std::vector<TimerEntry> heap_;  // a binary min-heap on (deadline, sequence)

@@ -91,6 +91,13 @@ RECT Window::clientBounds() const
     return RECT{0, 0, Width(layout_.client), Height(layout_.client)};
 }
 
+POINT Window::screenToClient(POINT screen) const
+{
+    // Saturating, since a program may pass any point.
+    return POINT{SaturatingAdd(screen.x, -static_cast<long long>(rect_.left + layout_.client.left)),
+                 SaturatingAdd(screen.y, -static_cast<long long>(rect_.top + layout_.client.top))};
+}
+
 void Window::addDamage(const RECT& windowRect) { damage_ = Union(damage_, Intersect(windowRect, pixels_.bounds())); }
 
 RECT Window::takeDamage() { return std::exchange(damage_, RECT{}); }

@@ -100,6 +100,8 @@ public:
     const RECT& clientRectInWindow() const { return layout_.client; }
     // The client area at (0, 0), in client coordinates.
     RECT clientBounds() const;
+    // A screen point in client coordinates.
+    POINT screenToClient(POINT screen) const;
 
     bool shown() const { return shown_; }  // WS_VISIBLE
     void setShown(bool shown) { shown_ = shown; }

@@ -2,7 +2,7 @@
 
 #include "platform/core/desktop.h"
 #include "platform/core/iconic_bar.h"
-#include "platform/api/message_api.h"
+#include "platform/core/window_messages.h"
 #include "platform/api/messages.h"
 #include "platform/api/rect.h"
 #include "platform/api/window_styles.h"
@@ -20,13 +20,13 @@ WPARAM SizeKind(const Window& window)
 void SendSize(Window& window)
 {
     const RECT client = window.clientRectInWindow();
-    SendMessageA(window.handle(), WM_SIZE, SizeKind(window), MAKELPARAM(Width(client), Height(client)));
+    Send(window, WM_SIZE, SizeKind(window), MAKELPARAM(Width(client), Height(client)));
 }
 
 void SendMove(Window& window)
 {
     const RECT client = window.clientRectInWindow();
-    SendMessageA(window.handle(), WM_MOVE, 0,
+    Send(window, WM_MOVE, 0,
                  MAKELPARAM(window.rect().left + client.left, window.rect().top + client.top));
 }
 

@@ -1,16 +1,19 @@
-#include "platform/api/system_metrics.h"
+#include "platform/core/system_metrics_table.h"
 
 #include "platform/core/desktop.h"
 #include "platform/api/rect.h"
+#include "platform/api/system_metrics.h"
 #include "platform/api/window_styles.h"
 
-int GetSystemMetrics(int index)
+namespace platform {
+
+int SystemMetric(int index)
 {
     switch (index) {
     case SM_CXSCREEN:
-        return platform::Desktop::exists() ? platform::Width(platform::Desktop::get().screenRect()) : 640;
+        return Desktop::exists() ? Width(Desktop::get().screenRect()) : 640;
     case SM_CYSCREEN:
-        return platform::Desktop::exists() ? platform::Height(platform::Desktop::get().screenRect()) : 480;
+        return Desktop::exists() ? Height(Desktop::get().screenRect()) : 480;
     case SM_CYCAPTION:
         return 19;  // 18 px of caption and the 1 px line under it
     case SM_CXBORDER:
@@ -54,4 +57,10 @@ int GetSystemMetrics(int index)
     }
 }
 
-UINT GetDoubleClickTime() { return 500; }
+UINT DoubleClickTime() { return 500; }
+
+} // namespace platform
+
+int GetSystemMetrics(int index) { return platform::SystemMetric(index); }
+
+UINT GetDoubleClickTime() { return platform::DoubleClickTime(); }

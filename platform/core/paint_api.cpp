@@ -5,9 +5,9 @@
 
 #include "platform/core/desktop.h"
 #include "platform/core/device_context.h"
-#include "platform/api/message_api.h"
 #include "platform/api/messages.h"
 #include "platform/api/rect.h"
+#include "platform/core/window_messages.h"
 
 using platform::Desktop;
 using platform::Window;
@@ -38,7 +38,7 @@ BOOL UpdateWindow(HWND handle)
         return FALSE;
     if (Desktop::get().showsPixelsOf(*window) &&
         (!platform::IsEmpty(window->updateRect()) || window->eraseNeeded()))
-        SendMessageA(handle, WM_PAINT, 0, 0);
+        platform::Send(*window, WM_PAINT, 0, 0);
     return TRUE;
 }
 
@@ -48,7 +48,7 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint)
     if (window == nullptr || paint == nullptr)
         return nullptr;
     if (window->takeFrame()) {
-        SendMessageA(handle, WM_NCPAINT, 1, 0);
+        platform::Send(*window, WM_NCPAINT, 1, 0);
         if ((window = Desktop::windowOf(handle)) == nullptr)
             return nullptr;
     }
@@ -58,7 +58,7 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint)
     paint->hdc = dc;
     paint->rcPaint = area;
     if (window->takeErase())
-        paint->fErase = SendMessageA(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
+        paint->fErase = platform::Send(*window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
     return dc;
 }
 
