@@ -9,6 +9,7 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/font.h"
+#include "platform/gfx/text_run_cache.h"
 #include "platform/api/types.h"
 
 namespace platform {
@@ -68,6 +69,9 @@ public:
     HDC open(HWND window, DCKind kind, std::optional<RECT> paintClip);
     bool close(HDC handle);
     std::size_t openCount() const { return contexts_.size(); }
+    // The last opaque text runs drawn through any of the DCs, to copy when
+    // one is drawn again.
+    TextRunCache& textRuns() { return textRuns_; }
 
 private:
     std::map<std::uintptr_t, DeviceContext> contexts_;
@@ -75,6 +79,7 @@ private:
     // given back every tick then costs no allocation.
     std::map<std::uintptr_t, DeviceContext>::node_type spare_;
     std::uintptr_t next_ = 0x20001;
+    TextRunCache textRuns_;
 };
 
 } // namespace platform

@@ -52,20 +52,28 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count)
 
     // Positions are worked out wide: a program may pass any int. The text's
     // top-left is at (x, y), the one alignment the platform has.
-    const long long width = font.textWidth(string);
     const long long windowX = static_cast<long long>(target->origin.x) + x;
     const long long windowY = static_cast<long long>(target->origin.y) + y;
+    const platform::Pixel ink = platform::PixelFromColorref(context->textColor);
+    platform::Bitmap& pixels = target->window->pixels();
+    if (context->backgroundMode == OPAQUE) {
+        // An opaque run is the same pixels whatever was under it: a repeat
+        // of a recent one is copied, with no glyph work.
+        const RECT box = platform::Desktop::get().deviceContexts().textRuns().drawOpaque(
+            pixels, font, platform::SaturatingAdd(0, windowX), platform::SaturatingAdd(0, windowY), string, ink,
+            platform::PixelFromColorref(context->backgroundColor), target->clip);
+        target->window->addDamage(box);
+        return TRUE;
+    }
+    const long long width = font.textWidth(string);
     const RECT box = platform::Intersect(
         RECT{platform::SaturatingAdd(0, windowX), platform::SaturatingAdd(0, windowY),
              platform::SaturatingAdd(0, windowX + width), platform::SaturatingAdd(0, windowY + font.height())},
         target->clip);
     if (platform::IsEmpty(box))
         return TRUE;  // nothing of it lands in the window
-    std::optional<platform::Pixel> background;
-    if (context->backgroundMode == OPAQUE)
-        background = platform::PixelFromColorref(context->backgroundColor);
-    font.drawText(target->window->pixels(), static_cast<int>(windowX), static_cast<int>(windowY), string,
-                  platform::PixelFromColorref(context->textColor), background, target->clip);
+    font.drawText(pixels, static_cast<int>(windowX), static_cast<int>(windowY), string, ink, std::nullopt,
+                  target->clip);
     target->window->addDamage(box);
     if (context->kind != platform::DCKind::Window)
         target->window->noteClientText(string);

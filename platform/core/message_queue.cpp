@@ -28,6 +28,9 @@ void MessageQueue::postQuit(int exitCode)
 
 std::optional<MSG> MessageQueue::takeFrom(std::deque<MSG>& queue, const MessageFilter& filter, bool remove)
 {
+    // The usual case at every look: nothing waits.
+    if (queue.empty())
+        return std::nullopt;
     auto it = std::find_if(queue.begin(), queue.end(), [&](const MSG& m) { return filter.matches(m); });
     if (it == queue.end())
         return std::nullopt;

@@ -119,13 +119,20 @@ std::optional<TimerEntry> TimerTable::takeDue(Instant now, HWND window)
     if (chosen == kNotFound)
         return std::nullopt;
 
-    TimerEntry fired = heap_[chosen];
-    TimerEntry reloaded = fired;
-    reloaded.deadline = fired.deadline + fired.period;
-    if (reloaded.deadline <= now)
-        reloaded.deadline = now + fired.period;
-    removeAt(chosen);
-    heap_.push_back(reloaded);
+    const TimerEntry fired = heap_[chosen];
+    Instant next = fired.deadline + fired.period;
+    if (next <= now)
+        next = now + fired.period;
+    if (chosen == 0) {
+        // The earliest timer, as every unfiltered take finds it: move it to
+        // the back, reload it there and sift it back in.
+        std::pop_heap(heap_.begin(), heap_.end(), later);
+        heap_.back().deadline = next;
+    } else {
+        removeAt(chosen);
+        heap_.push_back(fired);
+        heap_.back().deadline = next;
+    }
     std::push_heap(heap_.begin(), heap_.end(), later);
     return fired;
 }

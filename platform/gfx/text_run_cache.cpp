@@ -1,0 +1,62 @@
+#include "platform/gfx/text_run_cache.h"
+
+#include <algorithm>
+
+#include "platform/api/rect.h"
+
+namespace platform {
+namespace {
+
+// The box an opaque run sets: its cells from x to the end of the text and
+// the font's height from y, within `area`. Worked out wide, as the font
+// draws, since a program may pass any position.
+RECT RunBox(const BitmapFont& font, int x, int y, std::string_view text, const RECT& area)
+{
+    const long long right = static_cast<long long>(x) + font.textWidth(text);
+    const long long bottom = static_cast<long long>(y) + font.height();
+    const RECT box{static_cast<LONG>(std::max<long long>(x, area.left)),
+                   static_cast<LONG>(std::max<long long>(y, area.top)),
+                   static_cast<LONG>(std::min<long long>(right, area.right)),
+                   static_cast<LONG>(std::min<long long>(bottom, area.bottom))};
+    return IsEmpty(box) ? RECT{} : box;
+}
+
+} // namespace
+
+RECT TextRunCache::drawOpaque(Bitmap& target, const BitmapFont& font, int x, int y, std::string_view text,
+                              Pixel foreground, Pixel background, const RECT& clip)
+{
+    const RECT area = Intersect(clip, target.bounds());
+    if (IsEmpty(area))
+        return RECT{};
+    ++clock_;
+    for (Run& run : runs_) {
+        if (run.font == &font && run.x == x && run.y == y && run.foreground == foreground &&
+            run.background == background && run.area == area && run.text == text) {
+            target.copyFrom(run.pixels, run.pixels.bounds(), run.box.left, run.box.top);
+            run.lastUse = clock_;
+            return run.box;
+        }
+    }
+
+    font.drawText(target, x, y, text, foreground, background, area);
+    const RECT box = RunBox(font, x, y, text, area);
+    if (IsEmpty(box) || static_cast<long long>(Width(box)) * Height(box) > kMostPixelsKept)
+        return box;
+    Run& slot = *std::min_element(runs_.begin(), runs_.end(),
+                                  [](const Run& a, const Run& b) { return a.lastUse < b.lastUse; });
+    slot.font = &font;
+    slot.text.assign(text);
+    slot.foreground = foreground;
+    slot.background = background;
+    slot.x = x;
+    slot.y = y;
+    slot.area = area;
+    slot.box = box;
+    slot.pixels.resize(Width(box), Height(box));
+    slot.pixels.copyFrom(target, box, 0, 0);
+    slot.lastUse = clock_;
+    return box;
+}
+
+} // namespace platform
