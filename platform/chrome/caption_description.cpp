@@ -1,7 +1,5 @@
 #include "platform/chrome/caption_description.h"
 
-#include <array>
-
 #include "platform/api/messages.h"
 #include "platform/api/rect.h"
 #include "platform/core/desktop.h"
@@ -36,9 +34,9 @@ std::optional<CaptionDescription> DescribeCaption(HWND handle)
     const NonClientTracking& tracking = window->tracking();
     const POINT pointer = Desktop::get().pointerPosition();
     const POINT pointerInWindow{pointer.x - window->rect().left, pointer.y - window->rect().top};
-    constexpr std::array<LRESULT, 4> kHits{HTSYSMENU, HTMINBUTTON, HTMAXBUTTON, HTCLOSE};
-    for (LRESULT hit : kHits) {
-        const RECT rect = CaptionButtonRect(layout, hit);
+    for (const CaptionPart& part : kCaptionParts) {
+        const LRESULT hit = part.hit;
+        const RECT rect = layout.*part.rect;
         if (IsEmpty(rect))
             continue;
         CaptionButtonDescription button;

@@ -181,18 +181,11 @@ void PaintCaption(Bitmap& target, const FrameLayout& layout, const FrameLook& lo
 
 CaptionButton CaptionButtonFromHit(LRESULT hit)
 {
-    switch (hit) {
-    case HTSYSMENU:
-        return CaptionButton::SysMenu;
-    case HTMINBUTTON:
-        return CaptionButton::Minimize;
-    case HTMAXBUTTON:
-        return CaptionButton::Maximize;
-    case HTCLOSE:
-        return CaptionButton::Close;
-    default:
-        return CaptionButton::None;
+    for (const CaptionButtonOfHit& entry : kCaptionButtons) {
+        if (entry.hit == hit)
+            return entry.button;
     }
+    return CaptionButton::None;
 }
 
 void PaintFrame(Bitmap& windowPixels, const FrameLayout& layout, const FrameLook& look)

@@ -4,6 +4,7 @@
 // run at any time without disturbing what the program drew.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,18 @@ namespace platform {
 struct Icon;
 
 enum class CaptionButton { None, SysMenu, Minimize, Maximize, Close };
+
+// Which button each caption part of the layout (kCaptionParts) is.
+struct CaptionButtonOfHit {
+    LRESULT hit;
+    CaptionButton button;
+};
+inline constexpr std::array<CaptionButtonOfHit, 4> kCaptionButtons{{
+    {HTSYSMENU, CaptionButton::SysMenu},
+    {HTMINBUTTON, CaptionButton::Minimize},
+    {HTMAXBUTTON, CaptionButton::Maximize},
+    {HTCLOSE, CaptionButton::Close},
+}};
 
 // The caption button a hit-test code names; None for every other code.
 CaptionButton CaptionButtonFromHit(LRESULT hit);

@@ -251,18 +251,11 @@ UINT CaptionButtonCommand(const FrameLayout& layout, LRESULT hit)
 
 RECT CaptionButtonRect(const FrameLayout& layout, LRESULT hit)
 {
-    switch (hit) {
-    case HTSYSMENU:
-        return layout.sysMenu;
-    case HTMINBUTTON:
-        return layout.minButton;
-    case HTMAXBUTTON:
-        return layout.maxButton;
-    case HTCLOSE:
-        return layout.closeButton;
-    default:
-        return RECT{};
+    for (const CaptionPart& part : kCaptionParts) {
+        if (part.hit == hit)
+            return layout.*part.rect;
     }
+    return RECT{};
 }
 
 } // namespace platform

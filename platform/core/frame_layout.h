@@ -4,6 +4,9 @@
 // hit test reads it, so what the user sees is what the mouse finds.
 #pragma once
 
+#include <array>
+
+#include "platform/api/messages.h"
 #include "platform/api/types.h"
 
 namespace platform {
@@ -72,8 +75,21 @@ SIZE MinimumTrackSize(DWORD style, DWORD exStyle);
 // maximised one. 0 when the button is absent or greyed.
 UINT CaptionButtonCommand(const FrameLayout& layout, LRESULT hit);
 
-// The rectangle of the part `hit` names (HTSYSMENU, HTMINBUTTON, HTMAXBUTTON,
-// HTCLOSE), empty for other codes; for tracking a pressed button.
+// The caption's parts a press can land on, left to right: the hit-test code
+// of each and where the layout keeps its rectangle.
+struct CaptionPart {
+    LRESULT hit;
+    RECT FrameLayout::*rect;
+};
+inline constexpr std::array<CaptionPart, 4> kCaptionParts{{
+    {HTSYSMENU, &FrameLayout::sysMenu},
+    {HTMINBUTTON, &FrameLayout::minButton},
+    {HTMAXBUTTON, &FrameLayout::maxButton},
+    {HTCLOSE, &FrameLayout::closeButton},
+}};
+
+// The rectangle of the part `hit` names (one of kCaptionParts), empty for
+// other codes; for tracking a pressed button.
 RECT CaptionButtonRect(const FrameLayout& layout, LRESULT hit);
 
 } // namespace platform

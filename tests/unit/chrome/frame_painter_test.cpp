@@ -328,14 +328,31 @@ TEST(FitCaptionText, NoDotsAfterASpaceAndNoLoneDots)
     EXPECT_EQ(FitCaptionText(font, "Kelvaro", 0), "Kelvaro");
 }
 
-TEST(CaptionButtonFromHit, NamesTheButtonOfEachCode)
+// A press the tracker holds on a part (by its hit code) is drawn on that
+// part and nowhere else; the icon shows no press, as in the classic look.
+TEST(CaptionButtonFromHit, APressedPartIsDrawnPushedInWhereTheLayoutHasIt)
 {
-    EXPECT_EQ(CaptionButtonFromHit(HTSYSMENU), CaptionButton::SysMenu);
-    EXPECT_EQ(CaptionButtonFromHit(HTMINBUTTON), CaptionButton::Minimize);
-    EXPECT_EQ(CaptionButtonFromHit(HTMAXBUTTON), CaptionButton::Maximize);
-    EXPECT_EQ(CaptionButtonFromHit(HTCLOSE), CaptionButton::Close);
-    EXPECT_EQ(CaptionButtonFromHit(HTCAPTION), CaptionButton::None);
-    EXPECT_EQ(CaptionButtonFromHit(HTCLIENT), CaptionButton::None);
+    const Painted plain = Paint75(Look("Kelvaro", true));
+    for (const CaptionPart& part : kCaptionParts) {
+        SCOPED_TRACE(part.hit);
+        FrameLook look = Look("Kelvaro", true);
+        look.pressed = CaptionButtonFromHit(part.hit);
+        const Painted pressed = Paint75(look);
+        const RECT where = plain.layout.*part.rect;
+        RECT changed{};
+        for (int y = 0; y < 75; ++y)
+            for (int x = 0; x < 75; ++x)
+                if (pressed.pixels.at(x, y) != plain.pixels.at(x, y))
+                    changed = Union(changed, RECT{x, y, x + 1, y + 1});
+        if (part.hit == HTSYSMENU) {
+            EXPECT_TRUE(IsEmpty(changed));
+            continue;
+        }
+        EXPECT_FALSE(IsEmpty(changed));
+        EXPECT_EQ(Intersect(changed, where), changed) << "drawn outside the part's rectangle";
+    }
+    for (LRESULT other : {HTCAPTION, HTCLIENT, HTNOWHERE, HTBORDER})
+        EXPECT_EQ(CaptionButtonFromHit(other), CaptionButton::None);
 }
 
 } // namespace

@@ -308,14 +308,35 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"NoSysMenu", WS_OVERLAPPEDWINDOW & ~WS_SYSMENU, FrameState::Normal, 0, 0, 0}),
     [](const testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
-TEST(CaptionButtonRect, NamesTheRectangleOfEachPart)
+// What a held button tracks is where the hit test finds the button: every
+// pixel of a button's rectangle answers its code, in every state and at
+// the smallest width; the icon's may lie under the buttons in a short caption.
+TEST(CaptionButtonRect, IsWhereTheHitTestFindsEachPart)
 {
-    const FrameLayout l = ComputeFrameLayout({200, 120}, WS_OVERLAPPEDWINDOW, 0, FrameState::Normal);
-    EXPECT_EQ(CaptionButtonRect(l, HTCLOSE), l.closeButton);
-    EXPECT_EQ(CaptionButtonRect(l, HTMAXBUTTON), l.maxButton);
-    EXPECT_EQ(CaptionButtonRect(l, HTMINBUTTON), l.minButton);
-    EXPECT_EQ(CaptionButtonRect(l, HTSYSMENU), l.sysMenu);
-    EXPECT_TRUE(IsEmpty(CaptionButtonRect(l, HTCAPTION)));
+    struct LayoutCase {
+        SIZE size;
+        FrameState state;
+    };
+    for (const LayoutCase& c : {LayoutCase{{200, 120}, FrameState::Normal}, LayoutCase{{75, 75}, FrameState::Normal},
+                                LayoutCase{{200, 120}, FrameState::Maximized},
+                                LayoutCase{{160, 24}, FrameState::Minimized}}) {
+        const FrameLayout l = ComputeFrameLayout(c.size, WS_OVERLAPPEDWINDOW, WS_EX_CLIENTEDGE, c.state);
+        for (const CaptionPart& part : kCaptionParts) {
+            SCOPED_TRACE(std::to_string(c.size.cx) + " wide, part " + std::to_string(part.hit));
+            const RECT r = CaptionButtonRect(l, part.hit);
+            ASSERT_FALSE(IsEmpty(r));
+            for (LONG y = r.top; y < r.bottom; ++y)
+                for (LONG x = r.left; x < r.right; ++x) {
+                    const LRESULT hit = HitTest(l, POINT{x, y});
+                    if (part.hit != HTSYSMENU || hit == HTSYSMENU)
+                        ASSERT_EQ(hit, part.hit) << "at " << x << "," << y;
+                    else
+                        ASSERT_TRUE(hit == HTMINBUTTON || hit == HTMAXBUTTON || hit == HTCLOSE);
+                }
+        }
+    }
+    EXPECT_TRUE(IsEmpty(CaptionButtonRect(ComputeFrameLayout({200, 120}, WS_OVERLAPPEDWINDOW, 0, FrameState::Normal),
+                                          HTCAPTION)));
 }
 
 } // namespace
