@@ -1,7 +1,5 @@
 // Every way a user closes the window ends the program with status 0.
-#include <tuple>
-
-#include "e2e_fixture.h"
+#include "desktop_case.h"
 #include "keysyms.h"
 
 namespace kelvaro::e2e {
@@ -9,31 +7,22 @@ namespace {
 
 enum class CloseWay { CloseButton, AltF4, WindowManagerClose };
 
-const char* NameOf(CloseWay way)
-{
-    switch (way) {
-    case CloseWay::CloseButton:
-        return "close_button";
-    case CloseWay::AltF4:
-        return "alt_f4";
-    case CloseWay::WindowManagerClose:
-        return "window_manager_close";
-    }
-    return "?";
-}
+const Named<CloseWay> kCloseWays[] = {
+    {CloseWay::CloseButton, "close_button"},
+    {CloseWay::AltF4, "alt_f4"},
+    {CloseWay::WindowManagerClose, "window_manager_close"},
+};
 
-using CloseCase = std::tuple<WindowManager, CloseWay>;
-
-class CloseTest : public E2eTest, public ::testing::WithParamInterface<CloseCase> {
+class CloseTest : public DesktopTest<CloseWay> {
 protected:
     void SetUp() override
     {
-        const ManagerTraits traits = TraitsOf(std::get<0>(GetParam()));
-        if (std::get<1>(GetParam()) == CloseWay::CloseButton && !traits.pointerInput)
-            GTEST_SKIP() << NameOf(std::get<0>(GetParam())) << " takes no test pointer input";
-        if (std::get<1>(GetParam()) == CloseWay::AltF4 && !traits.keyboardFocus)
-            GTEST_SKIP() << NameOf(std::get<0>(GetParam())) << " gives no window the keyboard";
-        startDisplay(std::get<0>(GetParam()));
+        const ManagerTraits traits = TraitsOf(desktop());
+        if (variant() == CloseWay::CloseButton && !traits.pointerInput)
+            GTEST_SKIP() << NameOf(desktop()) << " takes no test pointer input";
+        if (variant() == CloseWay::AltF4 && !traits.keyboardFocus)
+            GTEST_SKIP() << NameOf(desktop()) << " gives no window the keyboard";
+        DesktopTest::SetUp();
     }
 };
 
@@ -51,7 +40,7 @@ TEST_P(CloseTest, EndsTheProgramWithStatusZero)
     }
 
     Clock::time_point asked{};
-    switch (std::get<1>(GetParam())) {
+    switch (variant()) {
     case CloseWay::CloseButton: {
         const POINT button = app->rootPoint(app->layout().closeButton);
         observer().movePointer(button);
@@ -75,20 +64,11 @@ TEST_P(CloseTest, EndsTheProgramWithStatusZero)
             observer().sendDeleteWindow(window);
         break;
     }
-    expectCleanExit(*app, asked, std::string("exit after ") + NameOf(std::get<1>(GetParam())));
+    expectCleanExit(*app, asked, std::string("exit after ") + variantName());
     EXPECT_EQ(app->process().stderrText(), "");
 }
 
-std::string CaseName(const ::testing::TestParamInfo<CloseCase>& info)
-{
-    return std::string(NameOf(std::get<0>(info.param))) + "_" + NameOf(std::get<1>(info.param));
-}
-
-INSTANTIATE_TEST_SUITE_P(Ways, CloseTest,
-                         ::testing::Combine(::testing::ValuesIn(MatrixManagers()),
-                                            ::testing::Values(CloseWay::CloseButton, CloseWay::AltF4,
-                                                              CloseWay::WindowManagerClose)),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Ways, CloseTest, EveryVariantOn(MatrixManagers(), kCloseWays), DesktopCaseName<CloseWay>);
 
 } // namespace
 } // namespace kelvaro::e2e

@@ -23,6 +23,12 @@ const std::vector<WindowManager>& OtherDesktops()
     return others;
 }
 
+const std::vector<WindowManager>& CoreDesktops()
+{
+    static const std::vector<WindowManager> core{WindowManager::None, WindowManager::Openbox};
+    return core;
+}
+
 ManagerTraits TraitsOf(WindowManager manager)
 {
     ManagerTraits traits;

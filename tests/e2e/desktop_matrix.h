@@ -21,6 +21,9 @@ using kelvaro::xtest::WindowManager;
 const std::vector<WindowManager>& MatrixManagers();
 // The matrix without the two managers the other suites already cover.
 const std::vector<WindowManager>& OtherDesktops();
+// Those two: no manager, and openbox for an EWMH one; the suites that need
+// no more than one of each kind run on these.
+const std::vector<WindowManager>& CoreDesktops();
 
 struct ManagerTraits {
     // Puts a new window where it asks to be (not tiled).

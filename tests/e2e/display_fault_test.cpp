@@ -3,9 +3,9 @@
 // loop it is in at the time.
 #include <unistd.h>
 
-#include <tuple>
+#include <vector>
 
-#include "e2e_fixture.h"
+#include "desktop_case.h"
 
 namespace kelvaro::e2e {
 namespace {
@@ -76,31 +76,18 @@ enum class Busy {
     Moving,             // in its own move loop
 };
 
-const char* NameOf(Busy busy)
-{
-    switch (busy) {
-    case Busy::Idle:
-        return "idle";
-    case Busy::HoldingButton:
-        return "holding_a_caption_button";
-    case Busy::ShowingReport:
-        return "showing_a_message_box";
-    case Busy::Moving:
-        return "moving";
-    }
-    return "?";
-}
-
-using LostCase = std::tuple<WindowManager, Busy>;
-
-class LostDisplayTest : public E2eTest, public ::testing::WithParamInterface<LostCase> {
-protected:
-    void SetUp() override { startDisplay(std::get<0>(GetParam())); }
+const Named<Busy> kBusy[] = {
+    {Busy::Idle, "idle"},
+    {Busy::HoldingButton, "holding_a_caption_button"},
+    {Busy::ShowingReport, "showing_a_message_box"},
+    {Busy::Moving, "moving"},
 };
+
+class LostDisplayTest : public DesktopTest<Busy> {};
 
 TEST_P(LostDisplayTest, SaysSoOnceAndFailsWithoutHanging)
 {
-    const Busy busy = std::get<1>(GetParam());
+    const Busy busy = variant();
     EnvironmentChanges environment;
     if (busy == Busy::ShowingReport)
         environment.emplace_back("KELVARO_FAIL_GETDC_MS", "600000");
@@ -142,22 +129,19 @@ TEST_P(LostDisplayTest, SaysSoOnceAndFailsWithoutHanging)
     EXPECT_NE(lines[0].find("lost the connection to the display"), std::string::npos) << lines[0];
 }
 
-std::string LostName(const ::testing::TestParamInfo<LostCase>& info)
-{
-    return std::string(NameOf(std::get<0>(info.param))) + "_" + NameOf(std::get<1>(info.param));
-}
-
 // With a manager the manager runs the move, so the program's own move loop
 // is only there without one.
-INSTANTIATE_TEST_SUITE_P(Loops, LostDisplayTest,
-                         ::testing::Values(LostCase{WindowManager::None, Busy::Idle},
-                                           LostCase{WindowManager::None, Busy::HoldingButton},
-                                           LostCase{WindowManager::None, Busy::ShowingReport},
-                                           LostCase{WindowManager::None, Busy::Moving},
-                                           LostCase{WindowManager::Openbox, Busy::Idle},
-                                           LostCase{WindowManager::Openbox, Busy::HoldingButton},
-                                           LostCase{WindowManager::Openbox, Busy::ShowingReport}),
-                         LostName);
+std::vector<DesktopCase<Busy>> LostCases()
+{
+    std::vector<DesktopCase<Busy>> cases;
+    for (const WindowManager desktop : CoreDesktops())
+        for (const Named<Busy>& busy : kBusy)
+            if (desktop == WindowManager::None || busy.value != Busy::Moving)
+                cases.emplace_back(desktop, busy);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, LostDisplayTest, ::testing::ValuesIn(LostCases()), DesktopCaseName<Busy>);
 
 } // namespace
 } // namespace kelvaro::e2e

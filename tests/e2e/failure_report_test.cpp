@@ -1,9 +1,8 @@
 // A device context that cannot be had is reported in a message box, once,
 // however many ticks fail while it is on screen; the ticks go on under the
 // box, and dismissing it lets the program carry on.
-#include <tuple>
 
-#include "e2e_fixture.h"
+#include "desktop_case.h"
 #include "keysyms.h"
 #include "platform/api/rect.h"
 #include "platform/api/window_styles.h"
@@ -13,26 +12,16 @@ namespace {
 
 enum class Dismissal { Enter, Escape, ClickOk };
 
-const char* NameOf(Dismissal way)
-{
-    switch (way) {
-    case Dismissal::Enter:
-        return "enter";
-    case Dismissal::Escape:
-        return "escape";
-    case Dismissal::ClickOk:
-        return "click_ok";
-    }
-    return "?";
-}
-
-using Case = std::tuple<WindowManager, Dismissal>;
+const Named<Dismissal> kDismissals[] = {
+    {Dismissal::Enter, "enter"},
+    {Dismissal::Escape, "escape"},
+    {Dismissal::ClickOk, "click_ok"},
+};
 
 constexpr long long kFailingMs = 2200;
 
-class FailureReportTest : public E2eTest, public ::testing::WithParamInterface<Case> {
+class FailureReportTest : public DesktopTest<Dismissal> {
 protected:
-    void SetUp() override { startDisplay(std::get<0>(GetParam())); }
 
     // The middle of the box's OK button: centred, 12 px above the bottom of
     // the client area, 23 px tall.
@@ -113,7 +102,7 @@ TEST_P(FailureReportTest, OneBoxWhileTicksFailThenTheBlinkGoesOn)
     if (!WaitUntil(Deadline(milliseconds(2000)), [&] { return observer().inputFocus() == box; }))
         observer().setInputFocus(box);
     const Clock::time_point dismissed = Clock::now();
-    switch (std::get<1>(GetParam())) {
+    switch (variant()) {
     case Dismissal::Enter:
         ASSERT_TRUE(observer().chord({keysym::kReturn}));
         break;
@@ -141,16 +130,8 @@ TEST_P(FailureReportTest, OneBoxWhileTicksFailThenTheBlinkGoesOn)
     EXPECT_EQ(app->process().stderrText(), "");
 }
 
-std::string CaseName(const ::testing::TestParamInfo<Case>& info)
-{
-    return std::string(NameOf(std::get<0>(info.param))) + "_" + NameOf(std::get<1>(info.param));
-}
-
-INSTANTIATE_TEST_SUITE_P(Dismissals, FailureReportTest,
-                         ::testing::Combine(::testing::Values(WindowManager::None, WindowManager::Openbox),
-                                            ::testing::Values(Dismissal::Enter, Dismissal::Escape,
-                                                              Dismissal::ClickOk)),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Dismissals, FailureReportTest, EveryVariantOn(CoreDesktops(), kDismissals),
+                         DesktopCaseName<Dismissal>);
 
 } // namespace
 } // namespace kelvaro::e2e

@@ -1,18 +1,18 @@
 // The caption shows whether the window has the keyboard focus, as the
 // server reports it: active when shown, inactive once another window took
 // the focus, active again after a click on it.
-#include "e2e_fixture.h"
+#include "desktop_case.h"
 
 namespace kelvaro::e2e {
 namespace {
 
-class FocusTest : public E2eTest, public ::testing::WithParamInterface<WindowManager> {
+class FocusTest : public DesktopTest<> {
 protected:
     void SetUp() override
     {
         if (!TraitsOf(GetParam()).pointerInput)
             GTEST_SKIP() << NameOf(GetParam()) << " takes no test pointer input";
-        startDisplay(GetParam());
+        DesktopTest::SetUp();
     }
 };
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "e2e_fixture.h"
+#include "desktop_case.h"
 #include "platform/api/messages.h"
 #include "platform/api/rect.h"
 #include "platform/api/window_styles.h"
@@ -70,10 +70,8 @@ SIZE MinimumSize(XObserver& observer, xcb_window_t window)
     return hints.size() >= 7 ? SIZE{static_cast<LONG>(hints[5]), static_cast<LONG>(hints[6])} : SIZE{};
 }
 
-class HiDpiTest : public E2eTest, public ::testing::WithParamInterface<WindowManager> {
+class HiDpiTest : public DesktopTest<> {
 protected:
-    void SetUp() override { startDisplay(GetParam()); }
-
     // Merges "Xft.dpi: <dpi>" into the server's RESOURCE_MANAGER with xrdb.
     void setXftDpi(const std::string& dpi)
     {
@@ -355,7 +353,7 @@ TEST_P(HiDpiTest, FollowsAChangeOfXftDpiWhileRunning)
     EXPECT_EQ(app->process().stderrText(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Managers, HiDpiTest, ::testing::Values(WindowManager::None, WindowManager::Openbox),
+INSTANTIATE_TEST_SUITE_P(Managers, HiDpiTest, ::testing::ValuesIn(CoreDesktops()),
                          ManagerName);
 
 } // namespace

@@ -3,9 +3,7 @@
 // not have. The program takes none of it, and still answers a real close.
 #include <X11/keysym.h>
 
-#include <tuple>
-
-#include "e2e_fixture.h"
+#include "desktop_case.h"
 
 namespace kelvaro::e2e {
 namespace {
@@ -18,31 +16,19 @@ enum class Forgery {
     ZeroSize,         // a notice of 0 x 0, which stopped the blink
 };
 
-const char* NameOf(Forgery forgery)
-{
-    switch (forgery) {
-    case Forgery::AltSpace:
-        return "alt_space";
-    case Forgery::AltF4:
-        return "alt_f4";
-    case Forgery::CloseButtonFlood:
-        return "close_button_flood";
-    case Forgery::HugeSize:
-        return "huge_size";
-    case Forgery::ZeroSize:
-        return "zero_size";
-    }
-    return "?";
-}
+const Named<Forgery> kForgeries[] = {
+    {Forgery::AltSpace, "alt_space"},
+    {Forgery::AltF4, "alt_f4"},
+    {Forgery::CloseButtonFlood, "close_button_flood"},
+    {Forgery::HugeSize, "huge_size"},
+    {Forgery::ZeroSize, "zero_size"},
+};
 
 // Long enough for two ticks: whatever the forgery set off has happened.
 constexpr milliseconds kAftermath{1200};
 
-using ForgeryCase = std::tuple<WindowManager, Forgery>;
-
-class ForgedEventTest : public E2eTest, public ::testing::WithParamInterface<ForgeryCase> {
+class ForgedEventTest : public DesktopTest<Forgery> {
 protected:
-    void SetUp() override { startDisplay(std::get<0>(GetParam())); }
 
     void forgeChord(xcb_window_t window, xcb_keysym_t keysym)
     {
@@ -64,7 +50,7 @@ TEST_P(ForgedEventTest, ChangesNothing)
 
     const auto closeButton = app->layout().closeButton;
     const POINT onClose{(closeButton.left + closeButton.right) / 2, (closeButton.top + closeButton.bottom) / 2};
-    switch (std::get<1>(GetParam())) {
+    switch (variant()) {
     case Forgery::AltSpace:
         forgeChord(window, XK_space);
         break;
@@ -104,38 +90,26 @@ TEST_P(ForgedEventTest, ChangesNothing)
     expectCleanExit(*app, Clock::now(), "exit after WM_DELETE_WINDOW");
 }
 
-INSTANTIATE_TEST_SUITE_P(Forgeries, ForgedEventTest,
-                         ::testing::Combine(::testing::Values(WindowManager::None, WindowManager::Openbox),
-                                            ::testing::Values(Forgery::AltSpace, Forgery::AltF4,
-                                                              Forgery::CloseButtonFlood, Forgery::HugeSize,
-                                                              Forgery::ZeroSize)),
-                         [](const ::testing::TestParamInfo<ForgeryCase>& info) {
-                             return std::string(NameOf(std::get<0>(info.param))) + "_" +
-                                    NameOf(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Forgeries, ForgedEventTest, EveryVariantOn(CoreDesktops(), kForgeries),
+                         DesktopCaseName<Forgery>);
 
 enum class Destruction { Direct, WithNewParent };
 
-using DestructionCase = std::tuple<WindowManager, Destruction>;
+const Named<Destruction> kDestructions[] = {
+    {Destruction::Direct, "direct"},
+    {Destruction::WithNewParent, "with_new_parent"},
+};
 
-std::string DestructionCaseName(const ::testing::TestParamInfo<DestructionCase>& info)
+// Takes a window from the display, as another client can.
+void Destroy(XObserver& observer, xcb_window_t window, Destruction how)
 {
-    return std::string(NameOf(std::get<0>(info.param))) +
-           (std::get<1>(info.param) == Destruction::Direct ? "_direct" : "_with_new_parent");
+    if (how == Destruction::Direct)
+        observer.destroyWindow(window);
+    else
+        observer.destroyWithNewParent(window);
 }
 
-class DestroyedWindowTest : public E2eTest, public ::testing::WithParamInterface<DestructionCase> {
-protected:
-    void SetUp() override { startDisplay(std::get<0>(GetParam())); }
-
-    void destroy(xcb_window_t window)
-    {
-        if (std::get<1>(GetParam()) == Destruction::Direct)
-            observer().destroyWindow(window);
-        else
-            observer().destroyWithNewParent(window);
-    }
-};
+class DestroyedWindowTest : public DesktopTest<Destruction> {};
 
 TEST_P(DestroyedWindowTest, TheMainWindowsLossEndsTheProgramWithOneLine)
 {
@@ -143,7 +117,7 @@ TEST_P(DestroyedWindowTest, TheMainWindowsLossEndsTheProgramWithOneLine)
     ASSERT_TRUE(app);
     ASSERT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
     const Clock::time_point destroyed = Clock::now();
-    destroy(app->window());
+    Destroy(observer(), app->window(), variant());
 
     const std::optional<ExitStatus> status = app->process().waitForExit(Deadline(kPatience));
     ASSERT_TRUE(status) << "still running without its window";
@@ -157,12 +131,21 @@ TEST_P(DestroyedWindowTest, TheMainWindowsLossEndsTheProgramWithOneLine)
 
 enum class CloseBy { DeleteWindow, CloseButton, AltF4 };
 
-using LostBoxCase = std::tuple<DestructionCase, CloseBy>;
-
-class DestroyedReportTest : public E2eTest, public ::testing::WithParamInterface<LostBoxCase> {
-protected:
-    void SetUp() override { startDisplay(std::get<0>(std::get<0>(GetParam()))); }
+struct LostBox {
+    Destruction destruction;
+    CloseBy close;
 };
+
+const Named<LostBox> kLostBoxes[] = {
+    {{Destruction::Direct, CloseBy::DeleteWindow}, "direct_delete_window"},
+    {{Destruction::Direct, CloseBy::CloseButton}, "direct_close_button"},
+    {{Destruction::Direct, CloseBy::AltF4}, "direct_alt_f4"},
+    {{Destruction::WithNewParent, CloseBy::DeleteWindow}, "with_new_parent_delete_window"},
+    {{Destruction::WithNewParent, CloseBy::CloseButton}, "with_new_parent_close_button"},
+    {{Destruction::WithNewParent, CloseBy::AltF4}, "with_new_parent_alt_f4"},
+};
+
+class DestroyedReportTest : public DesktopTest<LostBox> {};
 
 TEST_P(DestroyedReportTest, ALostReportLeavesTheMainWindowWorking)
 {
@@ -171,10 +154,7 @@ TEST_P(DestroyedReportTest, ALostReportLeavesTheMainWindowWorking)
     ASSERT_TRUE(app);
     std::vector<xcb_window_t> boxes;
     ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return (boxes = app->messageBoxes()).size() == 1; }));
-    if (std::get<1>(std::get<0>(GetParam())) == Destruction::Direct)
-        observer().destroyWindow(boxes[0]);
-    else
-        observer().destroyWithNewParent(boxes[0]);
+    Destroy(observer(), boxes[0], variant().destruction);
 
     const std::vector<KelvaroInstance::Change> changes = app->watchGreeting(Deadline(milliseconds(1600)), 2);
     EXPECT_GE(changes.size(), 3u) << "the greeting does not blink after the report went";
@@ -182,7 +162,7 @@ TEST_P(DestroyedReportTest, ALostReportLeavesTheMainWindowWorking)
     EXPECT_TRUE(app->messageBoxes().empty());
 
     const Clock::time_point asked = Clock::now();
-    switch (std::get<1>(GetParam())) {
+    switch (variant().close) {
     case CloseBy::DeleteWindow:
         observer().sendDeleteWindow(app->window());
         break;
@@ -197,25 +177,10 @@ TEST_P(DestroyedReportTest, ALostReportLeavesTheMainWindowWorking)
     expectCleanExit(*app, asked, "exit after a close once the report was destroyed");
 }
 
-std::string LostBoxName(const ::testing::TestParamInfo<LostBoxCase>& info)
-{
-    static const char* const kCloses[] = {"delete_window", "close_button", "alt_f4"};
-    const DestructionCase& destruction = std::get<0>(info.param);
-    return std::string(NameOf(std::get<0>(destruction))) +
-           (std::get<1>(destruction) == Destruction::Direct ? "_direct_" : "_with_new_parent_") +
-           kCloses[static_cast<int>(std::get<1>(info.param))];
-}
-
-const auto kDestructions = ::testing::Values(DestructionCase{WindowManager::None, Destruction::Direct},
-                                             DestructionCase{WindowManager::None, Destruction::WithNewParent},
-                                             DestructionCase{WindowManager::Openbox, Destruction::Direct},
-                                             DestructionCase{WindowManager::Openbox, Destruction::WithNewParent});
-
-INSTANTIATE_TEST_SUITE_P(Ways, DestroyedWindowTest, kDestructions, DestructionCaseName);
-INSTANTIATE_TEST_SUITE_P(Ways, DestroyedReportTest,
-                         ::testing::Combine(kDestructions, ::testing::Values(CloseBy::DeleteWindow,
-                                                                             CloseBy::CloseButton, CloseBy::AltF4)),
-                         LostBoxName);
+INSTANTIATE_TEST_SUITE_P(Ways, DestroyedWindowTest, EveryVariantOn(CoreDesktops(), kDestructions),
+                         DesktopCaseName<Destruction>);
+INSTANTIATE_TEST_SUITE_P(Ways, DestroyedReportTest, EveryVariantOn(CoreDesktops(), kLostBoxes),
+                         DesktopCaseName<LostBox>);
 
 } // namespace
 } // namespace kelvaro::e2e

@@ -2,14 +2,12 @@
 // variables whose values are huge or carry newlines and escape sequences.
 // The program still starts where it can, and whatever it says about a value
 // stays one short line of plain text.
-#include "e2e_fixture.h"
+#include "desktop_case.h"
 
 namespace kelvaro::e2e {
 namespace {
 
-class ClosedStandardErrorTest : public E2eTest, public ::testing::WithParamInterface<WindowManager> {
-protected:
-    void SetUp() override { startDisplay(GetParam()); }
+class ClosedStandardErrorTest : public DesktopTest<> {
 };
 
 // The warning about the value is the first thing written to standard error:
@@ -26,7 +24,7 @@ TEST_P(ClosedStandardErrorTest, AWarningDoesNotStopTheProgram)
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, ClosedStandardErrorTest,
-                         ::testing::Values(WindowManager::None, WindowManager::Openbox), ManagerName);
+                         ::testing::ValuesIn(CoreDesktops()), ManagerName);
 
 // What a message about an outside value must look like: one line, short,
 // with nothing in it but printable ASCII.

@@ -2,7 +2,7 @@
 // manager, what it looks like, and the greeting blinking in its client area.
 #include <algorithm>
 
-#include "e2e_fixture.h"
+#include "desktop_case.h"
 #include "platform/api/rect.h"
 
 namespace kelvaro::e2e {
@@ -10,9 +10,7 @@ namespace {
 
 using platform::FrameLayout;
 
-class LookTest : public E2eTest, public ::testing::WithParamInterface<WindowManager> {
-protected:
-    void SetUp() override { startDisplay(GetParam()); }
+class LookTest : public DesktopTest<> {
 };
 
 int CountIn(const ScreenImage& shot, const RECT& part, Rgb colour) { return shot.crop(part).countColour(colour); }

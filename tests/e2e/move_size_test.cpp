@@ -1,9 +1,8 @@
 // The user's moves and sizes, minimising and maximising, done with the
 // pointer on the frame the platform draws: handed to openbox through EWMH
 // where it runs, done by the program itself on a bare server.
-#include <tuple>
 
-#include "e2e_fixture.h"
+#include "desktop_case.h"
 #include "platform/api/rect.h"
 
 namespace kelvaro::e2e {
@@ -12,13 +11,13 @@ namespace {
 using platform::FrameState;
 
 
-class MoveSizeTest : public E2eTest, public ::testing::WithParamInterface<WindowManager> {
+class MoveSizeTest : public DesktopTest<> {
 protected:
     void SetUp() override
     {
         if (!TraitsOf(GetParam()).pointerInput)
             GTEST_SKIP() << NameOf(GetParam()) << " takes no test pointer input";
-        startDisplay(GetParam());
+        DesktopTest::SetUp();
     }
 };
 
@@ -236,33 +235,38 @@ TEST_P(MoveSizeTest, MinimiseButtonIconifiesAndRestoringKeepsTheBlinkPhase)
 
 enum class MaximiseWay { MaximiseButton, CaptionDoubleClick };
 
-const char* NameOf(MaximiseWay way)
-{
-    return way == MaximiseWay::MaximiseButton ? "maximise_button" : "caption_double_click";
-}
-
 // Whether a panel along the bottom of the screen reserves a strip of it,
 // so that the work area is less than the monitor.
 enum class Panel { None, Bottom };
 
-using MaximiseCase = std::tuple<WindowManager, MaximiseWay, Panel>;
+struct Maximise {
+    MaximiseWay way;
+    Panel panel;
+};
+
+const Named<Maximise> kMaximises[] = {
+    {{MaximiseWay::MaximiseButton, Panel::None}, "maximise_button"},
+    {{MaximiseWay::MaximiseButton, Panel::Bottom}, "maximise_button_with_panel"},
+    {{MaximiseWay::CaptionDoubleClick, Panel::None}, "caption_double_click"},
+    {{MaximiseWay::CaptionDoubleClick, Panel::Bottom}, "caption_double_click_with_panel"},
+};
 
 constexpr int kPanelHeight = 32;
 
-class MaximiseTest : public E2eTest, public ::testing::WithParamInterface<MaximiseCase> {
+class MaximiseTest : public DesktopTest<Maximise> {
 protected:
     void SetUp() override
     {
-        if (!TraitsOf(std::get<0>(GetParam())).pointerInput)
-            GTEST_SKIP() << NameOf(std::get<0>(GetParam())) << " takes no test pointer input";
-        startDisplay(std::get<0>(GetParam()));
-        if (server() && std::get<2>(GetParam()) == Panel::Bottom)
+        if (!TraitsOf(desktop()).pointerInput)
+            GTEST_SKIP() << NameOf(desktop()) << " takes no test pointer input";
+        DesktopTest::SetUp();
+        if (server() && variant().panel == Panel::Bottom)
             observer().createPanel(kPanelHeight);
     }
 
     void toggle(KelvaroInstance& app)
     {
-        if (std::get<1>(GetParam()) == MaximiseWay::MaximiseButton)
+        if (variant().way == MaximiseWay::MaximiseButton)
             observer().click(app.rootPoint(app.layout().maxButton));
         else
             observer().doubleClick(app.captionGrabPoint());
@@ -278,7 +282,7 @@ protected:
             return observer().screenRect();
         // A manager takes a moment to take a new panel's strut into its
         // work area.
-        if (std::get<2>(GetParam()) == Panel::Bottom)
+        if (variant().panel == Panel::Bottom)
             WaitUntil(Deadline(kPatience),
                       [&] { return observer().workArea().bottom == observer().screenRect().bottom - kPanelHeight; });
         return observer().workArea();
@@ -331,19 +335,8 @@ TEST_P(MaximiseTest, FillsTheWorkAreaAndRestores)
     EXPECT_TRUE(app->waitForGreeting(Greeting::Blank, Deadline(kPatience)));
 }
 
-std::string MaximiseName(const ::testing::TestParamInfo<MaximiseCase>& info)
-{
-    return std::string(NameOf(std::get<0>(info.param))) + "_" + NameOf(std::get<1>(info.param)) +
-           (std::get<2>(info.param) == Panel::Bottom ? "_with_panel" : "");
-}
-
 INSTANTIATE_TEST_SUITE_P(Managers, MoveSizeTest, ::testing::ValuesIn(MatrixManagers()), ManagerName);
-INSTANTIATE_TEST_SUITE_P(Ways, MaximiseTest,
-                         ::testing::Combine(::testing::ValuesIn(MatrixManagers()),
-                                            ::testing::Values(MaximiseWay::MaximiseButton,
-                                                              MaximiseWay::CaptionDoubleClick),
-                                            ::testing::Values(Panel::None, Panel::Bottom)),
-                         MaximiseName);
+INSTANTIATE_TEST_SUITE_P(Ways, MaximiseTest, EveryVariantOn(MatrixManagers(), kMaximises), DesktopCaseName<Maximise>);
 
 } // namespace
 } // namespace kelvaro::e2e

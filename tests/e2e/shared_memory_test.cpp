@@ -1,13 +1,11 @@
 // Images go to the server through shared memory where it pays, and that
 // memory follows the window's size: a maximised window restored keeps none.
-#include "e2e_fixture.h"
+#include "desktop_case.h"
 
 namespace kelvaro::e2e {
 namespace {
 
-class SharedMemoryTest : public E2eTest, public ::testing::WithParamInterface<WindowManager> {
-protected:
-    void SetUp() override { startDisplay(GetParam()); }
+class SharedMemoryTest : public DesktopTest<> {
 };
 
 TEST_P(SharedMemoryTest, AMaximisedWindowRestoredKeepsNoSegment)
@@ -33,7 +31,7 @@ TEST_P(SharedMemoryTest, AMaximisedWindowRestoredKeepsNoSegment)
     expectCleanExit(*app, Clock::now(), "exit after WM_DELETE_WINDOW");
 }
 
-INSTANTIATE_TEST_SUITE_P(Managers, SharedMemoryTest, ::testing::Values(WindowManager::None, WindowManager::Openbox),
+INSTANTIATE_TEST_SUITE_P(Managers, SharedMemoryTest, ::testing::ValuesIn(CoreDesktops()),
                          ManagerName);
 
 } // namespace

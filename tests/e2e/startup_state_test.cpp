@@ -1,9 +1,7 @@
 // STARTUP_SHOW_WINDOW decides how the window first appears: normal,
 // minimised, maximised or not at all; a value that means nothing is
 // reported once and the window appears normally.
-#include <tuple>
-
-#include "e2e_fixture.h"
+#include "desktop_case.h"
 
 namespace kelvaro::e2e {
 namespace {
@@ -14,45 +12,39 @@ struct StartupCase {
     const char* value;
     FirstShow expected;
     bool warns;
-    const char* name;
 };
 
 // The ways a window can first appear, which every desktop of the matrix
 // shows; the spellings and the malformed values are the start-up's own
 // business, checked on the bare server and openbox alone.
-const StartupCase kShowCases[] = {
-    {"SW_SHOWMINIMIZED", FirstShow::Minimized, false, "sw_showminimized"},
-    {"3", FirstShow::Maximized, false, "three_maximised"},
-    {"0", FirstShow::Hidden, false, "zero_hidden"},
-    {"1", FirstShow::Normal, false, "one_normal"},
+const Named<StartupCase> kShowCases[] = {
+    {{"SW_SHOWMINIMIZED", FirstShow::Minimized, false}, "sw_showminimized"},
+    {{"3", FirstShow::Maximized, false}, "three_maximised"},
+    {{"0", FirstShow::Hidden, false}, "zero_hidden"},
+    {{"1", FirstShow::Normal, false}, "one_normal"},
 };
 
-const StartupCase kStartupCases[] = {
-    {"SW_SHOWMINIMIZED", FirstShow::Minimized, false, "sw_showminimized"},
-    {"7", FirstShow::Minimized, false, "seven_minimised_no_activate"},
-    {"sw_showmaximized", FirstShow::Maximized, false, "lower_case_sw_showmaximized"},
-    {"3", FirstShow::Maximized, false, "three_maximised"},
-    {"0", FirstShow::Hidden, false, "zero_hidden"},
-    {"SW_HIDE", FirstShow::Hidden, false, "sw_hide"},
-    {"1", FirstShow::Normal, false, "one_normal"},
-    {"bogus", FirstShow::Normal, true, "bogus"},
-    {"12", FirstShow::Normal, true, "twelve_out_of_range"},
+const Named<StartupCase> kStartupCases[] = {
+    {{"SW_SHOWMINIMIZED", FirstShow::Minimized, false}, "sw_showminimized"},
+    {{"7", FirstShow::Minimized, false}, "seven_minimised_no_activate"},
+    {{"sw_showmaximized", FirstShow::Maximized, false}, "lower_case_sw_showmaximized"},
+    {{"3", FirstShow::Maximized, false}, "three_maximised"},
+    {{"0", FirstShow::Hidden, false}, "zero_hidden"},
+    {{"SW_HIDE", FirstShow::Hidden, false}, "sw_hide"},
+    {{"1", FirstShow::Normal, false}, "one_normal"},
+    {{"bogus", FirstShow::Normal, true}, "bogus"},
+    {{"12", FirstShow::Normal, true}, "twelve_out_of_range"},
 };
 
 constexpr RECT kStartRect{25, 25, 100, 100};
 // Long enough for two ticks: a window that is to stay off screen is seen to.
 constexpr milliseconds kStaysOff{1200};
 
-using Case = std::tuple<WindowManager, StartupCase>;
-
-class StartupStateTest : public E2eTest, public ::testing::WithParamInterface<Case> {
-protected:
-    void SetUp() override { startDisplay(std::get<0>(GetParam())); }
-};
+class StartupStateTest : public DesktopTest<StartupCase> {};
 
 TEST_P(StartupStateTest, FirstShowFollowsTheEnvironment)
 {
-    const StartupCase& c = std::get<1>(GetParam());
+    const StartupCase& c = variant();
     KelvaroInstance* app = launch({{"STARTUP_SHOW_WINDOW", std::string(c.value)}});
     ASSERT_TRUE(app);
     ASSERT_TRUE(app->waitForWindow(Deadline(kPatience))) << "no window; stderr: " << app->process().stderrText();
@@ -165,18 +157,10 @@ TEST_P(StartupStateTest, FirstShowFollowsTheEnvironment)
     }
 }
 
-std::string CaseName(const ::testing::TestParamInfo<Case>& info)
-{
-    return std::string(NameOf(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Values, StartupStateTest,
-                         ::testing::Combine(::testing::Values(WindowManager::None, WindowManager::Openbox),
-                                            ::testing::ValuesIn(kStartupCases)),
-                         CaseName);
-INSTANTIATE_TEST_SUITE_P(Desktops, StartupStateTest,
-                         ::testing::Combine(::testing::ValuesIn(OtherDesktops()), ::testing::ValuesIn(kShowCases)),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Values, StartupStateTest, EveryVariantOn(CoreDesktops(), kStartupCases),
+                         DesktopCaseName<StartupCase>);
+INSTANTIATE_TEST_SUITE_P(Desktops, StartupStateTest, EveryVariantOn(OtherDesktops(), kShowCases),
+                         DesktopCaseName<StartupCase>);
 
 } // namespace
 } // namespace kelvaro::e2e

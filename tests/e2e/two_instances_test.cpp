@@ -1,13 +1,11 @@
 // Two copies of the program on one display are independent: both blink,
 // and closing one leaves the other running.
-#include "e2e_fixture.h"
+#include "desktop_case.h"
 
 namespace kelvaro::e2e {
 namespace {
 
-class TwoInstancesTest : public E2eTest, public ::testing::WithParamInterface<WindowManager> {
-protected:
-    void SetUp() override { startDisplay(GetParam()); }
+class TwoInstancesTest : public DesktopTest<> {
 };
 
 // Both show the greeting and both clear it again within one watch.
@@ -56,7 +54,7 @@ TEST_P(TwoInstancesTest, BothBlinkAndClosingOneLeavesTheOther)
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, TwoInstancesTest,
-                         ::testing::Values(WindowManager::None, WindowManager::Openbox), ManagerName);
+                         ::testing::ValuesIn(CoreDesktops()), ManagerName);
 
 } // namespace
 } // namespace kelvaro::e2e
