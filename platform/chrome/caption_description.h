@@ -37,6 +37,8 @@ struct CaptionDescription {
     // minimise, maximise (or restore) and close.
     std::vector<CaptionButtonDescription> buttons;
 
+    // The part that is `button`, if the caption has it; it points into this
+    // description.
     const CaptionButtonDescription* find(CaptionButton button) const;
 };
 

@@ -31,7 +31,8 @@ struct MenuDescription {
     RECT windowRect{};      // screen coordinates
     std::vector<MenuItemDescription> items;  // top to bottom
 
-    // The item that posts `command`, if the menu has one.
+    // The item that posts `command`, if the menu has one; it points into
+    // this description.
     const MenuItemDescription* item(UINT command) const;
     // The command of the highlighted item; 0 for none.
     UINT selectedCommand() const;
