@@ -4,9 +4,9 @@
 // refuses to iconify, and no manager at all. After each step the window is
 // drawn for the size the server gave it, so the platform's idea of its
 // rectangle is the server's.
-#include <tuple>
+#include <vector>
 
-#include "e2e_fixture.h"
+#include "desktop_case.h"
 #include "keysyms.h"
 #include "platform/api/rect.h"
 
@@ -27,35 +27,28 @@ void SkipUnlessInstalled(WindowManager manager)
 
 enum class MaximiseWay { Button, DoubleClick, Startup };
 
-const char* NameOf(MaximiseWay way)
-{
-    switch (way) {
-    case MaximiseWay::Button:
-        return "button";
-    case MaximiseWay::DoubleClick:
-        return "double_click";
-    case MaximiseWay::Startup:
-        return "startup";
-    }
-    return "?";
-}
+const Named<MaximiseWay> kMaximiseWays[] = {
+    {MaximiseWay::Button, "button"},
+    {MaximiseWay::DoubleClick, "double_click"},
+    {MaximiseWay::Startup, "startup"},
+};
 
-using MaximiseCase = std::tuple<WindowManager, MaximiseWay>;
+const std::vector<WindowManager> kGnomeFamily{WindowManager::Metacity, WindowManager::Marco, WindowManager::Mutter};
 
-class GnomeMaximiseTest : public E2eTest, public ::testing::WithParamInterface<MaximiseCase> {
+class GnomeMaximiseTest : public DesktopTest<MaximiseWay> {
 protected:
     void SetUp() override
     {
-        SkipUnlessInstalled(std::get<0>(GetParam()));
+        SkipUnlessInstalled(desktop());
         if (!IsSkipped())
-            startDisplay(std::get<0>(GetParam()));
+            DesktopTest::SetUp();
     }
 
 };
 
 TEST_P(GnomeMaximiseTest, MaximisesAndRestoresWithoutGoingFullScreen)
 {
-    const MaximiseWay way = std::get<1>(GetParam());
+    const MaximiseWay way = variant();
     EnvironmentChanges changes;
     if (way == MaximiseWay::Startup)
         changes = {{"STARTUP_SHOW_WINDOW", std::string("SW_SHOWMAXIMIZED")}};
@@ -94,29 +87,20 @@ TEST_P(GnomeMaximiseTest, MaximisesAndRestoresWithoutGoingFullScreen)
     EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
 }
 
-std::string MaximiseName(const ::testing::TestParamInfo<MaximiseCase>& info)
-{
-    return std::string(NameOf(std::get<0>(info.param))) + "_" + NameOf(std::get<1>(info.param));
-}
-
-INSTANTIATE_TEST_SUITE_P(Managers, GnomeMaximiseTest,
-                         ::testing::Combine(::testing::Values(WindowManager::Metacity, WindowManager::Marco,
-                                                              WindowManager::Mutter),
-                                            ::testing::Values(MaximiseWay::Button, MaximiseWay::DoubleClick,
-                                                              MaximiseWay::Startup)),
-                         MaximiseName);
+INSTANTIATE_TEST_SUITE_P(Managers, GnomeMaximiseTest, EveryVariantOn(kGnomeFamily, kMaximiseWays),
+                         DesktopCaseName<MaximiseWay>);
 
 // ---------------------------------------------------------------------------
 // One walk through every way the window changes, with the invariant checked
 // after each step: the window is drawn for the size the server gave it.
 
-class EveryPathTest : public E2eTest, public ::testing::WithParamInterface<WindowManager> {
+class EveryPathTest : public DesktopTest<> {
 protected:
     void SetUp() override
     {
         SkipUnlessInstalled(GetParam());
         if (!IsSkipped())
-            startDisplay(GetParam());
+            DesktopTest::SetUp();
     }
 
     // After a step: the manager has let go of the pointer (a press while it
@@ -216,13 +200,13 @@ INSTANTIATE_TEST_SUITE_P(Managers, EveryPathTest,
 // Managers that resize in step with the program's painting wait, at each
 // step, for the counter the window names to reach the value they asked for.
 
-class SyncedResizeTest : public E2eTest, public ::testing::WithParamInterface<WindowManager> {
+class SyncedResizeTest : public DesktopTest<> {
 protected:
     void SetUp() override
     {
         SkipUnlessInstalled(GetParam());
         if (!IsSkipped())
-            startDisplay(GetParam());
+            DesktopTest::SetUp();
     }
 };
 
