@@ -63,6 +63,8 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count)
             pixels, font, platform::SaturatingAdd(0, windowX), platform::SaturatingAdd(0, windowY), string, ink,
             platform::PixelFromColorref(context->backgroundColor), target->clip);
         target->window->addDamage(box);
+        if (!platform::IsEmpty(box) && context->kind != platform::DCKind::Window)
+            target->window->noteClientText(string);
         return TRUE;
     }
     const long long width = font.textWidth(string);
