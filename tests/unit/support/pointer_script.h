@@ -9,12 +9,9 @@ namespace testing_support {
 inline void PostPointer(platform::HeadlessBackend& backend, platform::Instant when, platform::SurfaceId surface,
                         platform::BackendEvent::Type type, POINT windowPoint)
 {
-    platform::BackendEvent event;
-    event.type = type;
-    event.surface = surface;
-    event.position = windowPoint;  // the backend adds the screen position at delivery
-    event.time = when;
-    backend.post(when, event);
+    // The backend adds the screen position at delivery.
+    backend.post(when, platform::BackendEvent::pointer(type, surface, windowPoint, POINT{},
+                                                       platform::PointerButton::Left, 0, when));
 }
 
 } // namespace testing_support
