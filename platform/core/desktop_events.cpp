@@ -114,7 +114,7 @@ void Desktop::handle(const BackendEvent& event)
     case BackendEvent::Type::KeyboardTaken:
         // Posted, not sent, so a modal loop of the window's (a keyboard
         // move) sees it in its turn among the keys.
-        PostMessageA(hwnd, WM_CANCELMODE, 0, 0);
+        Post(*this, hwnd, WM_CANCELMODE, 0, 0);
         break;
     case BackendEvent::Type::SurfaceLost:
         surfaceLost(*window);
