@@ -31,9 +31,9 @@ LRESULT BusyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 class PointerShapeTest : public ::testing::Test {
 protected:
-    HWND open(const TestWindowSpec& spec)
+    HWND open(const TestWindowSpec& want)
     {
-        HWND hwnd = CreateTestWindow(spec);
+        HWND hwnd = CreateTestWindow(want);
         EXPECT_NE(hwnd, nullptr);
         ShowWindow(hwnd, SW_SHOWNORMAL);
         return hwnd;
