@@ -34,6 +34,45 @@ protected:
             observer_.key(key, false);
     }
 
+    // The key that carries `keysym` first, and what it carries, so a test
+    // can remap it as another client would and put it back.
+    struct MappedKey {
+        xcb_keycode_t keycode = 0;
+        std::uint8_t perKeycode = 0;
+        std::vector<xcb_keysym_t> original;
+    };
+    MappedKey findKey(xcb_keysym_t keysym)
+    {
+        xcb_connection_t* other = observer_.connection();
+        const xcb_setup_t* setup = xcb_get_setup(other);
+        const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+        MappedKey found;
+        xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+            other, xcb_get_keyboard_mapping(other, setup->min_keycode, count), nullptr);
+        if (!mapping)
+            return found;
+        found.perKeycode = mapping->keysyms_per_keycode;
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+        for (int k = 0; k < count && found.keycode == 0; ++k) {
+            if (symbols[k * found.perKeycode] == keysym) {
+                found.keycode = static_cast<xcb_keycode_t>(setup->min_keycode + k);
+                found.original.assign(symbols + k * found.perKeycode, symbols + (k + 1) * found.perKeycode);
+            }
+        }
+        std::free(mapping);
+        return found;
+    }
+
+    // Presses and releases the key through XTEST.
+    void tap(xcb_keycode_t keycode)
+    {
+        xcb_connection_t* other = observer_.connection();
+        for (const bool down : {true, false})
+            xcb_test_fake_input(other, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME,
+                                XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_flush(other);
+    }
+
     static constexpr RECT kRect{100, 100, 300, 250};
 };
 
@@ -168,39 +207,21 @@ TEST_F(X11InputTest, AKeyRemappedWhileRunningArrivesAsItsNewVirtualKey)
     if (id == kNoSurface)
         GTEST_SKIP() << "the server has no XTEST";
     xcb_connection_t* other = observer_.connection();
-    const xcb_setup_t* setup = xcb_get_setup(other);
-    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-    xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
-        other, xcb_get_keyboard_mapping(other, setup->min_keycode, count), nullptr);
-    ASSERT_TRUE(mapping);
-    const std::uint8_t perKeycode = mapping->keysyms_per_keycode;
-    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
-    xcb_keycode_t keycode = 0;
-    std::vector<xcb_keysym_t> original;
-    for (int k = 0; k < count && keycode == 0; ++k) {
-        if (symbols[k * perKeycode] == XK_F5) {
-            keycode = static_cast<xcb_keycode_t>(setup->min_keycode + k);
-            original.assign(symbols + k * perKeycode, symbols + (k + 1) * perKeycode);
-        }
-    }
-    std::free(mapping);
-    ASSERT_NE(keycode, 0) << "no key carries F5";
+    const MappedKey key = findKey(XK_F5);
+    ASSERT_NE(key.keycode, 0) << "no key carries F5";
 
     const auto pressAndRead = [&]() -> UINT {
-        for (const bool press : {true, false})
-            xcb_test_fake_input(other, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME,
-                                XCB_WINDOW_NONE, 0, 0, 0);
-        xcb_flush(other);
+        tap(key.keycode);
         const auto event = waitFor(BackendEvent::Type::KeyPressed);
         waitFor(BackendEvent::Type::KeyReleased);
         return event ? event->virtualKey : 0;
     };
     EXPECT_EQ(pressAndRead(), UINT{VK_F1 + 4});
 
-    const std::vector<xcb_keysym_t> remapped(perKeycode, XK_F6);
-    xcb_change_keyboard_mapping(other, 1, keycode, perKeycode, remapped.data());
+    const std::vector<xcb_keysym_t> remapped(key.perKeycode, XK_F6);
+    xcb_change_keyboard_mapping(other, 1, key.keycode, key.perKeycode, remapped.data());
     const UINT afterRemap = pressAndRead();
-    xcb_change_keyboard_mapping(other, 1, keycode, perKeycode, original.data());
+    xcb_change_keyboard_mapping(other, 1, key.keycode, key.perKeycode, key.original.data());
     xcb_flush(other);
     EXPECT_EQ(afterRemap, UINT{VK_F1 + 5});
     EXPECT_EQ(pressAndRead(), UINT{VK_F1 + 4}) << "the mapping put back must be read again too";
@@ -215,30 +236,9 @@ TEST_F(X11InputTest, AKeyWithoutACodeArrivesWithTheCharacterItTypes)
     if (id == kNoSurface)
         GTEST_SKIP() << "the server has no XTEST";
     xcb_connection_t* other = observer_.connection();
-    const xcb_setup_t* setup = xcb_get_setup(other);
-    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-    xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
-        other, xcb_get_keyboard_mapping(other, setup->min_keycode, count), nullptr);
-    ASSERT_TRUE(mapping);
-    const std::uint8_t perKeycode = mapping->keysyms_per_keycode;
-    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
-    xcb_keycode_t keycode = 0;
-    std::vector<xcb_keysym_t> original;
-    for (int k = 0; k < count && keycode == 0; ++k) {
-        if (symbols[k * perKeycode] == XK_d) {
-            keycode = static_cast<xcb_keycode_t>(setup->min_keycode + k);
-            original.assign(symbols + k * perKeycode, symbols + (k + 1) * perKeycode);
-        }
-    }
-    std::free(mapping);
-    ASSERT_NE(keycode, 0) << "no key carries d";
-
-    const auto press = [&] {
-        for (const bool down : {true, false})
-            xcb_test_fake_input(other, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME,
-                                XCB_WINDOW_NONE, 0, 0, 0);
-        xcb_flush(other);
-    };
+    const MappedKey key = findKey(XK_d);
+    ASSERT_NE(key.keycode, 0) << "no key carries d";
+    const auto press = [&] { tap(key.keycode); };
     press();
     const auto latin = waitFor(BackendEvent::Type::KeyPressed);
     ASSERT_TRUE(latin);
@@ -248,11 +248,11 @@ TEST_F(X11InputTest, AKeyWithoutACodeArrivesWithTheCharacterItTypes)
     ASSERT_TRUE(latinRelease);
     EXPECT_EQ(latinRelease->character, 0u);
 
-    const std::vector<xcb_keysym_t> cyrillic(perKeycode, XK_Cyrillic_ve);
-    xcb_change_keyboard_mapping(other, 1, keycode, perKeycode, cyrillic.data());
+    const std::vector<xcb_keysym_t> cyrillic(key.perKeycode, XK_Cyrillic_ve);
+    xcb_change_keyboard_mapping(other, 1, key.keycode, key.perKeycode, cyrillic.data());
     press();
     const auto typed = waitFor(BackendEvent::Type::KeyPressed);
-    xcb_change_keyboard_mapping(other, 1, keycode, perKeycode, original.data());
+    xcb_change_keyboard_mapping(other, 1, key.keycode, key.perKeycode, key.original.data());
     xcb_flush(other);
     ASSERT_TRUE(typed);
     EXPECT_EQ(typed->virtualKey, 0u);
