@@ -581,6 +581,9 @@ std::optional<Instant> X11Backend::nextAnswerDeadline() const
 
 void X11Backend::waitUntil(std::optional<Instant> deadline, std::span<pollfd> watched)
 {
+    // Start-up's look at the manager holds for a map made before the first
+    // wait; a manager may start while we sleep, without a word (twm).
+    managerFresh_ = false;
     if (lossReported_ || connectionLost())
         return;
     // The first time the program is idle its windows are shown: what

@@ -145,8 +145,8 @@ private:
     mutable std::optional<x11::ManagerProbe> managerProbe_;
     mutable x11::WindowManagerInfo windowManager_;
     mutable x11::DesktopScaleWatcher desktopScale_;
-    // The manager was found out at start-up, just before the first map:
-    // the first show need not ask again.
+    // The manager was found out at start-up and nothing has waited since:
+    // a first show before the first wait need not ask again.
     bool managerFresh_ = true;
 
     bool hasSync_ = false;  // the server has the SYNC extension
