@@ -9,6 +9,8 @@
 
 #include <xcb/xcb_cursor.h>
 
+#include "platform/backends/x11/x11_resources.h"
+
 namespace platform::x11 {
 
 namespace {
@@ -25,31 +27,6 @@ constexpr const char* kSizeAll[] = {"move", "all-scroll", "size_all", "fleur"};
 // libXcursor's search path, where XCURSOR_PATH does not name one.
 constexpr std::string_view kDefaultPath =
     "~/.local/share/icons:~/.icons:/usr/share/icons:/usr/share/pixmaps:/usr/X11R6/lib/X11/icons";
-
-std::string_view Trimmed(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-// The value of `name` in the text of RESOURCE_MANAGER; the last line wins.
-std::optional<std::string> ResourceValue(std::string_view resources, std::string_view name)
-{
-    std::optional<std::string> value;
-    while (!resources.empty()) {
-        const std::size_t end = resources.find('\n');
-        const std::string_view line = resources.substr(0, end);
-        resources.remove_prefix(end == std::string_view::npos ? resources.size() : end + 1);
-        const std::size_t colon = line.find(':');
-        if (colon != std::string_view::npos && Trimmed(line.substr(0, colon)) == name)
-            value = std::string(Trimmed(line.substr(colon + 1)));
-    }
-    return value;
-}
 
 std::string ReadResources(xcb_connection_t* connection, xcb_window_t root)
 {
@@ -136,7 +113,7 @@ void CursorTheme::start(xcb_connection_t* connection, xcb_screen_t* screen, Scal
     scale_ = scale;
     const std::string resources = ReadResources(connection_, screen_->root);
     themeName_ = Set("XCURSOR_THEME") ? std::getenv("XCURSOR_THEME")
-                                      : ResourceValue(resources, "Xcursor.theme").value_or(std::string());
+                                      : std::string(ResourceValue(resources, "Xcursor.theme").value_or(""));
     // Where nothing names a size, libxcb-cursor takes one from Xft.dpi, and
     // failing that from the screen's size; a desktop scaled by its settings
     // manager alone would get pointers of its unscaled size. There the size

@@ -11,6 +11,7 @@
 
 #include "platform/api/program_name.h"
 #include "platform/backends/backend.h"
+#include "platform/backends/x11/x11_resources.h"
 #include "platform/backends/x11/x11_xsettings.h"
 #include "platform/text/quoted_value.h"
 
@@ -34,16 +35,6 @@ template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
 ScaleSetting Malformed(std::string text) { return ScaleSetting{ScaleSetting::Kind::Malformed, 0, std::move(text)}; }
-
-std::string_view Trimmed(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 std::string Shown(double number)
 {
@@ -112,17 +103,7 @@ ScaleSetting ReadXSettingsScale(std::span<const std::uint8_t> property)
 
 ScaleSetting ReadXftDpi(std::string_view resources)
 {
-    std::optional<std::string_view> value;
-    while (!resources.empty()) {
-        const std::size_t end = resources.find('\n');
-        const std::string_view line = resources.substr(0, end);
-        resources.remove_prefix(end == std::string_view::npos ? resources.size() : end + 1);
-        const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos)
-            continue;
-        if (Trimmed(line.substr(0, colon)) == kDpiName)
-            value = Trimmed(line.substr(colon + 1));
-    }
+    const std::optional<std::string_view> value = ResourceValue(resources, kDpiName);
     if (!value)
         return ScaleSetting{};
     double dpi = 0;
