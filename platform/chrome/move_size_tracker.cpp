@@ -232,16 +232,18 @@ void MoveSizeTracker::trackKeyboardMoveSize(HWND handle, KeyboardMoveSize::Kind 
     // A manager that takes the keyboard move grabs the keyboard, which
     // comes here as WM_CANCELMODE; until then, or if it never does, the
     // keys come here and this mode has them. Where no manager was asked, a
-    // grab is another client's passing one, and the mode goes on. A manager
-    // that grabbed and then changes nothing for a while may be one that
-    // moves only by the pointer (fluxbox): it is told to let go, and the
-    // mode has the keys again.
+    // grab is another client's passing one, and the mode goes on. A grab
+    // that then changes nothing for a while is told to let go, and the mode
+    // has the keys again. (A manager that answers with a pointer grab only
+    // is the backend's to tell to stop: the keys never left the mode.)
     const SurfaceId surface = window->surface();
+    // The pointer is put where the keys act before the manager is asked,
+    // so that the grab it answers with is seen leaving the window.
+    PointerWarps warps;
+    warps.to(desktop.backend(), mode.pointerAnchor());
     bool offered = desktop.backend().startKeyboardMoveResize(
         surface, kind == KeyboardMoveSize::Kind::Move ? MoveSizeEdge::Move : MoveSizeEdge::BottomRight,
         mode.pointerAnchor());
-    PointerWarps warps;
-    warps.to(desktop.backend(), mode.pointerAnchor());
     bool handedOver = false;  // the manager has the keyboard
     RECT handedAt{};
     auto managerActed = [&] {

@@ -3,7 +3,8 @@
 // every desktop of the matrix. The keys are real input (XTEST). On a bare
 // server and under twm (which has no EWMH) the program's own mode moves the
 // window 8 px a press; most EWMH managers take the keyboard move they are
-// offered and move it by their own steps.
+// offered and move it by their own steps. fluxbox answers it with a pointer
+// move only, which the program tells it to stop before running its own.
 #include <thread>
 #include <tuple>
 
@@ -26,10 +27,6 @@ enum class Command { Move, Size };
 enum class Handling {
     Program,        // no manager takes it: the program's own mode, 8 px a press
     Manager,        // the manager takes it, grabs the keyboard and moves by its own steps
-    // The manager grabs the keyboard but moves only by the pointer
-    // (fluxbox); the program tells it to let go after a second and has the
-    // keys again.
-    ManagerLetsGo,
     // No manager takes it and this one keeps the window in its tile (i3).
     Kept,
 };
@@ -40,9 +37,10 @@ Handling HandlingOf(WindowManager manager)
     case WindowManager::None:
     case WindowManager::Twm:
     case WindowManager::I3Floating:  // it has no keyboard move of its own to offer
-        return Handling::Program;
+    // It grabs only the pointer for a keyboard move: told to stop, it lets
+    // go, and the keys stay with the program.
     case WindowManager::Fluxbox:
-        return Handling::ManagerLetsGo;
+        return Handling::Program;
     case WindowManager::I3Tiled:
         return Handling::Kept;
     default:
@@ -110,8 +108,8 @@ protected:
         ASSERT_TRUE(tap(command == Command::Move ? 'm' : 's'));
         ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return !menuShown(app); })) << "the window menu stayed";
         // The mode begins: the program's own, or the manager's once it has
-        // grabbed the keyboard; or the manager lets go again.
-        std::this_thread::sleep_for(handling() == Handling::ManagerLetsGo ? milliseconds(1800) : milliseconds(500));
+        // grabbed the keyboard.
+        std::this_thread::sleep_for(milliseconds(500));
     }
 
     // The menu is a popup of the program's own: an override-redirect window
@@ -137,8 +135,10 @@ TEST_P(KeyboardOnlyMoveSizeTest, TheWindowEndsWhereTheKeysPutIt)
     if (HasFatalFailure())
         return;
     // The manager that took it holds the keyboard; the program's own mode
-    // needs no grab, the keys come to its window.
-    EXPECT_EQ(observer().inputGrabbedElsewhere(), managerTakesIt());
+    // needs no grab, the keys come to its window, and a manager that
+    // grabbed only the pointer has been told to let go of it.
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().inputGrabbedElsewhere() == managerTakesIt(); }))
+        << (managerTakesIt() ? "the manager took no grab" : "the pointer or keyboard is held elsewhere");
     RECT expected{};
     if (command == Command::Move) {
         // Right five times and down once.
@@ -197,7 +197,7 @@ TEST_P(KeyboardOnlyMoveSizeTest, EscapePutsTheWindowBack)
     ASSERT_TRUE(tap(kRight));
     ASSERT_TRUE(tap(kRight));
     ASSERT_TRUE(tap(kDown));
-    if (handling() == Handling::Program || handling() == Handling::ManagerLetsGo) {
+    if (handling() == Handling::Program) {
         EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() != start; })) << "the keys did nothing";
     }
     ASSERT_TRUE(tap(keysym::kEscape));

@@ -148,6 +148,9 @@ private:
     // The manager was found out at start-up and nothing has waited since:
     // a first show before the first wait need not ask again.
     bool managerFresh_ = true;
+    // The manager (by its check window) that answered a keyboard move with
+    // a pointer move only: it is offered no more of them.
+    xcb_window_t keyboardMovesDeclinedBy_ = XCB_WINDOW_NONE;
 
     bool hasSync_ = false;  // the server has the SYNC extension
     x11::KeyboardMapping keyboard_;

@@ -370,6 +370,7 @@ bool ManagedSurface::startMoveResize(MoveSizeEdge edge, POINT screenPosition, Po
     const WindowManagerInfo& manager = display_.manager();
     if (!manager.ewmh || !manager.supportsMoveResize || withdrawn_ || !tracking_.mapped)
         return false;
+    keyboardMoveOffer_.ended();
     // The manager cannot grab the pointer while our implicit grab from the
     // button press holds it.
     xcb_ungrab_pointer(connection(), display_.lastInputTime());
@@ -386,6 +387,10 @@ bool ManagedSurface::startKeyboardMoveResize(MoveSizeEdge edge, POINT screenPosi
     const WindowManagerInfo& manager = display_.manager();
     if (!manager.ewmh || !manager.supportsMoveResize || withdrawn_ || !tracking_.mapped)
         return false;
+    // A manager that answered one with a pointer move only is not asked again.
+    if (manager.checkWindow == display_.keyboardMovesDeclinedBy_ && manager.checkWindow != XCB_WINDOW_NONE)
+        return false;
+    keyboardMoveOffer_.offered(display_.now());
     xcb_ewmh_request_wm_moveresize(
         display_.ewmh(), display_.screenNumber_, window_, AsCard32(screenPosition.x), AsCard32(screenPosition.y),
         edge == MoveSizeEdge::Move ? XCB_EWMH_WM_MOVERESIZE_MOVE_KEYBOARD : XCB_EWMH_WM_MOVERESIZE_SIZE_KEYBOARD,
@@ -397,6 +402,7 @@ bool ManagedSurface::startKeyboardMoveResize(MoveSizeEdge edge, POINT screenPosi
 void ManagedSurface::cancelMoveResize()
 {
     moveResizeHandedOver_ = false;
+    keyboardMoveOffer_.ended();
     xcb_ewmh_request_wm_moveresize(display_.ewmh(), display_.screenNumber_, window_, 0, 0,
                                    XCB_EWMH_WM_MOVERESIZE_CANCEL, XCB_BUTTON_INDEX_ANY,
                                    XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
@@ -453,8 +459,10 @@ std::optional<BackendEvent> ManagedSurface::take(const Notice& notice)
                 // A grab elsewhere takes the keys for a while without moving
                 // the focus: a manager's keyboard move, for one, which the
                 // core's own then leaves to it.
-                if (tracking_.keyboard.takenByGrab(focus.in, focus.mode))
+                if (tracking_.keyboard.takenByGrab(focus.in, focus.mode)) {
+                    keyboardMoveOffer_.keyboardGrabbed();
                     return BackendEvent::keyboardTaken(id(), now);
+                }
                 tracking_.keyboard.onFocus(focus.in, focus.detail, focus.mode);
                 if (tracking_.focused == tracking_.keyboard.has())
                     return std::nullopt;
@@ -469,6 +477,11 @@ std::optional<BackendEvent> ManagedSurface::take(const Notice& notice)
 std::optional<BackendEvent> ManagedSurface::input(const Notice& notice)
 {
     if (const auto* crossing = std::get_if<notice::Crossing>(&notice.what)) {
+        if (!crossing->enter && crossing->mode == XCB_NOTIFY_MODE_GRAB &&
+            crossing->detail != XCB_NOTIFY_DETAIL_INFERIOR)
+            keyboardMoveOffer_.pointerGrabbed(display_.now());
+        else if (crossing->mode == XCB_NOTIFY_MODE_UNGRAB)
+            keyboardMoveOffer_.pointerReleased();
         tracking_.keyboard.onCrossing(crossing->enter, crossing->detail, crossing->mode, crossing->focusFlag);
         if (tracking_.focused != tracking_.keyboard.has()) {
             tracking_.focused = tracking_.keyboard.has();
@@ -493,6 +506,7 @@ std::optional<BackendEvent> ManagedSurface::input(const Notice& notice)
         if (button->press) {
             noteUserActivity();
             moveResizeHandedOver_ = false;
+            keyboardMoveOffer_.ended();
             // With no manager to do it, a click focuses and raises its window.
             if (!display_.windowManager_.present && !popup_ && !tracking_.focused)
                 requestFocusNow();
@@ -515,8 +529,11 @@ std::optional<BackendEvent> ManagedSurface::input(const Notice& notice)
             return std::nullopt;
         const InputFacts& in = key->input;
         const Instant time = display_.inputTime(in.time);
-        if (key->press)
+        if (key->press) {
             noteUserActivity();
+            if (keyboardMoveOffer_.declinedByKey(display_.now()))
+                keyboardMoveDeclined();
+        }
         BackendEvent event = BackendEvent::key(key->press, id(), virtualKey, in.modifiers, time);
         event.character = character;
         return event;
@@ -587,8 +604,16 @@ std::optional<POINT> ManagedSurface::rootPosition()
     return position;
 }
 
+void ManagedSurface::keyboardMoveDeclined()
+{
+    display_.keyboardMovesDeclinedBy_ = display_.manager().checkWindow;
+    cancelMoveResize();
+}
+
 std::optional<BackendEvent> ManagedSurface::overdue(Instant now)
 {
+    if (keyboardMoveOffer_.declinedBy(now))
+        keyboardMoveDeclined();
     // A state change the manager left unfinished past its grace time,
     // reported as the state it stopped in.
     if (tracking_.pendingState && now >= tracking_.pendingState->until) {
@@ -631,6 +656,8 @@ std::optional<Instant> ManagedSurface::nextDeadline() const
         earliest = tracking_.pendingState->until;
     if (tracking_.geometryAnswerDue && (!earliest || *tracking_.geometryAnswerDue < *earliest))
         earliest = tracking_.geometryAnswerDue;
+    if (const std::optional<Instant> offer = keyboardMoveOffer_.deadline(); offer && (!earliest || *offer < *earliest))
+        earliest = offer;
     return earliest;
 }
 

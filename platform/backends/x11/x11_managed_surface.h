@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/backends/backend.h"
+#include "platform/backends/x11/x11_keyboard_move_offer.h"
 #include "platform/backends/x11/x11_notices.h"
 #include "platform/backends/x11/x11_presenter.h"
 #include "platform/backends/x11/x11_surface_state.h"
@@ -90,6 +91,9 @@ private:
     std::optional<BackendEvent> configured(const Notice& notice, const notice::Configured& configure);
     std::optional<BackendEvent> input(const Notice& notice);
     std::optional<POINT> rootPosition();
+    // The manager answered the keyboard move with a pointer move only: it
+    // is told to stop, and not offered another.
+    void keyboardMoveDeclined();
 
     X11Backend& display_;
     xcb_window_t window_ = XCB_WINDOW_NONE;
@@ -112,6 +116,9 @@ private:
     // reach us, if it came before the manager's grab: then the manager must
     // be told to stop, or it would go on moving with no button held.
     bool moveResizeHandedOver_ = false;
+    // A keyboard move offered to the manager, until its grabs have shown
+    // whether it took the keys.
+    KeyboardMoveOffer keyboardMoveOffer_;
     SurfaceImage image_;
 };
 
