@@ -247,6 +247,11 @@ public:
     // Puts the pointer at `screenPosition`, where the display lets a program
     // do so; the move that follows is reported like any other.
     virtual void warpPointer(POINT screenPosition) = 0;
+    // Holds the pointer for the surface (`captured`), as SetCapture does:
+    // its motion and presses come to the surface wherever it is, until it
+    // is let go again. Where another client holds the pointer, nothing
+    // changes.
+    virtual void capturePointer(SurfaceId id, bool captured) = 0;
 
     // Where the display says the accessibility bus is (X11: the root
     // window's AT_SPI_BUS property), empty for nowhere. Read with the

@@ -244,6 +244,13 @@ void MoveSizeTracker::trackKeyboardMoveSize(HWND handle, KeyboardMoveSize::Kind 
     bool offered = desktop.backend().startKeyboardMoveResize(
         surface, kind == KeyboardMoveSize::Kind::Move ? MoveSizeEdge::Move : MoveSizeEdge::BottomRight,
         mode.pointerAnchor());
+    // Where the mode is this program's alone, it holds the pointer, as
+    // Windows does: moved anywhere it takes over, and a click anywhere
+    // keeps. Never where the manager was offered the move: its own grab
+    // must not be refused.
+    const bool captured = !offered;
+    if (captured)
+        desktop.backend().capturePointer(surface, true);
     bool handedOver = false;  // the manager has the keyboard
     RECT handedAt{};
     auto managerActed = [&] {
@@ -317,6 +324,8 @@ void MoveSizeTracker::trackKeyboardMoveSize(HWND handle, KeyboardMoveSize::Kind 
         // window follows what it does. Activation gone elsewhere ends it too.
         [&] { return managerActed() || (wasActive && GetActiveWindow() != handle); });
     KillTimer(handle, kHandOverTimer);
+    if (captured)
+        desktop.backend().capturePointer(surface, false);
 
     if (Window* w = desktop.find(handle)) {
         w->setTracking(NonClientTracking{});

@@ -134,11 +134,12 @@ TEST_P(KeyboardOnlyMoveSizeTest, TheWindowEndsWhereTheKeysPutIt)
     choose(*app, command);
     if (HasFatalFailure())
         return;
-    // The manager that took it holds the keyboard; the program's own mode
-    // needs no grab, the keys come to its window, and a manager that
-    // grabbed only the pointer has been told to let go of it.
-    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return observer().inputGrabbedElsewhere() == managerTakesIt(); }))
-        << (managerTakesIt() ? "the manager took no grab" : "the pointer or keyboard is held elsewhere");
+    // The manager that took it holds the input (kwin the pointer only, and
+    // the keys by other means); in the program's own mode the keys come to
+    // its window, which holds the pointer itself.
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] {
+        return managerTakesIt() ? observer().inputGrabbedElsewhere() : !observer().keyboardGrabbedElsewhere();
+    })) << (managerTakesIt() ? "the manager grabbed nothing" : "the keyboard is held elsewhere");
     RECT expected{};
     if (command == Command::Move) {
         // Right five times and down once.
@@ -156,9 +157,11 @@ TEST_P(KeyboardOnlyMoveSizeTest, TheWindowEndsWhereTheKeysPutIt)
     }
     ASSERT_TRUE(tap(keysym::kReturn));
 
-    // Enter ends it: nobody holds the keyboard, and the window stays put.
+    // Enter ends it: nobody holds the keyboard or the pointer (the
+    // program's own, a manager's, or one that grabbed only the pointer and
+    // was told to stop), and the window stays put.
     EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return !observer().inputGrabbedElsewhere(); }))
-        << "the keyboard is still held after Enter";
+        << "the keyboard or the pointer is still held after Enter";
     expectSettled(*app, std::string("the keyboard ") + NameOf(command));
     const RECT ended = app->rect().value_or(RECT{});
     if (managerTakesIt()) {

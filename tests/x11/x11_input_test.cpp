@@ -8,6 +8,7 @@
 #include <xcb/xtest.h>
 
 #include "platform/api/messages.h"
+#include "platform/api/rect.h"
 #include "x11_backend_fixture.h"
 
 namespace platform::x11::testing {
@@ -148,6 +149,42 @@ TEST_F(X11InputTest, PointerMovesAndButtonsArriveInSurfaceAndScreenCoordinates)
         EXPECT_EQ(release->button, c.button);
         EXPECT_GE(release->time, press->time);
     }
+}
+
+// A surface holding the pointer hears of it wherever it goes, far outside
+// its window too, until it lets go; then the window under the pointer does.
+TEST_F(X11InputTest, ASurfaceHoldingThePointerHearsItAnywhereUntilItLetsGo)
+{
+    const SurfaceId id = showForInput();
+    if (id == kNoSurface)
+        GTEST_SKIP() << "the server has no XTEST";
+    const POINT outside{kRect.right + 150, kRect.bottom + 60};
+    auto at = [](POINT screen) {
+        return [screen](const BackendEvent& e) {
+            return e.type == BackendEvent::Type::PointerMoved && e.screenPosition == screen;
+        };
+    };
+
+    backend_->capturePointer(id, true);
+    syncBackend();
+    EXPECT_TRUE(observer_.pointerGrabbed());
+    observer_.movePointer(outside);
+    const auto moved = waitFor(at(outside));
+    ASSERT_TRUE(moved) << "no motion outside the window: " << Describe(received(BackendEvent::Type::PointerMoved));
+    EXPECT_EQ(moved->surface, id);
+    EXPECT_EQ(moved->position, (POINT{Width(kRect) + 150, Height(kRect) + 60}));
+    observer_.button(1, true);
+    observer_.button(1, false);
+    const auto press = waitFor(BackendEvent::Type::ButtonPressed);
+    ASSERT_TRUE(press) << "the press outside the window went elsewhere";
+    EXPECT_EQ(press->screenPosition, outside);
+
+    backend_->capturePointer(id, false);
+    syncBackend();
+    EXPECT_FALSE(observer_.pointerGrabbed());
+    const POINT further{outside.x + 20, outside.y};
+    observer_.movePointer(further);
+    EXPECT_FALSE(waitFor(at(further), 300ms)) << "let go, the surface still hears the pointer outside it";
 }
 
 TEST_F(X11InputTest, BurstsOfMotionEndWhereThePointerStopped)

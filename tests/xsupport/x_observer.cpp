@@ -596,6 +596,17 @@ bool XObserver::inputGrabbedElsewhere()
     return grabbed;
 }
 
+bool XObserver::keyboardGrabbedElsewhere()
+{
+    Freed keyboard(xcb_grab_keyboard_reply(
+        connection_, xcb_grab_keyboard(connection_, 0, root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr));
+    const bool grabbed = keyboard && keyboard->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+    sync();
+    return grabbed;
+}
+
 void XObserver::sendClientMessage(xcb_window_t destination, std::uint32_t mask, xcb_window_t window,
                                   xcb_atom_t type, const std::vector<std::uint32_t>& data)
 {

@@ -157,6 +157,8 @@ public:
     void forgeConfigure(xcb_window_t window, const RECT& rect);
     // Whether another client holds the pointer or keyboard grabbed.
     bool inputGrabbedElsewhere();
+    // Whether another client holds the keyboard grabbed.
+    bool keyboardGrabbedElsewhere();
 
     void sendClientMessage(xcb_window_t destination, std::uint32_t eventMask, xcb_window_t window,
                            xcb_atom_t type, const std::vector<std::uint32_t>& data);

@@ -100,6 +100,13 @@ public:
     const std::vector<POINT>& pointerWarps() const { return pointerWarps_; }
     // How often the core took back a move or size it had handed over.
     std::size_t moveResizeCancels() const { return moveResizeCancels_; }
+    // The pointer held for a surface and let go, in order.
+    struct PointerCapture {
+        SurfaceId surface;
+        bool captured;
+        bool operator==(const PointerCapture&) const = default;
+    };
+    const std::vector<PointerCapture>& pointerCaptures() const { return pointerCaptures_; }
 
     Instant now() const override { return now_; }
     RECT screenRect() const override { return screen_; }
@@ -119,6 +126,7 @@ public:
     bool startKeyboardMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition) override;
     void warpPointer(POINT screenPosition) override;
     void cancelMoveResize(SurfaceId) override { ++moveResizeCancels_; }
+    void capturePointer(SurfaceId id, bool captured) override { pointerCaptures_.push_back({id, captured}); }
     bool windowManagerPlacesWindows() const override { return placesWindows_; }
     bool reportsFocus() const override { return reportsFocus_; }
     bool iconifiesSurfaces() const override { return windowManager_ || placesWindows_; }
@@ -163,6 +171,7 @@ private:
     std::size_t moveResizeRequests_ = 0;
     std::size_t cursorRequests_ = 0;
     std::vector<MoveSizeEdge> keyboardMoveResizeRequests_;
+    std::vector<PointerCapture> pointerCaptures_;
     std::vector<POINT> pointerWarps_;
     std::size_t moveResizeCancels_ = 0;
 };

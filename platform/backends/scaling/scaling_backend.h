@@ -47,6 +47,7 @@ public:
     bool startKeyboardMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition) override;
     void warpPointer(POINT screenPosition) override;
     void cancelMoveResize(SurfaceId id) override { display_->cancelMoveResize(id); }
+    void capturePointer(SurfaceId id, bool captured) override { display_->capturePointer(id, captured); }
     bool windowManagerPlacesWindows() const override { return display_->windowManagerPlacesWindows(); }
     bool reportsFocus() const override { return display_->reportsFocus(); }
     bool iconifiesSurfaces() const override { return display_->iconifiesSurfaces(); }

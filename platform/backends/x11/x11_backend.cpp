@@ -403,6 +403,13 @@ void X11Backend::cancelMoveResize(SurfaceId id)
         surface->cancelMoveResize();
 }
 
+void X11Backend::capturePointer(SurfaceId id, bool captured)
+{
+    // A window that is gone took its grab with it.
+    if (x11::ManagedSurface* surface = find(id); surface && !connectionLost())
+        surface->capturePointer(captured);
+}
+
 void X11Backend::warpPointer(POINT screenPosition)
 {
     if (connectionLost())

@@ -68,6 +68,7 @@ public:
     bool startKeyboardMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition) override;
     void warpPointer(POINT screenPosition) override;
     void cancelMoveResize(SurfaceId id) override;
+    void capturePointer(SurfaceId id, bool captured) override;
     bool windowManagerPlacesWindows() const override { return manager().ewmh; }
     bool reportsFocus() const override { return true; }
     bool iconifiesSurfaces() const override { return manager().present; }

@@ -409,6 +409,26 @@ void ManagedSurface::cancelMoveResize()
     xcb_flush(connection());
 }
 
+void ManagedSurface::capturePointer(bool captured)
+{
+    if (!captured) {
+        xcb_ungrab_pointer(connection(), XCB_CURRENT_TIME);
+        xcb_flush(connection());
+        return;
+    }
+    // Without owner events every motion and press comes to this window,
+    // in its coordinates, wherever the pointer is; the pointer keeps the
+    // window's shape. A grab someone else holds is left alone: the answer
+    // is not waited for.
+    const std::uint16_t events =
+        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+    xcb_discard_reply(connection(), xcb_grab_pointer(connection(), 0, window_, events, XCB_GRAB_MODE_ASYNC,
+                                                     XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE,
+                                                     XCB_CURRENT_TIME)
+                                        .sequence);
+    xcb_flush(connection());
+}
+
 std::optional<BackendEvent> ManagedSurface::take(const Notice& notice)
 {
     const Instant now = display_.now();

@@ -56,6 +56,7 @@ public:
     bool startMoveResize(MoveSizeEdge edge, POINT screenPosition, PointerButton button);
     bool startKeyboardMoveResize(MoveSizeEdge edge, POINT screenPosition);
     void cancelMoveResize();
+    void capturePointer(bool captured);
     void requestFocus();
 
     // What a notice about this surface means for the core, after the

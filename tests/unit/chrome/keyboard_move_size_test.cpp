@@ -272,6 +272,31 @@ TEST_F(KeyboardMoveSizeTest, ThePointerTakesOverTheMoveAndAClickKeepsIt)
     EXPECT_EQ(log.keysReachingTheWindow, 1);
 }
 
+// Where the mode is the program's own it holds the pointer, so the pointer
+// takes over from anywhere and a click anywhere keeps; where a manager was
+// offered the move, the program must not hold it against the manager's grab.
+TEST_F(KeyboardMoveSizeTest, TheModeHoldsThePointerOnlyWhereItIsItsOwn)
+{
+    using Capture = platform::HeadlessBackend::PointerCapture;
+    choose('M');
+    // Far outside the window, as only a held pointer is heard.
+    const POINT anchor{62, 38};
+    pointerTo(POINT{anchor.x + 300, anchor.y + 200});
+    click(POINT{anchor.x + 300, anchor.y + 200});
+    backend().at(next(), [this] {
+        EXPECT_EQ(backend().pointerCaptures(), (std::vector<Capture>{{kMainSurface, true}, {kMainSurface, false}}));
+        EXPECT_EQ(rect(), platform::Offset(kStart, 300, 200));
+        backend().setWindowManager(true);
+    });
+    choose('S');
+    keys({VK_RIGHT, VK_RETURN});
+    run();
+
+    EXPECT_EQ(backend().keyboardMoveResizeRequests().size(), 1u);
+    EXPECT_EQ(backend().pointerCaptures().size(), 2u) << "the pointer was held where a manager was offered the size";
+    EXPECT_EQ(log.exitSizeMove, 2);
+}
+
 // The display reports a warp as a motion, which may come after keys
 // pressed since: that report is not the user's hand and moves nothing back.
 TEST_F(KeyboardMoveSizeTest, TheReportOfAnEarlierWarpMovesNothing)

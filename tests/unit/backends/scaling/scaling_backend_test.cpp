@@ -334,6 +334,7 @@ public:
     }
     void warpPointer(POINT at) override { inner_.warpPointer(at); }
     void cancelMoveResize(SurfaceId id) override { inner_.cancelMoveResize(id); }
+    void capturePointer(SurfaceId id, bool captured) override { inner_.capturePointer(id, captured); }
     bool pollEvent(BackendEvent& event) override { return inner_.pollEvent(event); }
     using Backend::waitUntil;
     void waitUntil(std::optional<Instant> deadline, std::span<pollfd> watched) override
