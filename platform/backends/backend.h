@@ -239,7 +239,9 @@ public:
     // for MoveSizeEdge::Move, a size (the manager's keys pick the edge) for
     // any other. False means no manager is asked. A manager that takes it
     // grabs the keyboard, which comes as KeyboardTaken; one that does not
-    // leaves the keys to the core's own keyboard mode.
+    // leaves the keys to the core's own keyboard mode. One that answers
+    // with a grab of the pointer alone is told to stop by the backend, and
+    // not asked again.
     virtual bool startKeyboardMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition) = 0;
     // Takes back a move or size handed to the window manager, which lets go
     // of the keyboard and pointer.
