@@ -341,9 +341,10 @@ TEST_F(KeyboardMoveSizeTest, AManagerThatTakesTheKeyboardMoveHasIt)
     EXPECT_EQ(log.keysReachingTheWindow, 2);
 }
 
-// A manager that grabs the keyboard and then changes nothing (fluxbox moves
-// only by the pointer) is told to let go after a while; the keys are the
-// mode's again, and the pointer is put back where they act.
+// A manager that grabs the keyboard and then changes nothing is told to let
+// go after a while; the keys are the mode's again, and the pointer is put
+// back where they act. (One that grabs only the pointer never takes the
+// keys from the mode: the backend tells it to stop.)
 TEST_F(KeyboardMoveSizeTest, AManagerThatTakesTheKeysButDoesNothingIsToldToLetGo)
 {
     backend().setWindowManager(true);
