@@ -1,5 +1,10 @@
 // Presented pixels, read back from the server, on both transports: shared
 // memory and PutImage (KELVARO_NO_SHM=1).
+#include <fstream>
+#include <string>
+
+#include <sys/resource.h>
+
 #include <xcb/xcb.h>
 
 #include "platform/api/rect.h"
@@ -178,21 +183,44 @@ TEST(X11PresenterBands, ImagesAboveTheRequestLimitGoInBands)
     observer.sync();
 }
 
-// The presenter alone with shared memory: a window's segment follows its
-// frame down, so memory taken for a large frame is not kept for a small one.
-TEST(X11PresenterSharedMemory, TheSegmentShrinksOrGoesWhenFramesBecomeSmall)
-{
-    XObserver observer;
-    ASSERT_TRUE(observer.connected()) << "these tests need an X server in $DISPLAY";
-    xcb_connection_t* connection = observer.connection();
-    if (!ServerHasShm(connection))
-        GTEST_SKIP() << "the server has no MIT-SHM";
-    const std::optional<PixelFormat> format = DescribeRootFormat(xcb_get_setup(connection), observer.screen());
-    ASSERT_TRUE(format);
-    const xcb_window_t window = ShowPlainWindow(observer, 1000, 800);
+// The presenter alone with shared memory, on a 1000 x 800 window of the
+// observer's.
+class X11PresenterSharedMemory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(observer.connected()) << "these tests need an X server in $DISPLAY";
+        connection = observer.connection();
+        if (!ServerHasShm(connection))
+            GTEST_SKIP() << "the server has no MIT-SHM";
+        format = DescribeRootFormat(xcb_get_setup(connection), observer.screen());
+        ASSERT_TRUE(format);
+        window = ShowPlainWindow(observer, 1000, 800);
+        presenter.emplace(connection, observer.root(), *format, std::size_t{1} << 22,
+                          Presenter::Transport::SharedMemory);
+    }
+    void TearDown() override
+    {
+        if (presenter)
+            presenter->release(image);
+        if (window != XCB_WINDOW_NONE) {
+            xcb_destroy_window(connection, window);
+            observer.sync();
+        }
+    }
 
-    Presenter presenter(connection, observer.root(), *format, std::size_t{1} << 22, Presenter::Transport::SharedMemory);
+    XObserver observer;
+    xcb_connection_t* connection = nullptr;
+    std::optional<PixelFormat> format;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    std::optional<Presenter> presenter;
     SurfaceImage image;
+};
+
+// A window's segment follows its frame down, so memory taken for a large
+// frame is not kept for a small one.
+TEST_F(X11PresenterSharedMemory, TheSegmentShrinksOrGoesWhenFramesBecomeSmall)
+{
     const auto frame = [&](int width, int height) { return RowBytes(*format, width) * static_cast<std::size_t>(height); };
     struct Step {
         const char* name;
@@ -209,15 +237,66 @@ TEST(X11PresenterSharedMemory, TheSegmentShrinksOrGoesWhenFramesBecomeSmall)
     };
     for (const Step& step : steps) {
         const Bitmap pixels = Pattern(step.size.cx, step.size.cy, static_cast<unsigned>(step.size.cy));
-        presenter.present(window, pixels, pixels.bounds(), image);
+        presenter->present(window, pixels, pixels.bounds(), image);
         observer.sync();
         EXPECT_EQ(image.segment ? image.segment->size() : 0, step.segment) << step.name;
         EXPECT_TRUE(Shows(observer, window, pixels)) << step.name;
-        EXPECT_EQ(presenter.transport(), Presenter::Transport::SharedMemory) << step.name;
+        EXPECT_EQ(presenter->transport(), Presenter::Transport::SharedMemory) << step.name;
     }
-    presenter.release(image);
-    xcb_destroy_window(connection, window);
+}
+
+// A limit on this process's address space, `headroom` bytes above what it
+// uses now, for one scope.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(std::size_t headroom)
+    {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        std::size_t usedKb = 0;
+        while (std::getline(status, line))
+            if (line.rfind("VmSize:", 0) == 0)
+                usedKb = std::stoul(line.substr(7));
+        getrlimit(RLIMIT_AS, &saved_);
+        rlimit limited = saved_;
+        limited.rlim_cur = usedKb * 1024 + headroom;
+        applied_ = usedKb > 0 && setrlimit(RLIMIT_AS, &limited) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved_); }
+    bool applied() const { return applied_; }
+
+private:
+    rlimit saved_{};
+    bool applied_ = false;
+};
+
+// A segment this process cannot map (a limit on its address space) sends
+// that frame by PutImage; shared memory stays in use, for a frame that fits.
+TEST_F(X11PresenterSharedMemory, ASegmentThisProcessCannotMapSendsThatFrameByPutImage)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit here";
+#endif
+    const Bitmap large = Pattern(1000, 800, 5);
+    const Bitmap smaller = Pattern(1000, 300, 6);
+
+    bool shown = false;
+    {
+        // Room for a few small allocations, not for the 3 MB segment.
+        AddressSpaceLimit limit(1 << 20);
+        ASSERT_TRUE(limit.applied());
+        shown = presenter->present(window, large, large.bounds(), image);
+    }
     observer.sync();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(image.segment);
+    EXPECT_TRUE(Shows(observer, window, large));
+    EXPECT_EQ(presenter->transport(), Presenter::Transport::SharedMemory) << "shared memory given up for good";
+
+    presenter->present(window, smaller, smaller.bounds(), image);
+    observer.sync();
+    EXPECT_TRUE(image.segment) << "a frame smaller than the refused one shares no memory";
+    EXPECT_TRUE(Shows(observer, window, smaller));
 }
 
 // Uncovering a window asks for the uncovered part again.
