@@ -212,7 +212,7 @@ public:
     virtual void setCursor(SurfaceId id, CursorShape shape) = 0;
     // Shows `damage` (surface coordinates) of `pixels`, which has the surface's size.
     // False when the memory the display needs to show pixels of that size
-    // cannot be had: nothing is shown until a present at another size.
+    // cannot be had, and nothing of them is shown.
     virtual bool present(SurfaceId id, const Bitmap& pixels, const RECT& damage) = 0;
 
     // True when a window manager carries out show states and decides where

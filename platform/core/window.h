@@ -1,9 +1,10 @@
 // A window as the platform keeps it. Only the platform sees this; programs
 // hold an HWND and go through the API. Its state changes only through the
 // member functions below, which keep what belongs together together: the
-// pixels are as large as the window, the frame layout follows its size,
-// styles and placement, the normal rectangle follows it while it is normal,
-// damage and the update region stay inside it.
+// pixels are as large as the window (or, where their memory ran out, it
+// lacks pixels, and nothing draws in them or shows them), the frame layout
+// follows its size, styles and placement, the normal rectangle follows it
+// while it is normal, damage and the update region stay inside it.
 #pragma once
 
 #include <optional>
@@ -125,7 +126,6 @@ public:
     // and nothing draws in them or shows them.
     Bitmap& pixels() { return pixels_; }
     const Bitmap& pixels() const { return pixels_; }
-    // Window coordinates drawn and not yet presented.
     // The memory for pixels of the window's size could not be had: for the
     // pixels themselves, or by the display for showing them (which says so
     // through markLacksPixels). It holds until the next change of size.
@@ -135,6 +135,7 @@ public:
         lacksPixels_ = true;
         damage_ = {};
     }
+    // Window coordinates drawn and not yet presented.
     const RECT& damage() const { return damage_; }
     void addDamage(const RECT& windowRect);
     RECT takeDamage();
@@ -180,7 +181,8 @@ private:
     friend class Desktop;  // hands out the handle as it adds the window
     void setHandle(HWND handle) { handle_ = handle; }
     void layOut();
-    // Pixels for the present size, from the window's memory; lacksPixels() says whether it gave them.
+    // Pixels for the present size from the window's memory; lacksPixels()
+    // says whether it gave them.
     void resizePixels();
 
     HWND handle_ = nullptr;
