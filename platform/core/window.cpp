@@ -43,7 +43,18 @@ void Window::resizePixels()
 {
     const PixelMemory heap;
     const PixelMemory& memory = memory_ != nullptr ? *memory_ : heap;
-    lacksPixels_ = !memory.resize(pixels_, Width(rect_), Height(rect_), SysPixel(COLOR_BTNFACE));
+    const Pixel face = SysPixel(COLOR_BTNFACE);
+    lacksPixels_ = !memory.resize(pixels_, Width(rect_), Height(rect_), face);
+    if (!lacksPixels_)
+        return;
+    // The memory of the pixels it has may be what the new size lacks; a
+    // change of size repaints the whole window, so what they hold is not
+    // needed. Without them, the window has none until a size that fits.
+    pixels_ = Bitmap();
+    std::optional<Bitmap> fresh = memory.make(Width(rect_), Height(rect_), face);
+    lacksPixels_ = !fresh;
+    if (fresh)
+        pixels_ = std::move(*fresh);
 }
 
 void Window::layOut()

@@ -2,7 +2,7 @@
 // hold an HWND and go through the API. Its state changes only through the
 // member functions below, which keep what belongs together together: the
 // pixels are as large as the window (or, where their memory ran out, it
-// lacks pixels, and nothing draws in them or shows them), the frame layout
+// has none and lacks pixels, so nothing draws or shows), the frame layout
 // follows its size, styles and placement, the normal rectangle follows it
 // while it is normal, damage and the update region stay inside it.
 #pragma once
@@ -83,9 +83,10 @@ public:
     bool popupSurface() const { return (style_ & WS_POPUP) && !(style_ & WS_CAPTION); }
 
     // The outer rectangle, screen coordinates. A new size resizes the pixels
-    // (new ones in the face colour), or, where their memory cannot be had,
-    // keeps the pixels it has and lacks pixels until a size that can be had;
-    // the normal rectangle follows while the window is normal.
+    // (new ones in the face colour); where their memory cannot be had even
+    // with the old pixels gone, the window has none and lacks pixels until a
+    // size that can be had. The normal rectangle follows while the window is
+    // normal.
     const RECT& rect() const { return rect_; }
     void setRect(const RECT& rect);
     // Where a restore puts it.
@@ -122,8 +123,7 @@ public:
     void beginDestroying() { destroying_ = true; }
 
     // The whole window, non-client area included, as the DCs draw it.
-    // While the window lacks pixels they are what it had before (or none)
-    // and nothing draws in them or shows them.
+    // While the window lacks pixels it has none.
     Bitmap& pixels() { return pixels_; }
     const Bitmap& pixels() const { return pixels_; }
     // The memory for pixels of the window's size could not be had: for the

@@ -4,6 +4,10 @@
 // on standard error, the framework's failure report in a box, and at a size
 // that fits again it draws the greeting again.
 #include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <sys/resource.h>
 
 #include <xcb/xcb.h>
 
@@ -20,8 +24,33 @@ constexpr long long kAddressSpaceLimit = 40LL * 1024 * 1024;
 constexpr int kScreenW = 3840;
 constexpr int kScreenH = 2160;
 
+// Bytes of address space process `pid` has mapped now.
+std::size_t AddressSpaceOf(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stoul(line.substr(7)) * 1024;
+    return 0;
+}
+
+constexpr std::size_t FrameBytes(int width, int height) { return static_cast<std::size_t>(width) * height * 4; }
+
 class OutOfMemoryTest : public E2eTest {
 protected:
+    void SetUp() override
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limits under test";
+#endif
+        PrivateXServer::Options options;
+        options.width = kScreenW;
+        options.height = kScreenH;
+        startDisplay(options);
+        ASSERT_TRUE(server());
+    }
+
     // What another client asks of the window; with no manager the server
     // does it at once and tells the program.
     void configure(xcb_window_t window, const RECT& rect)
@@ -39,14 +68,6 @@ protected:
 
 TEST_F(OutOfMemoryTest, AWindowTooLargeForTheMemoryIsReportedOnceAndDrawnAgainWhenItFits)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit under test";
-#endif
-    PrivateXServer::Options options;
-    options.width = kScreenW;
-    options.height = kScreenH;
-    startDisplay(options);
-    ASSERT_TRUE(server());
     const std::string prlimit = FindProgram("prlimit");
     ASSERT_FALSE(prlimit.empty()) << "no prlimit on PATH";
 
@@ -91,6 +112,37 @@ TEST_F(OutOfMemoryTest, AWindowTooLargeForTheMemoryIsReportedOnceAndDrawnAgainWh
     observer().sendDeleteWindow(app->window());
     expectCleanExit(*app, Clock::now(), "exit after the shortage");
     EXPECT_EQ(app->process().stderrText(), line);
+}
+
+// Sized from most of the screen to all of it, with memory for the new
+// pixels only once the old ones have gone: it gets them, and draws.
+TEST_F(OutOfMemoryTest, TheOldPixelsGiveWayToTheNewWhenBothDoNotFit)
+{
+    KelvaroInstance* app = launchShown();
+    ASSERT_TRUE(app);
+    const RECT most{0, 0, 1920, 1080};
+    const RECT whole{0, 0, kScreenW, kScreenH};
+    configure(app->window(), most);
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == most; }));
+    ASSERT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
+
+    // Half the old frame short of holding both frames at once.
+    const std::size_t used = AddressSpaceOf(app->pid());
+    ASSERT_GT(used, 0u);
+    rlimit limit{};
+    ASSERT_EQ(prlimit(app->pid(), RLIMIT_AS, nullptr, &limit), 0);
+    limit.rlim_cur = used + FrameBytes(kScreenW, kScreenH) - FrameBytes(1920, 1080) / 2;
+    ASSERT_EQ(prlimit(app->pid(), RLIMIT_AS, &limit, nullptr), 0);
+
+    configure(app->window(), whole);
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == whole; }));
+    EXPECT_TRUE(app->waitForGreeting(Greeting::Blank, Deadline(kPatience)));
+    EXPECT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
+    EXPECT_TRUE(app->messageBoxes().empty());
+    EXPECT_EQ(app->process().stderrText(), "");
+
+    observer().sendDeleteWindow(app->window());
+    expectCleanExit(*app, Clock::now(), "exit at the whole screen");
 }
 
 } // namespace

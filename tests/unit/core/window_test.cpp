@@ -55,21 +55,18 @@ TEST(WindowTest, TheNormalRectangleIsKeptWhileTheWindowIsNotNormal)
     EXPECT_FALSE(window.restoreToMaximized());
 }
 
-TEST(WindowTest, ASizeWhosePixelsCannotBeHadKeepsThePixelsItHasUntilOneThatCan)
+TEST(WindowTest, ASizeWhosePixelsCannotBeHadLeavesItWithoutPixelsUntilOneThatCan)
 {
     platform::PixelMemory memory;
     memory.setLargest(200 * 200);
     platform::WindowClass windowClass;
     windowClass.name = "WindowTest";
     Window window(windowClass, "Kelvaro", WS_OVERLAPPEDWINDOW, 0, nullptr, RECT{25, 25, 100, 100}, &memory);
-    window.pixels().at(10, 10) = 0xABCDEF;
     window.addDamage(RECT{0, 0, 20, 20});
 
     window.setRect(RECT{0, 0, 3840, 2160});
     EXPECT_TRUE(window.lacksPixels());
-    EXPECT_EQ(window.pixels().bounds(), (RECT{0, 0, 75, 75}));
-    EXPECT_EQ(window.pixels().at(10, 10), 0xABCDEFu);
-    // Pixels of the old size are never shown as the new one's.
+    EXPECT_TRUE(window.pixels().empty()) << "the old pixels are kept, though nothing shows them";
     EXPECT_TRUE(platform::IsEmpty(window.damage()));
     window.addDamage(RECT{0, 0, 20, 20});
     EXPECT_TRUE(platform::IsEmpty(window.damage()));
@@ -78,7 +75,6 @@ TEST(WindowTest, ASizeWhosePixelsCannotBeHadKeepsThePixelsItHasUntilOneThatCan)
     window.setRect(RECT{0, 0, 150, 150});
     EXPECT_FALSE(window.lacksPixels());
     EXPECT_EQ(window.pixels().bounds(), (RECT{0, 0, 150, 150}));
-    EXPECT_EQ(window.pixels().at(10, 10), 0xABCDEFu);
     window.addDamage(RECT{0, 0, 20, 20});
     EXPECT_EQ(window.damage(), (RECT{0, 0, 20, 20}));
 }
