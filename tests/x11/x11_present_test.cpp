@@ -1,7 +1,11 @@
 // Presented pixels, read back from the server, on both transports: shared
 // memory and PutImage (KELVARO_NO_SHM=1).
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -11,6 +15,7 @@
 #include "platform/backends/x11/x11_pixel_format.h"
 #include "platform/backends/x11/x11_presenter.h"
 #include "platform/backends/x11/x11_shm_segment.h"
+#include "private_x_server.h"
 #include "x11_backend_fixture.h"
 
 namespace platform::x11::testing {
@@ -297,6 +302,95 @@ TEST_F(X11PresenterSharedMemory, ASegmentThisProcessCannotMapSendsThatFrameByPut
     observer.sync();
     EXPECT_TRUE(image.segment) << "a frame smaller than the refused one shares no memory";
     EXPECT_TRUE(Shows(observer, window, smaller));
+}
+
+// What `window` shows, as the server's own bytes in its layout.
+std::vector<std::uint8_t> RawImage(xcb_connection_t* connection, xcb_window_t window, int width, int height)
+{
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(height), ~0u),
+        nullptr);
+    std::vector<std::uint8_t> bytes;
+    if (reply != nullptr) {
+        const std::uint8_t* data = xcb_get_image_data(reply);
+        bytes.assign(data, data + xcb_get_image_data_length(reply));
+    }
+    std::free(reply);
+    return bytes;
+}
+
+// Rows for a server of another layout (16 bits a pixel) are converted into
+// room of their own; where a band's room cannot be had, they go in smaller
+// bands, and the picture is the same as with room to spare. Empty when so,
+// otherwise what went wrong.
+std::string PresentConvertedRowsInLittleMemory()
+{
+    kelvaro::xtest::PrivateXServer::Options options;
+    options.width = 1000;
+    options.height = 800;
+    options.depth = 16;
+    std::string error;
+    const std::unique_ptr<kelvaro::xtest::PrivateXServer> server = kelvaro::xtest::PrivateXServer::Start(options, error);
+    if (!server)
+        return error;
+    const std::unique_ptr<XObserver> observer = XObserver::Connect(server->display(), error);
+    if (!observer)
+        return error;
+    xcb_connection_t* connection = observer->connection();
+    const std::optional<PixelFormat> format = DescribeRootFormat(xcb_get_setup(connection), observer->screen());
+    if (!format || MatchesBitmapLayout(*format))
+        return "no 16-bit format that needs its rows converted";
+
+    const xcb_window_t window = ShowPlainWindow(*observer, 1000, 800);
+    const Bitmap pixels = Pattern(1000, 800, 7);
+    const Bitmap other = Pattern(1000, 800, 8);
+    SurfaceImage image;
+    // The whole 1.6 MB frame goes in one band where memory allows.
+    Presenter spacious(connection, observer->root(), *format, std::size_t{4} << 20, Presenter::Transport::PutImage);
+    if (!spacious.present(window, pixels, pixels.bounds(), image) || spacious.requestsInLastPresent() != 1)
+        return "the frame did not go in one band with room to spare";
+    const std::vector<std::uint8_t> expected = RawImage(connection, window, 1000, 800);
+    spacious.present(window, other, other.bounds(), image);
+    if (expected.empty() || RawImage(connection, window, 1000, 800) == expected)
+        return "the frames cannot be told apart";
+
+    Presenter cramped(connection, observer->root(), *format, std::size_t{4} << 20, Presenter::Transport::PutImage);
+    bool shown = false;
+    {
+        AddressSpaceLimit limit(512 << 10);
+        if (!limit.applied())
+            return "no limit on the address space";
+        shown = cramped.present(window, pixels, pixels.bounds(), image);
+    }
+    observer->sync();
+    if (!shown)
+        return "the present failed";
+    if (cramped.requestsInLastPresent() <= 1)
+        return "one band, though its room was more than the memory left";
+    if (xcb_connection_has_error(connection))
+        return "the connection broke";
+    if (RawImage(connection, window, 1000, 800) != expected)
+        return "the smaller bands show another picture";
+    return {};
+}
+
+TEST(X11PresenterBands, ConvertedRowsGoInSmallerBandsWhereABandsRoomCannotBeHad)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit here";
+#endif
+    // In a process of its own, started afresh: free space earlier tests left
+    // in the heap would serve the band's room, unseen by the limit.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string wrong = PresentConvertedRowsInLittleMemory();
+            std::fprintf(stderr, "%s\n", wrong.c_str());
+            std::exit(wrong.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Uncovering a window asks for the uncovered part again.
