@@ -909,8 +909,8 @@ private:
             const platform::Window* w = desktop_->find(handle);
             if (platform::Width(w->rect()) < 0 || platform::Height(w->rect()) < 0)
                 Fail("a window has a negative size");
-            const bool fits =
-                w->pixels().width() == platform::Width(w->rect()) && w->pixels().height() == platform::Height(w->rect());
+            const bool fits = w->pixels().width() == platform::Width(w->rect()) &&
+                              w->pixels().height() == platform::Height(w->rect());
             if (!fits && !w->lacksPixels())
                 Fail("a window's pixels do not match its rectangle");
             if (w->lacksPixels() && !platform::IsEmpty(w->damage()))

@@ -9,7 +9,8 @@ namespace platform {
 
 std::optional<Bitmap> PixelMemory::make(int width, int height, Pixel fill) const
 {
-    const std::size_t count = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+    const std::size_t count =
+        static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
     try {
         // Over the set limit, the refusal takes the same path as the heap's.
         if (largest_ && count > *largest_)

@@ -332,7 +332,8 @@ std::string PresentConvertedRowsInLittleMemory()
     options.height = 800;
     options.depth = 16;
     std::string error;
-    const std::unique_ptr<kelvaro::xtest::PrivateXServer> server = kelvaro::xtest::PrivateXServer::Start(options, error);
+    const std::unique_ptr<kelvaro::xtest::PrivateXServer> server =
+        kelvaro::xtest::PrivateXServer::Start(options, error);
     if (!server)
         return error;
     const std::unique_ptr<XObserver> observer = XObserver::Connect(server->display(), error);
