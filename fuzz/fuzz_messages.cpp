@@ -69,6 +69,7 @@ constexpr int kMaxPumped = 64;
 constexpr int kMaxNesting = 12;
 constexpr long kMaxLoopTurns = 3'000'000;
 constexpr const char* kPlainClass = "FuzzPlain";
+constexpr std::size_t kMostWindowPixels = std::size_t{2048} * 1536;  // a window's pixels the memory gives
 
 // An input that runs forever or breaks a promise of the platform: the
 // fuzzer records it as a crash.
@@ -131,6 +132,9 @@ public:
         backend_->setTimeLimit(kMaxSpan + kWindDown);
         backend_->setWindowManager(in_.flag());
         desktop_ = std::make_unique<platform::Desktop>(std::move(backend));
+        // A window larger than this runs out of pixels, as under a memory
+        // limit, so inputs that make one huge take that path too.
+        desktop_->pixelMemory().setLargest(kMostWindowPixels);
     }
 
     void run()
@@ -905,8 +909,12 @@ private:
             const platform::Window* w = desktop_->find(handle);
             if (platform::Width(w->rect()) < 0 || platform::Height(w->rect()) < 0)
                 Fail("a window has a negative size");
-            if (w->pixels().width() != platform::Width(w->rect()) || w->pixels().height() != platform::Height(w->rect()))
+            const bool fits = w->pixels().width() == platform::Width(w->rect()) &&
+                              w->pixels().height() == platform::Height(w->rect());
+            if (!fits && !w->lacksPixels())
                 Fail("a window's pixels do not match its rectangle");
+            if (w->lacksPixels() && !platform::IsEmpty(w->damage()))
+                Fail("a window without pixels for its size has damage to show");
         }
     }
 

@@ -211,7 +211,9 @@ public:
     // core asks only when the shape changes.
     virtual void setCursor(SurfaceId id, CursorShape shape) = 0;
     // Shows `damage` (surface coordinates) of `pixels`, which has the surface's size.
-    virtual void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) = 0;
+    // False when the memory the display needs to show pixels of that size
+    // cannot be had, and nothing of them is shown.
+    virtual bool present(SurfaceId id, const Bitmap& pixels, const RECT& damage) = 0;
 
     // True when a window manager carries out show states and decides where
     // they put a surface: the core then asks for states and takes the

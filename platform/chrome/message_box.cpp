@@ -1,7 +1,10 @@
 #include "platform/chrome/message_box.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <utility>
 
 #include "platform/chrome/message_box_layout.h"
@@ -15,6 +18,7 @@
 #include "platform/gfx/icons.h"
 #include "platform/api/message_api.h"
 #include "platform/api/messages.h"
+#include "platform/api/program_name.h"
 #include "platform/core/frame_layout.h"
 #include "platform/api/paint_api.h"
 #include "platform/api/process_api.h"
@@ -138,6 +142,8 @@ bool OnButton(const BoxState& state, LPARAM lParam)
 LRESULT BoxProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 {
     BoxState* state = Boxes().claim(handle);
+    if (state == nullptr && message == WM_NCCREATE && Boxes().expecting())
+        return FALSE;  // a box that cannot be noted would never end
     if (state == nullptr)
         return DefWindowProcA(handle, message, wParam, lParam);
     switch (message) {
@@ -199,10 +205,26 @@ MessageBoxState* MessageBoxRegistry::claim(HWND window)
         return state;
     MessageBoxState* state = std::exchange(creating_, nullptr);
     if (state != nullptr) {
-        boxes_[window] = state;
+        try {
+            boxes_[window] = state;
+        } catch (const std::bad_alloc&) {
+            creating_ = state;  // still expected: its window is refused
+            return nullptr;
+        }
         state->info.window = window;
     }
     return state;
+}
+
+void MessageBoxRegistry::sayInstead(std::string_view text)
+{
+    const std::size_t hash = std::hash<std::string_view>{}(text);
+    if (unshown_ && hash == unshownText_)
+        return;
+    unshown_ = true;
+    unshownText_ = hash;
+    std::fprintf(stderr, "%s: %.*s\n", ProgramName().c_str(), static_cast<int>(text.size()), text.data());
+    std::fflush(stderr);
 }
 
 } // namespace platform
@@ -210,41 +232,50 @@ MessageBoxState* MessageBoxRegistry::claim(HWND window)
 namespace platform {
 namespace {
 
-int ShowMessageBox(HWND owner, std::string text, bool unicode, std::string caption, UINT type)
+// Makes the box's window for `state`; null when it cannot be had, for want
+// of a display or of memory (its text, its window, its pixels).
+HWND OpenBox(HWND owner, BoxState& state)
 {
-    BoxState state;
-    state.info.caption = std::move(caption);
-    state.info.text = std::move(text);
-    state.info.unicode = unicode;
-    state.info.type = type;
-    state.lines = SplitMessageLines(state.info.text);
+    Desktop& desktop = Desktop::get();
+    HWND box = nullptr;
+    try {
+        state.lines = SplitMessageLines(state.info.text);
+        RegisterOwnWindowClass(kMessageBoxClass, &BoxProc, CS_DBLCLKS, COLOR_BTNFACE);
+
+        const BoxLayout layout = LayOut(state);
+        const SIZE outer = OuterSizeFor(layout.client);
+        RECT over = desktop.screenRect();
+        if (Window* ownerWindow = desktop.find(owner); ownerWindow != nullptr && !ownerWindow->minimized())
+            over = ownerWindow->rect();
+        const RECT screen = desktop.screenRect();
+        int x = over.left + (Width(over) - outer.cx) / 2;
+        int y = over.top + (Height(over) - outer.cy) / 2;
+        x = std::clamp(x, screen.left, std::max(screen.left, screen.right - outer.cx));
+        y = std::clamp(y, screen.top, std::max(screen.top, screen.bottom - outer.cy));
+
+        Boxes().expect(&state);
+        box = CreateWindowExA(kBoxExStyle, kMessageBoxClass, state.info.caption.c_str(), kBoxStyle, x, y, outer.cx,
+                              outer.cy, IsWindow(owner) ? owner : nullptr, nullptr, nullptr, nullptr);
+    } catch (const std::bad_alloc&) {
+        box = nullptr;
+    }
+    Boxes().expect(nullptr);
+    return box;
+}
+
+int ShowMessageBox(HWND owner, BoxState& state)
+{
     if (!Desktop::exists()) {
         ReportError(state.info.text);
         return IDOK;
     }
-    Desktop& desktop = Desktop::get();
-    RegisterOwnWindowClass(kMessageBoxClass, &BoxProc, CS_DBLCLKS, COLOR_BTNFACE);
-
-    const BoxLayout layout = LayOut(state);
-    const SIZE outer = OuterSizeFor(layout.client);
-    RECT over = desktop.screenRect();
-    if (Window* ownerWindow = desktop.find(owner); ownerWindow != nullptr && !ownerWindow->minimized())
-        over = ownerWindow->rect();
-    const RECT screen = desktop.screenRect();
-    int x = over.left + (Width(over) - outer.cx) / 2;
-    int y = over.top + (Height(over) - outer.cy) / 2;
-    x = std::clamp(x, screen.left, std::max(screen.left, screen.right - outer.cx));
-    y = std::clamp(y, screen.top, std::max(screen.top, screen.bottom - outer.cy));
-
-    Boxes().expect(&state);
-    HWND box = CreateWindowExA(kBoxExStyle, kMessageBoxClass, state.info.caption.c_str(), kBoxStyle, x, y, outer.cx,
-                               outer.cy, IsWindow(owner) ? owner : nullptr, nullptr, nullptr, nullptr);
-    Boxes().expect(nullptr);
+    HWND box = OpenBox(owner, state);
     if (box == nullptr) {
         // No window to show it in: the user still gets the message.
-        ReportError(state.info.text);
+        Boxes().sayInstead(state.info.text);
         return 0;
     }
+    Boxes().shown();
 
     const bool ownerWasEnabled = IsWindow(owner) && IsWindowEnabled(owner);
     if (ownerWasEnabled)
@@ -259,16 +290,44 @@ int ShowMessageBox(HWND owner, std::string text, bool unicode, std::string capti
     return IDOK;
 }
 
+// The text a box that could not take it in says instead, with no memory of
+// its own: the bytes as given, or for wide text a fixed line.
+void SayInsteadOfBox(std::string_view text)
+{
+    if (Desktop::exists())
+        Boxes().sayInstead(text);
+    else
+        ReportError(std::string(text));
+}
+
 } // namespace
 } // namespace platform
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
-    return platform::ShowMessageBox(owner, text ? text : "", false, caption ? caption : "Error", type);
+    platform::MessageBoxState state;
+    try {
+        state.info.caption = caption ? caption : "Error";
+        state.info.text = text ? text : "";
+    } catch (const std::bad_alloc&) {
+        platform::SayInsteadOfBox(text ? text : "");
+        return 0;
+    }
+    state.info.type = type;
+    return platform::ShowMessageBox(owner, state);
 }
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
-    return platform::ShowMessageBox(owner, platform::Utf8FromWide(text), true,
-                                    caption ? platform::AnsiFromWide(caption) : "Error", type);
+    platform::MessageBoxState state;
+    try {
+        state.info.caption = caption ? platform::AnsiFromWide(caption) : "Error";
+        state.info.text = platform::Utf8FromWide(text);
+    } catch (const std::bad_alloc&) {
+        platform::SayInsteadOfBox("a message that could not be shown for want of memory");
+        return 0;
+    }
+    state.info.unicode = true;
+    state.info.type = type;
+    return platform::ShowMessageBox(owner, state);
 }

@@ -1,8 +1,10 @@
 // The message box's window class and the boxes open on a desktop.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/api/message_box_api.h"
@@ -37,12 +39,25 @@ public:
     // The box being created: it claims its window at the window's first
     // message, before CreateWindowEx has returned the handle.
     void expect(MessageBoxState* state) { creating_ = state; }
+    bool expecting() const { return creating_ != nullptr; }
+    // Null when the box being created cannot be noted (no memory), which
+    // refuses its window.
     MessageBoxState* claim(HWND window);
     void forget(HWND window) { boxes_.erase(window); }
+
+    // A box that cannot be shown (its window or its text cannot have the
+    // memory) says its text on standard error instead: once, while no box
+    // can be shown, so the failure of every tick that a box would have
+    // reported does not repeat the same line.
+    void sayInstead(std::string_view text);
+    // A box is on screen again: the next that cannot be shown says so.
+    void shown() { unshown_ = false; }
 
 private:
     std::map<HWND, MessageBoxState*> boxes_;
     MessageBoxState* creating_ = nullptr;
+    bool unshown_ = false;
+    std::size_t unshownText_ = 0;  // a hash of the text said instead, which needs no memory
 };
 
 // The message box window class's name.

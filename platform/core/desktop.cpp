@@ -8,6 +8,7 @@
 #include "platform/api/messages.h"
 #include "platform/api/process_api.h"
 #include "platform/api/rect.h"
+#include "platform/core/pixel_shortage.h"
 #include "platform/core/window_messages.h"
 
 namespace platform {
@@ -150,8 +151,13 @@ void Desktop::presentDamage()
         if (IsEmpty(window->damage()))
             continue;
         const RECT damage = window->takeDamage();
-        if (window->surface() != kNoSurface && showsPixelsOf(*window))
-            backend_->present(window->surface(), window->pixels(), damage);
+        if (window->surface() == kNoSurface || !showsPixelsOf(*window))
+            continue;
+        if (!backend_->present(window->surface(), window->pixels(), damage)) {
+            const bool lacked = window->lacksPixels();
+            window->markLacksPixels();
+            ReportPixelShortage(*window, lacked);
+        }
     }
 }
 

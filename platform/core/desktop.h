@@ -80,6 +80,8 @@ public:
     DeviceContextSource& deviceContextSource() { return dcSource_ ? *dcSource_ : deviceContexts_; }
     void setDeviceContextSource(std::unique_ptr<DeviceContextSource> source) { dcSource_ = std::move(source); }
     BrushTable& brushes() { return brushes_; }
+    // Where windows get their pixels; a test may limit it.
+    PixelMemory& pixelMemory() { return pixelMemory_; }
 
     HWND activeWindow() const { return active_; }
     // The process's main window: its first application window (on the
@@ -181,6 +183,8 @@ private:
     static Desktop* current_;
 
     std::unique_ptr<Backend> backend_;
+    // Before the windows, which draw on it until they go.
+    PixelMemory pixelMemory_;
     std::map<std::uintptr_t, std::unique_ptr<Window>> windows_;
     // Even numbers, so an odd or small integer is never a window; counting
     // up, so a stale handle never names a newer window.

@@ -47,7 +47,8 @@ std::optional<DrawTarget> TargetOf(const DeviceContext& dc)
     if (!Desktop::exists())
         return std::nullopt;
     Window* window = Desktop::get().find(dc.window);
-    if (window == nullptr)
+    // A window that could not have pixels for its size has nothing to draw on.
+    if (window == nullptr || window->lacksPixels())
         return std::nullopt;
     DrawTarget target;
     target.window = window;

@@ -13,19 +13,20 @@
 using platform::DeviceContext;
 using platform::FindDeviceContext;
 
+// A window that lacks pixels for its size (its memory ran out) has no DC to
+// give, so the program hears of it as it would of any DC it cannot have.
 HDC GetDC(HWND window)
 {
-    if (!platform::Desktop::exists())
+    platform::Window* target = platform::Desktop::windowOf(window);
+    if (target == nullptr || target->lacksPixels())
         return nullptr;
-    platform::Desktop& desktop = platform::Desktop::get();
-    if (desktop.find(window) == nullptr)
-        return nullptr;
-    return desktop.deviceContextSource().acquire(window, platform::DCKind::Client);
+    return platform::Desktop::get().deviceContextSource().acquire(window, platform::DCKind::Client);
 }
 
 HDC GetWindowDC(HWND window)
 {
-    if (!platform::Desktop::exists() || platform::Desktop::get().find(window) == nullptr)
+    platform::Window* target = platform::Desktop::windowOf(window);
+    if (target == nullptr || target->lacksPixels())
         return nullptr;
     return platform::Desktop::get().deviceContextSource().acquire(window, platform::DCKind::Window);
 }

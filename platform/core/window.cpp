@@ -23,7 +23,7 @@ std::optional<Placement> PlacementOf(SurfaceState state)
 }
 
 Window::Window(const WindowClass& windowClass, std::string title, DWORD style, DWORD exStyle, HWND owner,
-               const RECT& rect)
+               const RECT& rect, const PixelMemory* memory)
     : windowClass_(windowClass)
     , proc_(windowClass.attributes.lpfnWndProc)
     , title_(std::move(title))
@@ -32,10 +32,29 @@ Window::Window(const WindowClass& windowClass, std::string title, DWORD style, D
     , owner_(owner)
     , rect_(rect)
     , normalRect_(rect)
-    , pixels_(Width(rect), Height(rect), SysPixel(COLOR_BTNFACE))
+    , memory_(memory)
 {
     windowClass_.attributes.lpszClassName = windowClass_.name.c_str();
+    resizePixels();
     layOut();
+}
+
+void Window::resizePixels()
+{
+    const PixelMemory heap;
+    const PixelMemory& memory = memory_ != nullptr ? *memory_ : heap;
+    const Pixel face = SysPixel(COLOR_BTNFACE);
+    lacksPixels_ = !memory.resize(pixels_, Width(rect_), Height(rect_), face);
+    if (!lacksPixels_)
+        return;
+    // The memory of the pixels it has may be what the new size lacks; a
+    // change of size repaints the whole window, so what they hold is not
+    // needed. Without them, the window has none until a size that fits.
+    pixels_ = Bitmap();
+    std::optional<Bitmap> fresh = memory.make(Width(rect_), Height(rect_), face);
+    lacksPixels_ = !fresh;
+    if (fresh)
+        pixels_ = std::move(*fresh);
 }
 
 void Window::layOut()
@@ -68,8 +87,8 @@ void Window::setRect(const RECT& rect)
     if (placement_ == Placement::Normal)
         normalRect_ = rect;
     if (sized) {
-        pixels_.resize(Width(rect), Height(rect), SysPixel(COLOR_BTNFACE));
-        damage_ = Intersect(damage_, pixels_.bounds());
+        resizePixels();
+        damage_ = lacksPixels_ ? RECT{} : Intersect(damage_, pixels_.bounds());
         layOut();
     }
 }
@@ -98,7 +117,12 @@ POINT Window::screenToClient(POINT screen) const
                  SaturatingAdd(screen.y, -static_cast<long long>(rect_.top + layout_.client.top))};
 }
 
-void Window::addDamage(const RECT& windowRect) { damage_ = Union(damage_, Intersect(windowRect, pixels_.bounds())); }
+void Window::addDamage(const RECT& windowRect)
+{
+    // Pixels of another size than the window's are never shown.
+    if (!lacksPixels_)
+        damage_ = Union(damage_, Intersect(windowRect, pixels_.bounds()));
+}
 
 RECT Window::takeDamage() { return std::exchange(damage_, RECT{}); }
 

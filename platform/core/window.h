@@ -1,9 +1,10 @@
 // A window as the platform keeps it. Only the platform sees this; programs
 // hold an HWND and go through the API. Its state changes only through the
 // member functions below, which keep what belongs together together: the
-// pixels are as large as the window, the frame layout follows its size,
-// styles and placement, the normal rectangle follows it while it is normal,
-// damage and the update region stay inside it.
+// pixels are as large as the window (or, where their memory ran out, it
+// has none and lacks pixels, so nothing draws or shows), the frame layout
+// follows its size, styles and placement, the normal rectangle follows it
+// while it is normal, damage and the update region stay inside it.
 #pragma once
 
 #include <optional>
@@ -17,6 +18,7 @@
 #include "platform/core/frame_layout.h"
 #include "platform/core/window_class.h"
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/pixel_memory.h"
 
 namespace platform {
 
@@ -50,9 +52,11 @@ struct NonClientTracking {
 class Window {
 public:
     // A window of `windowClass` (copied: unregistering the class leaves the
-    // window intact) with outer rectangle `rect`, not yet shown.
+    // window intact) with outer rectangle `rect`, not yet shown. Its pixels
+    // come from `memory` (the desktop's, which outlives its windows), or
+    // from the heap with no limit of our own when it is null.
     Window(const WindowClass& windowClass, std::string title, DWORD style, DWORD exStyle, HWND owner,
-           const RECT& rect);
+           const RECT& rect, const PixelMemory* memory = nullptr);
 
     HWND handle() const { return handle_; }
     const WindowClass& windowClass() const { return windowClass_; }
@@ -79,8 +83,10 @@ public:
     bool popupSurface() const { return (style_ & WS_POPUP) && !(style_ & WS_CAPTION); }
 
     // The outer rectangle, screen coordinates. A new size resizes the pixels
-    // (new ones in the face colour); the normal rectangle follows while the
-    // window is normal.
+    // (new ones in the face colour); where their memory cannot be had even
+    // with the old pixels gone, the window has none and lacks pixels until a
+    // size that can be had. The normal rectangle follows while the window is
+    // normal.
     const RECT& rect() const { return rect_; }
     void setRect(const RECT& rect);
     // Where a restore puts it.
@@ -117,8 +123,18 @@ public:
     void beginDestroying() { destroying_ = true; }
 
     // The whole window, non-client area included, as the DCs draw it.
+    // While the window lacks pixels it has none.
     Bitmap& pixels() { return pixels_; }
     const Bitmap& pixels() const { return pixels_; }
+    // The memory for pixels of the window's size could not be had: for the
+    // pixels themselves, or by the display for showing them (which says so
+    // through markLacksPixels). It holds until the next change of size.
+    bool lacksPixels() const { return lacksPixels_; }
+    void markLacksPixels()
+    {
+        lacksPixels_ = true;
+        damage_ = {};
+    }
     // Window coordinates drawn and not yet presented.
     const RECT& damage() const { return damage_; }
     void addDamage(const RECT& windowRect);
@@ -165,6 +181,9 @@ private:
     friend class Desktop;  // hands out the handle as it adds the window
     void setHandle(HWND handle) { handle_ = handle; }
     void layOut();
+    // Pixels for the present size from the window's memory; lacksPixels()
+    // says whether it gave them.
+    void resizePixels();
 
     HWND handle_ = nullptr;
     WindowClass windowClass_;
@@ -187,7 +206,9 @@ private:
     bool captionActive_ = false;
     bool destroying_ = false;
 
+    const PixelMemory* memory_ = nullptr;
     Bitmap pixels_;
+    bool lacksPixels_ = false;
     RECT damage_{};
 
     RECT updateRect_{};

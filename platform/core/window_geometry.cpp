@@ -2,6 +2,7 @@
 
 #include "platform/core/desktop.h"
 #include "platform/core/iconic_bar.h"
+#include "platform/core/pixel_shortage.h"
 #include "platform/core/window_messages.h"
 #include "platform/api/messages.h"
 #include "platform/api/rect.h"
@@ -48,7 +49,9 @@ void MoveWindowInternal(Window& window, const RECT& requested, Origin origin)
     const bool moved = rect.left != old.left || rect.top != old.top;
     const bool sized = Width(rect) != Width(old) || Height(rect) != Height(old);
 
+    const bool lacked = window.lacksPixels();
     window.setRect(rect);
+    ReportPixelShortage(window, lacked);
     // With CS_HREDRAW | CS_VREDRAW a size change repaints everything.
     if (sized)
         RepaintWholeWindow(window);

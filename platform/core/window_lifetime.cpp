@@ -1,6 +1,7 @@
 #include "platform/core/window_lifetime.h"
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/api/messages.h"
@@ -8,6 +9,7 @@
 #include "platform/api/window_styles.h"
 #include "platform/core/desktop.h"
 #include "platform/core/frame_layout.h"
+#include "platform/core/pixel_shortage.h"
 #include "platform/core/show_window.h"
 #include "platform/core/window_messages.h"
 #include "platform/gfx/icons.h"
@@ -62,9 +64,22 @@ HWND CreateWindowInternal(Desktop& desktop, const CREATESTRUCTA& request)
     cs.cx = Width(placed);
     cs.cy = Height(placed);
 
-    auto created = std::make_unique<Window>(*windowClass, cs.lpszName ? cs.lpszName : "",
-                                            style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE), cs.dwExStyle,
-                                            desktop.find(cs.hwndParent) ? cs.hwndParent : nullptr, placed);
+    std::unique_ptr<Window> created;
+    try {
+        created = std::make_unique<Window>(*windowClass, cs.lpszName ? cs.lpszName : "",
+                                           style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE), cs.dwExStyle,
+                                           desktop.find(cs.hwndParent) ? cs.hwndParent : nullptr, placed,
+                                           &desktop.pixelMemory());
+    } catch (const std::bad_alloc&) {
+        created.reset();
+    }
+    // A window that cannot have its pixels from the start is refused, so its
+    // creator hears of it at once (a message box then says its text on
+    // standard error instead).
+    if (created == nullptr || created->lacksPixels()) {
+        desktop.setLastError(NotEnoughMemoryFor(placed));
+        return nullptr;
+    }
 
     SurfaceInfo info;
     info.outer = created->rect();

@@ -83,6 +83,15 @@ std::unique_ptr<KelvaroInstance> KelvaroInstance::LaunchBinary(XObserver* observ
     return Spawn(observer, environment, error, ChildProcess::Stderr::Capture, binary);
 }
 
+std::unique_ptr<KelvaroInstance> KelvaroInstance::LaunchUnder(XObserver* observer, const std::string& display,
+                                                              const std::vector<std::string>& wrapper,
+                                                              const EnvironmentChanges& changes, std::string& error)
+{
+    EnvironmentChanges environment{{"DISPLAY", display}};
+    environment.insert(environment.end(), changes.begin(), changes.end());
+    return Spawn(observer, environment, error, ChildProcess::Stderr::Capture, {}, wrapper);
+}
+
 std::unique_ptr<KelvaroInstance> KelvaroInstance::LaunchWithoutDisplay(const EnvironmentChanges& changes,
                                                                        std::string& error)
 {
@@ -91,7 +100,8 @@ std::unique_ptr<KelvaroInstance> KelvaroInstance::LaunchWithoutDisplay(const Env
 
 std::unique_ptr<KelvaroInstance> KelvaroInstance::Spawn(XObserver* observer, const EnvironmentChanges& changes,
                                                         std::string& error, ChildProcess::Stderr stderrMode,
-                                                        const std::string& binary)
+                                                        const std::string& binary,
+                                                        const std::vector<std::string>& wrapper)
 {
     EnvironmentChanges environment = kCleanStart;
     environment.insert(environment.end(), changes.begin(), changes.end());
@@ -101,7 +111,8 @@ std::unique_ptr<KelvaroInstance> KelvaroInstance::Spawn(XObserver* observer, con
         return change.first == "KELVARO_FAIL_GETDC_MS" && change.second.has_value();
     });
     ChildProcess::Options options;
-    options.argv = {!binary.empty() ? binary : failingDCs ? KELVARO_FAULT_DEMO_BINARY : KELVARO_BINARY};
+    options.argv = wrapper;
+    options.argv.push_back(!binary.empty() ? binary : failingDCs ? KELVARO_FAULT_DEMO_BINARY : KELVARO_BINARY);
     options.stderrMode = stderrMode;
     options.environment = environment;
     std::optional<ChildProcess> child = ChildProcess::Spawn(options, error);

@@ -38,6 +38,11 @@ public:
     static std::unique_ptr<KelvaroInstance> LaunchBinary(XObserver* observer, const std::string& display,
                                                          const std::string& binary, const EnvironmentChanges& changes,
                                                          std::string& error);
+    // The same, run by `wrapper` (a program and its arguments, such as
+    // prlimit with a limit), which must exec the binary in its own process.
+    static std::unique_ptr<KelvaroInstance> LaunchUnder(XObserver* observer, const std::string& display,
+                                                        const std::vector<std::string>& wrapper,
+                                                        const EnvironmentChanges& changes, std::string& error);
     // Starts the binary with only the environment changes (for runs that
     // must fail before any window exists).
     static std::unique_ptr<KelvaroInstance> LaunchWithoutDisplay(const EnvironmentChanges& changes,
@@ -107,7 +112,8 @@ private:
     // Starts the program with a clean environment plus `changes`.
     static std::unique_ptr<KelvaroInstance> Spawn(XObserver* observer, const EnvironmentChanges& changes,
                                                   std::string& error, ChildProcess::Stderr stderrMode,
-                                                  const std::string& binary = {});
+                                                  const std::string& binary = {},
+                                                  const std::vector<std::string>& wrapper = {});
 
     XObserver* observer_;
     ChildProcess process_;

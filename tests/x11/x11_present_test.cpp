@@ -1,11 +1,21 @@
 // Presented pixels, read back from the server, on both transports: shared
 // memory and PutImage (KELVARO_NO_SHM=1).
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
 #include <xcb/xcb.h>
 
 #include "platform/api/rect.h"
 #include "platform/backends/x11/x11_pixel_format.h"
 #include "platform/backends/x11/x11_presenter.h"
 #include "platform/backends/x11/x11_shm_segment.h"
+#include "private_x_server.h"
 #include "x11_backend_fixture.h"
 
 namespace platform::x11::testing {
@@ -178,21 +188,44 @@ TEST(X11PresenterBands, ImagesAboveTheRequestLimitGoInBands)
     observer.sync();
 }
 
-// The presenter alone with shared memory: a window's segment follows its
-// frame down, so memory taken for a large frame is not kept for a small one.
-TEST(X11PresenterSharedMemory, TheSegmentShrinksOrGoesWhenFramesBecomeSmall)
-{
-    XObserver observer;
-    ASSERT_TRUE(observer.connected()) << "these tests need an X server in $DISPLAY";
-    xcb_connection_t* connection = observer.connection();
-    if (!ServerHasShm(connection))
-        GTEST_SKIP() << "the server has no MIT-SHM";
-    const std::optional<PixelFormat> format = DescribeRootFormat(xcb_get_setup(connection), observer.screen());
-    ASSERT_TRUE(format);
-    const xcb_window_t window = ShowPlainWindow(observer, 1000, 800);
+// The presenter alone with shared memory, on a 1000 x 800 window of the
+// observer's.
+class X11PresenterSharedMemory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(observer.connected()) << "these tests need an X server in $DISPLAY";
+        connection = observer.connection();
+        if (!ServerHasShm(connection))
+            GTEST_SKIP() << "the server has no MIT-SHM";
+        format = DescribeRootFormat(xcb_get_setup(connection), observer.screen());
+        ASSERT_TRUE(format);
+        window = ShowPlainWindow(observer, 1000, 800);
+        presenter.emplace(connection, observer.root(), *format, std::size_t{1} << 22,
+                          Presenter::Transport::SharedMemory);
+    }
+    void TearDown() override
+    {
+        if (presenter)
+            presenter->release(image);
+        if (window != XCB_WINDOW_NONE) {
+            xcb_destroy_window(connection, window);
+            observer.sync();
+        }
+    }
 
-    Presenter presenter(connection, observer.root(), *format, std::size_t{1} << 22, Presenter::Transport::SharedMemory);
+    XObserver observer;
+    xcb_connection_t* connection = nullptr;
+    std::optional<PixelFormat> format;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    std::optional<Presenter> presenter;
     SurfaceImage image;
+};
+
+// A window's segment follows its frame down, so memory taken for a large
+// frame is not kept for a small one.
+TEST_F(X11PresenterSharedMemory, TheSegmentShrinksOrGoesWhenFramesBecomeSmall)
+{
     const auto frame = [&](int width, int height) { return RowBytes(*format, width) * static_cast<std::size_t>(height); };
     struct Step {
         const char* name;
@@ -209,15 +242,156 @@ TEST(X11PresenterSharedMemory, TheSegmentShrinksOrGoesWhenFramesBecomeSmall)
     };
     for (const Step& step : steps) {
         const Bitmap pixels = Pattern(step.size.cx, step.size.cy, static_cast<unsigned>(step.size.cy));
-        presenter.present(window, pixels, pixels.bounds(), image);
+        presenter->present(window, pixels, pixels.bounds(), image);
         observer.sync();
         EXPECT_EQ(image.segment ? image.segment->size() : 0, step.segment) << step.name;
         EXPECT_TRUE(Shows(observer, window, pixels)) << step.name;
-        EXPECT_EQ(presenter.transport(), Presenter::Transport::SharedMemory) << step.name;
+        EXPECT_EQ(presenter->transport(), Presenter::Transport::SharedMemory) << step.name;
     }
-    presenter.release(image);
-    xcb_destroy_window(connection, window);
+}
+
+// A limit on this process's address space, `headroom` bytes above what it
+// uses now, for one scope.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(std::size_t headroom)
+    {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        std::size_t usedKb = 0;
+        while (std::getline(status, line))
+            if (line.rfind("VmSize:", 0) == 0)
+                usedKb = std::stoul(line.substr(7));
+        getrlimit(RLIMIT_AS, &saved_);
+        rlimit limited = saved_;
+        limited.rlim_cur = usedKb * 1024 + headroom;
+        applied_ = usedKb > 0 && setrlimit(RLIMIT_AS, &limited) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved_); }
+    bool applied() const { return applied_; }
+
+private:
+    rlimit saved_{};
+    bool applied_ = false;
+};
+
+// A segment this process cannot map (a limit on its address space) sends
+// that frame by PutImage; shared memory stays in use, for a frame that fits.
+TEST_F(X11PresenterSharedMemory, ASegmentThisProcessCannotMapSendsThatFrameByPutImage)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit here";
+#endif
+    const Bitmap large = Pattern(1000, 800, 5);
+    const Bitmap smaller = Pattern(1000, 300, 6);
+
+    bool shown = false;
+    {
+        // Room for a few small allocations, not for the 3 MB segment.
+        AddressSpaceLimit limit(1 << 20);
+        ASSERT_TRUE(limit.applied());
+        shown = presenter->present(window, large, large.bounds(), image);
+    }
     observer.sync();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(image.segment);
+    EXPECT_TRUE(Shows(observer, window, large));
+    EXPECT_EQ(presenter->transport(), Presenter::Transport::SharedMemory) << "shared memory given up for good";
+
+    presenter->present(window, smaller, smaller.bounds(), image);
+    observer.sync();
+    EXPECT_TRUE(image.segment) << "a frame smaller than the refused one shares no memory";
+    EXPECT_TRUE(Shows(observer, window, smaller));
+}
+
+// What `window` shows, as the server's own bytes in its layout.
+std::vector<std::uint8_t> RawImage(xcb_connection_t* connection, xcb_window_t window, int width, int height)
+{
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(height), ~0u),
+        nullptr);
+    std::vector<std::uint8_t> bytes;
+    if (reply != nullptr) {
+        const std::uint8_t* data = xcb_get_image_data(reply);
+        bytes.assign(data, data + xcb_get_image_data_length(reply));
+    }
+    std::free(reply);
+    return bytes;
+}
+
+// Rows for a server of another layout (16 bits a pixel) are converted into
+// room of their own; where a band's room cannot be had, they go in smaller
+// bands, and the picture is the same as with room to spare. Empty when so,
+// otherwise what went wrong.
+std::string PresentConvertedRowsInLittleMemory()
+{
+    kelvaro::xtest::PrivateXServer::Options options;
+    options.width = 1000;
+    options.height = 800;
+    options.depth = 16;
+    std::string error;
+    const std::unique_ptr<kelvaro::xtest::PrivateXServer> server =
+        kelvaro::xtest::PrivateXServer::Start(options, error);
+    if (!server)
+        return error;
+    const std::unique_ptr<XObserver> observer = XObserver::Connect(server->display(), error);
+    if (!observer)
+        return error;
+    xcb_connection_t* connection = observer->connection();
+    const std::optional<PixelFormat> format = DescribeRootFormat(xcb_get_setup(connection), observer->screen());
+    if (!format || MatchesBitmapLayout(*format))
+        return "no 16-bit format that needs its rows converted";
+
+    const xcb_window_t window = ShowPlainWindow(*observer, 1000, 800);
+    const Bitmap pixels = Pattern(1000, 800, 7);
+    const Bitmap other = Pattern(1000, 800, 8);
+    SurfaceImage image;
+    // The whole 1.6 MB frame goes in one band where memory allows.
+    Presenter spacious(connection, observer->root(), *format, std::size_t{4} << 20, Presenter::Transport::PutImage);
+    if (!spacious.present(window, pixels, pixels.bounds(), image) || spacious.requestsInLastPresent() != 1)
+        return "the frame did not go in one band with room to spare";
+    const std::vector<std::uint8_t> expected = RawImage(connection, window, 1000, 800);
+    spacious.present(window, other, other.bounds(), image);
+    if (expected.empty() || RawImage(connection, window, 1000, 800) == expected)
+        return "the frames cannot be told apart";
+
+    Presenter cramped(connection, observer->root(), *format, std::size_t{4} << 20, Presenter::Transport::PutImage);
+    bool shown = false;
+    {
+        AddressSpaceLimit limit(512 << 10);
+        if (!limit.applied())
+            return "no limit on the address space";
+        shown = cramped.present(window, pixels, pixels.bounds(), image);
+    }
+    observer->sync();
+    if (!shown)
+        return "the present failed";
+    if (cramped.requestsInLastPresent() <= 1)
+        return "one band, though its room was more than the memory left";
+    if (xcb_connection_has_error(connection))
+        return "the connection broke";
+    if (RawImage(connection, window, 1000, 800) != expected)
+        return "the smaller bands show another picture";
+    return {};
+}
+
+TEST(X11PresenterBands, ConvertedRowsGoInSmallerBandsWhereABandsRoomCannotBeHad)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit here";
+#endif
+    // In a process of its own, started afresh: free space earlier tests left
+    // in the heap would serve the band's room, unseen by the limit.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string wrong = PresentConvertedRowsInLittleMemory();
+            std::fprintf(stderr, "%s\n", wrong.c_str());
+            std::exit(wrong.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Uncovering a window asks for the uncovered part again.

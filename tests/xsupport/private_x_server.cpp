@@ -175,7 +175,8 @@ bool PrivateXServer::startServer(const Options& options, std::string& error)
     }
     ChildProcess::Options spawn;
     spawn.argv = {xvfb, "-displayfd", "3", "-screen", "0",
-                  std::to_string(options.width) + "x" + std::to_string(options.height) + "x24",
+                  std::to_string(options.width) + "x" + std::to_string(options.height) + "x" +
+                      std::to_string(options.depth),
                   "-nolisten", "tcp", "-noreset"};
     spawn.argv.insert(spawn.argv.end(), options.serverArguments.begin(), options.serverArguments.end());
     spawn.stderrMode = ChildProcess::Stderr::Discard;

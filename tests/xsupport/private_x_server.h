@@ -22,6 +22,7 @@ public:
         WindowManager manager = WindowManager::None;
         int width = kScreenWidth;
         int height = kScreenHeight;
+        int depth = 24;  // bits a pixel of the screen's visual, for Xvfb
         // Further Xvfb arguments, such as "-cc" "5" for another visual.
         std::vector<std::string> serverArguments;
     };

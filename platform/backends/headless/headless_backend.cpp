@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/api/rect.h"
+#include "platform/gfx/pixel_memory.h"
 
 namespace platform {
 
@@ -224,17 +225,23 @@ void HeadlessBackend::requestFocus(SurfaceId id)
         active_ = id;
 }
 
-void HeadlessBackend::present(SurfaceId id, const Bitmap& pixels, const RECT& damage)
+bool HeadlessBackend::present(SurfaceId id, const Bitmap& pixels, const RECT& damage)
 {
     Surface* s = mutableSurface(id);
     if (s == nullptr)
-        return;
-    if (s->screen.width() != pixels.width() || s->screen.height() != pixels.height())
-        s->screen.resize(pixels.width(), pixels.height(), 0);
+        return true;
+    // The screen's copy is memory like a display's: where it cannot be had,
+    // what the surface showed goes, as a display shows nothing of it.
+    if ((s->screen.width() != pixels.width() || s->screen.height() != pixels.height()) &&
+        !PixelMemory().resize(s->screen, pixels.width(), pixels.height(), 0)) {
+        s->screen = Bitmap();
+        return false;
+    }
     RECT area = Intersect(damage, pixels.bounds());
     s->screen.copyFrom(pixels, area, area.left, area.top);
     s->lastDamage = area;
     ++s->presentCount;
+    return true;
 }
 
 bool HeadlessBackend::startMoveResize(SurfaceId, MoveSizeEdge, POINT, PointerButton)

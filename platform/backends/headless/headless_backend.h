@@ -121,7 +121,7 @@ public:
     void setMinimumSize(SurfaceId id, SIZE minimum) override;
     void setIcon(SurfaceId id, std::span<const std::uint32_t> icon) override;
     void setCursor(SurfaceId id, CursorShape shape) override;
-    void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
+    bool present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
     bool startKeyboardMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition) override;
     void warpPointer(POINT screenPosition) override;

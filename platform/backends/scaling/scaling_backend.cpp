@@ -146,29 +146,31 @@ void ScalingBackend::showIcon(SurfaceId id, Surface& surface)
     display_->setIcon(id, unscaled ? surface.icon : std::span<const std::uint32_t>(surface.enlargedIcon));
 }
 
-void ScalingBackend::present(SurfaceId id, const Bitmap& pixels, const RECT& damage)
+bool ScalingBackend::present(SurfaceId id, const Bitmap& pixels, const RECT& damage)
 {
     // Unscaled, the pixels go to the display as they are, with no look-up.
     const auto it = scale_ == ScaleFactor(1) ? surfaces_.end() : surfaces_.find(id);
-    if (it == surfaces_.end()) {
-        display_->present(id, pixels, damage);
-        return;
-    }
+    if (it == surfaces_.end())
+        return display_->present(id, pixels, damage);
     Surface& surface = it->second;
     const SIZE logicalSize{pixels.width(), pixels.height()};
     const SIZE size = ScaledSize(logicalSize, surface.physical, scale_);
     if (surface.scaled.width() != size.cx || surface.scaled.height() != size.cy) {
-        surface.scaled = Bitmap(size.cx, size.cy);
+        // The old copy goes first: its memory may be what the new one needs.
+        surface.scaled = Bitmap();
         surface.stale = true;
+        std::optional<Bitmap> scaled = pixelMemory_.make(size.cx, size.cy);
+        if (!scaled)
+            return false;
+        surface.scaled = std::move(*scaled);
     }
     const RECT area = surface.stale ? pixels.bounds() : Intersect(damage, pixels.bounds());
     surface.stale = false;
     if (IsEmpty(area))
-        return;
+        return true;
     if (scale_.isWhole()) {
         ScaleBlocks(pixels, area, scale_.ceilWhole(), surface.scaled);
-        display_->present(id, surface.scaled, EnlargedArea(area, logicalSize, size, scale_.ceilWhole()));
-        return;
+        return display_->present(id, surface.scaled, EnlargedArea(area, logicalSize, size, scale_.ceilWhole()));
     }
     // The blocks of the next whole scale reduced to this one by area are the
     // logical pixels resampled by area at this scale: the same average of
@@ -177,7 +179,7 @@ void ScalingBackend::present(SurfaceId id, const Bitmap& pixels, const RECT& dam
     const AreaRatio ratio{ScaleFactor::kSteps, scale_.quarters()};
     const RECT reach = AreaFilterReach(area, ratio, logicalSize, size);
     AreaFilter(pixels, ratio, reach, surface.scaled);
-    display_->present(id, surface.scaled, reach);
+    return display_->present(id, surface.scaled, reach);
 }
 
 bool ScalingBackend::startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button)

@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "platform/backends/backend.h"
+#include "platform/gfx/pixel_memory.h"
 
 namespace platform {
 
@@ -25,6 +26,8 @@ public:
     // The factor in use now, and the backend below.
     ScaleFactor scale() const { return scale_; }
     Backend& display() { return *display_; }
+    // Where the copies at the scale get their pixels; a test may limit it.
+    PixelMemory& pixelMemory() { return pixelMemory_; }
 
     Instant now() const override { return display_->now(); }
     RECT screenRect() const override;
@@ -42,7 +45,7 @@ public:
     void setIcon(SurfaceId id, std::span<const std::uint32_t> icon) override;
     // The display draws the pointer at its own size for the scale.
     void setCursor(SurfaceId id, CursorShape shape) override { display_->setCursor(id, shape); }
-    void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
+    bool present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override;
     bool startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button) override;
     bool startKeyboardMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition) override;
     void warpPointer(POINT screenPosition) override;
@@ -87,6 +90,7 @@ private:
     void showIcon(SurfaceId id, Surface& surface);
 
     std::unique_ptr<Backend> display_;
+    PixelMemory pixelMemory_;
     ScaleFactor scale_;
     std::unordered_map<SurfaceId, Surface> surfaces_;
     std::deque<BackendEvent> pending_;

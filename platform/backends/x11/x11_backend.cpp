@@ -379,10 +379,11 @@ void X11Backend::requestFocus(SurfaceId id)
         surface->requestFocus();
 }
 
-void X11Backend::present(SurfaceId id, const Bitmap& pixels, const RECT& damage)
+bool X11Backend::present(SurfaceId id, const Bitmap& pixels, const RECT& damage)
 {
     if (x11::ManagedSurface* surface = find(id); surface && !pixels.empty() && !connectionLost())
-        surface->present(pixels, damage);
+        return surface->present(pixels, damage);
+    return true;
 }
 
 bool X11Backend::startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition, PointerButton button)

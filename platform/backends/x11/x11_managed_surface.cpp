@@ -171,9 +171,9 @@ void ManagedSurface::setIcon(std::span<const std::uint32_t> icon)
     iconWritten_ = true;
 }
 
-void ManagedSurface::present(const Bitmap& pixels, const RECT& damage)
+bool ManagedSurface::present(const Bitmap& pixels, const RECT& damage)
 {
-    display_.presenter(window_).present(window_, pixels, damage, image_);
+    return display_.presenter(window_).present(window_, pixels, damage, image_);
 }
 
 void ManagedSurface::setState(SurfaceState state, bool activate)

@@ -52,7 +52,8 @@ public:
     void setState(SurfaceState state, bool activate);
     void setMinimumSize(SIZE minimum);
     void setIcon(std::span<const std::uint32_t> icon);
-    void present(const Bitmap& pixels, const RECT& damage);
+    // False when the memory to send pixels of that size cannot be had.
+    bool present(const Bitmap& pixels, const RECT& damage);
     bool startMoveResize(MoveSizeEdge edge, POINT screenPosition, PointerButton button);
     bool startKeyboardMoveResize(MoveSizeEdge edge, POINT screenPosition);
     void cancelMoveResize();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include <xcb/shm.h>
@@ -36,7 +37,7 @@ Presenter::Presenter(xcb_connection_t* connection, xcb_drawable_t drawable, cons
 
 Presenter::~Presenter() { xcb_free_gc(connection_, gc_); }
 
-void Presenter::present(xcb_window_t window, const Bitmap& pixels, const RECT& damage, SurfaceImage& image)
+bool Presenter::present(xcb_window_t window, const Bitmap& pixels, const RECT& damage, SurfaceImage& image)
 {
     requestsInLastPresent_ = 0;
     // A frame too small ever to share memory keeps no segment: one made for
@@ -45,7 +46,7 @@ void Presenter::present(xcb_window_t window, const Bitmap& pixels, const RECT& d
         release(image);
     const RECT area = Intersect(damage, pixels.bounds());
     if (IsEmpty(area))
-        return;
+        return true;
     // Shared memory pays off for large areas only: its completion check costs
     // a round trip, and so a second wake-up, where a small image goes in one
     // request that needs no answer.
@@ -54,9 +55,9 @@ void Presenter::present(xcb_window_t window, const Bitmap& pixels, const RECT& d
         if (!std::exchange(serverAsked_, true) && !ServerHasShm(connection_))
             transport_ = Transport::PutImage;
         else if (presentShared(window, pixels, area, image))
-            return;
+            return true;
     }
-    presentBands(window, pixels, area);
+    return presentBands(window, pixels, area);
 }
 
 bool Presenter::presentShared(xcb_window_t window, const Bitmap& pixels, const RECT& area, SurfaceImage& image)
@@ -68,11 +69,21 @@ bool Presenter::presentShared(xcb_window_t window, const Bitmap& pixels, const R
     if (!image.segment || image.segmentWidth != pixels.width() || image.segment->size() < needed ||
         image.segment->size() / 2 > needed) {
         release(image);
-        image.segment = ShmSegment::Create(connection_, needed);
+        if (image.refusedBytes != 0 && needed >= image.refusedBytes)
+            return false;
+        ShmSegment::Refusal why = ShmSegment::Refusal::Server;
+        image.segment = ShmSegment::Create(connection_, needed, &why);
         image.segmentWidth = pixels.width();
+        image.refusedBytes = 0;
         if (!image.segment) {
-            // The server shares no memory with us; every later present uses PutImage.
-            transport_ = Transport::PutImage;
+            // A server that shares no memory with us never will: every later
+            // present uses PutImage. Memory this process cannot have (a
+            // limit on its address space) is asked for again only for a
+            // smaller frame; until then this one goes by PutImage.
+            if (why == ShmSegment::Refusal::Server)
+                transport_ = Transport::PutImage;
+            else
+                image.refusedBytes = needed;
             return false;
         }
     }
@@ -108,7 +119,7 @@ std::size_t Presenter::frameBytes(const Bitmap& pixels) const
     return RowBytes(format_, pixels.width()) * static_cast<std::size_t>(pixels.height());
 }
 
-void Presenter::presentBands(xcb_window_t window, const Bitmap& pixels, const RECT& area)
+bool Presenter::presentBands(xcb_window_t window, const Bitmap& pixels, const RECT& area)
 {
     const int width = Width(area);
     const std::size_t rowBytes = RowBytes(format_, width);
@@ -119,15 +130,20 @@ void Presenter::presentBands(xcb_window_t window, const Bitmap& pixels, const RE
     // bitmap, so nothing is copied on our side.
     const bool direct = MatchesBitmapLayout(format_);
     const std::size_t rowLimit = direct ? kMaxRowsPerRequest : SIZE_MAX;
-    const LONG rowsPerBand = static_cast<LONG>(std::clamp<std::size_t>(budget / rowBytes, 1, rowLimit));
+    LONG rowsPerBand = static_cast<LONG>(std::clamp<std::size_t>(budget / rowBytes, 1, rowLimit));
+    // Converted rows need room of their own: bands as large as memory allows.
+    if (!direct)
+        rowsPerBand = scratchRows(std::min(rowsPerBand, Height(area)), rowBytes);
+    if (rowsPerBand == 0)
+        return false;
 
     for (LONG top = area.top; top < area.bottom; top += rowsPerBand) {
         const LONG rows = std::min(rowsPerBand, area.bottom - top);
         if (direct) {
-            putRows(window, pixels, RECT{area.left, top, area.right, top + rows});
+            if (!putRows(window, pixels, RECT{area.left, top, area.right, top + rows}))
+                return false;
         } else {
             const std::size_t bytes = rowBytes * static_cast<std::size_t>(rows);
-            scratch_.resize(bytes);
             for (LONG r = 0; r < rows; ++r)
                 EncodeRow(pixels.row(top + r) + area.left, width, format_,
                           scratch_.data() + static_cast<std::size_t>(r) * rowBytes);
@@ -138,9 +154,25 @@ void Presenter::presentBands(xcb_window_t window, const Bitmap& pixels, const RE
         }
         ++requestsInLastPresent_;
     }
+    return true;
 }
 
-void Presenter::putRows(xcb_window_t window, const Bitmap& pixels, const RECT& band)
+LONG Presenter::scratchRows(LONG rows, std::size_t rowBytes)
+{
+    for (; rows > 0; rows /= 2) {
+        const std::size_t bytes = rowBytes * static_cast<std::size_t>(rows);
+        try {
+            if (scratch_.size() < bytes)
+                scratch_.resize(bytes);
+            return rows;
+        } catch (const std::bad_alloc&) {
+            // Half as many rows a band, down to one.
+        }
+    }
+    return 0;
+}
+
+bool Presenter::putRows(xcb_window_t window, const Bitmap& pixels, const RECT& band)
 {
     // A PutImage as XCB's own would build it, with the image as one piece
     // per row. XCB uses the two pieces in front of the request's for its
@@ -157,7 +189,11 @@ void Presenter::putRows(xcb_window_t window, const Bitmap& pixels, const RECT& b
     request.depth = format_.depth;
 
     const std::size_t rows = static_cast<std::size_t>(Height(band));
-    pieces_.resize(3 + rows);
+    try {
+        pieces_.resize(3 + rows);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     pieces_[2] = iovec{&request, sizeof request};
     const std::size_t rowBytes = static_cast<std::size_t>(Width(band)) * sizeof(Pixel);
     for (std::size_t r = 0; r < rows; ++r) {
@@ -167,6 +203,7 @@ void Presenter::putRows(xcb_window_t window, const Bitmap& pixels, const RECT& b
     }
     const xcb_protocol_request_t info{1 + rows, nullptr, XCB_PUT_IMAGE, 1};
     xcb_send_request(connection_, 0, pieces_.data() + 2, &info);
+    return true;
 }
 
 void Presenter::settle(SurfaceImage& image, bool wait)

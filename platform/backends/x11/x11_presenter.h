@@ -27,6 +27,10 @@ struct SurfaceImage {
     bool fencePending = false;
     xcb_get_input_focus_cookie_t fence{};
     RECT inFlight{};
+    // The size of a segment this process could not have; only a smaller
+    // frame asks for one again, so a frame too large for memory does not
+    // try at every present.
+    std::size_t refusedBytes = 0;
 };
 
 class Presenter {
@@ -53,8 +57,9 @@ public:
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
 
-    // Shows `damage` (clipped to the bitmap) of `pixels` in `window`.
-    void present(xcb_window_t window, const Bitmap& pixels, const RECT& damage, SurfaceImage& image);
+    // Shows `damage` (clipped to the bitmap) of `pixels` in `window`. False
+    // when not even one row's worth of memory to send it could be had.
+    bool present(xcb_window_t window, const Bitmap& pixels, const RECT& damage, SurfaceImage& image);
     // Drops the window's segment; the server keeps its own attachment until
     // it has read every image sent before.
     void release(SurfaceImage& image);
@@ -68,10 +73,14 @@ public:
 
 private:
     bool presentShared(xcb_window_t window, const Bitmap& pixels, const RECT& damage, SurfaceImage& image);
-    void presentBands(xcb_window_t window, const Bitmap& pixels, const RECT& damage);
+    bool presentBands(xcb_window_t window, const Bitmap& pixels, const RECT& damage);
     // One PutImage of `band` of a bitmap in the server's layout, its rows
     // read from the bitmap where they lie.
-    void putRows(xcb_window_t window, const Bitmap& pixels, const RECT& band);
+    // False when the request's list of pieces cannot be had.
+    bool putRows(xcb_window_t window, const Bitmap& pixels, const RECT& band);
+    // Room in scratch_ for `rows` converted rows of `rowBytes`, or for as
+    // few as memory allows down to one; how many rows it holds, 0 for none.
+    LONG scratchRows(LONG rows, std::size_t rowBytes);
     void settle(SurfaceImage& image, bool wait);
     // Bytes of the whole of `pixels` in the server's layout.
     std::size_t frameBytes(const Bitmap& pixels) const;

@@ -7,8 +7,11 @@
 
 namespace platform::x11 {
 
-std::unique_ptr<ShmSegment> ShmSegment::Create(xcb_connection_t* connection, std::size_t bytes)
+std::unique_ptr<ShmSegment> ShmSegment::Create(xcb_connection_t* connection, std::size_t bytes, Refusal* why)
 {
+    Refusal ignored;
+    Refusal& refusal = why != nullptr ? *why : ignored;
+    refusal = Refusal::Memory;
     if (bytes == 0)
         return nullptr;
     const int shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
@@ -19,6 +22,7 @@ std::unique_ptr<ShmSegment> ShmSegment::Create(xcb_connection_t* connection, std
         shmctl(shmId, IPC_RMID, nullptr);
         return nullptr;
     }
+    refusal = Refusal::Server;
 
     const xcb_shm_seg_t id = xcb_generate_id(connection);
     xcb_generic_error_t* error =

@@ -13,9 +13,16 @@ namespace platform::x11 {
 
 class ShmSegment {
 public:
+    // Why Create made none: this process could not have the memory (a
+    // memory limit, too many segments), which a smaller frame may not meet,
+    // or the server would not attach it, which holds for good.
+    enum class Refusal { Memory, Server };
+
     // Null when the memory cannot be made or the server will not attach it
-    // (a remote server, or one that may not share memory with us).
-    static std::unique_ptr<ShmSegment> Create(xcb_connection_t* connection, std::size_t bytes);
+    // (a remote server, or one that may not share memory with us); `why`,
+    // where given, says which.
+    static std::unique_ptr<ShmSegment> Create(xcb_connection_t* connection, std::size_t bytes,
+                                              Refusal* why = nullptr);
     ~ShmSegment();
 
     ShmSegment(const ShmSegment&) = delete;

@@ -55,6 +55,30 @@ TEST(WindowTest, TheNormalRectangleIsKeptWhileTheWindowIsNotNormal)
     EXPECT_FALSE(window.restoreToMaximized());
 }
 
+TEST(WindowTest, ASizeWhosePixelsCannotBeHadLeavesItWithoutPixelsUntilOneThatCan)
+{
+    platform::PixelMemory memory;
+    memory.setLargest(200 * 200);
+    platform::WindowClass windowClass;
+    windowClass.name = "WindowTest";
+    Window window(windowClass, "Kelvaro", WS_OVERLAPPEDWINDOW, 0, nullptr, RECT{25, 25, 100, 100}, &memory);
+    window.addDamage(RECT{0, 0, 20, 20});
+
+    window.setRect(RECT{0, 0, 3840, 2160});
+    EXPECT_TRUE(window.lacksPixels());
+    EXPECT_TRUE(window.pixels().empty()) << "the old pixels are kept, though nothing shows them";
+    EXPECT_TRUE(platform::IsEmpty(window.damage()));
+    window.addDamage(RECT{0, 0, 20, 20});
+    EXPECT_TRUE(platform::IsEmpty(window.damage()));
+    EXPECT_EQ(window.rect(), (RECT{0, 0, 3840, 2160}));
+
+    window.setRect(RECT{0, 0, 150, 150});
+    EXPECT_FALSE(window.lacksPixels());
+    EXPECT_EQ(window.pixels().bounds(), (RECT{0, 0, 150, 150}));
+    window.addDamage(RECT{0, 0, 20, 20});
+    EXPECT_EQ(window.damage(), (RECT{0, 0, 20, 20}));
+}
+
 TEST(WindowTest, TheUpdateRegionAndDamageStayInsideTheWindow)
 {
     Window window = MakeWindow();

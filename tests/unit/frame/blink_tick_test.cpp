@@ -6,6 +6,7 @@
 
 #include "app/blink_app.h"
 #include "frame/blink_frame.h"
+#include "greeting_pictures.h"
 #include "headless_session.h"
 #include "same_pixels.h"
 #include "failing_device_contexts.h"
@@ -18,20 +19,8 @@
 
 using namespace testing_support;
 using platform::Bitmap;
-using platform::Pixel;
 
 namespace {
-
-constexpr Pixel kWhite = 0xFFFFFF;
-constexpr RECT kClient{6, 25, 69, 69};  // the 75 x 75 window's client area, window coordinates
-
-// The client area as it must look with `text` drawn at its top-left on white.
-Bitmap ExpectedClient(const char* text, SIZE size = SIZE{63, 44})
-{
-    Bitmap expected(size.cx, size.cy, kWhite);
-    platform::SystemFont().drawText(expected, 0, 0, text, 0x000000, kWhite, expected.bounds());
-    return expected;
-}
 
 Bitmap ClientOf(const Bitmap& screen, const RECT& client = kClient)
 {

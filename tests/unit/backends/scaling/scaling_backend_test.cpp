@@ -315,10 +315,10 @@ public:
     void setMinimumSize(SurfaceId id, SIZE minimum) override { inner_.setMinimumSize(id, minimum); }
     void setIcon(SurfaceId id, std::span<const std::uint32_t> icon) override { inner_.setIcon(id, icon); }
     void setCursor(SurfaceId id, platform::CursorShape shape) override { inner_.setCursor(id, shape); }
-    void present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override
+    bool present(SurfaceId id, const Bitmap& pixels, const RECT& damage) override
     {
         presented = &pixels;
-        inner_.present(id, pixels, damage);
+        return inner_.present(id, pixels, damage);
     }
     bool windowManagerPlacesWindows() const override { return inner_.windowManagerPlacesWindows(); }
     bool reportsFocus() const override { return inner_.reportsFocus(); }
