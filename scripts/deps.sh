@@ -17,6 +17,8 @@ build=(
   libxcb-shm0-dev
   libxcb-sync-dev
   libxcb-cursor-dev
+  libxcb-randr0-dev
+  libxcb-xinerama0-dev
   libpng-dev
   libgif-dev
   # The session client's headers; libSM and libICE themselves are loaded

@@ -20,6 +20,9 @@ constexpr UINT WM_QUERYENDSESSION = 0x0011;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SYSCOLORCHANGE = 0x0015;
+// The monitors or the screen changed: wParam the bits per pixel, lParam the
+// primary monitor's width and height.
+constexpr UINT WM_DISPLAYCHANGE = 0x007E;
 constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_ACTIVATEAPP = 0x001C;

@@ -109,6 +109,13 @@ constexpr int SM_CXMAXIMIZED = 61;
 constexpr int SM_CYMAXIMIZED = 62;
 constexpr int SM_CXDRAG = 68;
 constexpr int SM_CYDRAG = 69;
+// The virtual screen: every monitor together, its left and top negative
+// where a monitor lies left of or above the primary one.
+constexpr int SM_XVIRTUALSCREEN = 76;
+constexpr int SM_YVIRTUALSCREEN = 77;
+constexpr int SM_CXVIRTUALSCREEN = 78;
+constexpr int SM_CYVIRTUALSCREEN = 79;
+constexpr int SM_CMONITORS = 80;
 
 // Stock cursor and icon identifiers, as the integer resources they are.
 constexpr UINT_PTR IDC_ARROW = 32512;

@@ -13,6 +13,7 @@
 
 #include <poll.h>
 
+#include "platform/backends/monitor.h"
 #include "platform/backends/scale_factor.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/system_colors.h"
@@ -80,6 +81,11 @@ struct BackendEvent {
         // Another client grabbed the keyboard while its keys went to the
         // surface, as a window manager does when it takes a keyboard move.
         KeyboardTaken,
+        // The monitors or the screen changed (one added, removed, moved or
+        // resized, another primary, a work area): monitors() says how. Any
+        // surface whose place in the core's coordinates changed with them
+        // has had its Configured before this.
+        DisplayChanged,
     };
 
     Type type = Type::Exposed;
@@ -165,6 +171,7 @@ struct BackendEvent {
         return event;
     }
     static BackendEvent displayLost(Instant time = {}) { return about(Type::DisplayLost, kNoSurface, time); }
+    static BackendEvent displayChanged(Instant time = {}) { return about(Type::DisplayChanged, kNoSurface, time); }
     static BackendEvent surfaceLost(SurfaceId surface, Instant time = {})
     {
         return about(Type::SurfaceLost, surface, time);
@@ -186,9 +193,15 @@ public:
     virtual ~Backend() = default;
 
     virtual Instant now() const = 0;
+    // The primary monitor.
     virtual RECT screenRect() const = 0;
-    // The part of the screen a maximised window fills.
+    // The part of the primary monitor a maximised window fills.
     virtual RECT workArea() const = 0;
+    // Every monitor, each with its work area, one of them primary; never
+    // empty. A display that knows of one monitor only has the screen.
+    virtual MonitorList monitors() const { return MonitorList{Monitor{screenRect(), workArea(), true}}; }
+    // All the monitors together.
+    RECT virtualScreenRect() const { return VirtualScreen(monitors()); }
     // The desktop's scale over 96 DPI, as last reported by the display's
     // settings: 1 on an ordinary desktop, in quarter steps, never more than
     // kMaxDesktopScale. It may change between two calls of pollEvent.

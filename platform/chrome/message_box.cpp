@@ -25,6 +25,7 @@
 #include "platform/api/rect.h"
 #include "platform/api/utf8.h"
 #include "platform/core/desktop_colors.h"
+#include "platform/core/window_monitor.h"
 #include "platform/core/language.h"
 #include "platform/api/window_api.h"
 #include "platform/api/window_styles.h"
@@ -244,10 +245,14 @@ HWND OpenBox(HWND owner, BoxState& state)
 
         const BoxLayout layout = LayOut(state);
         const SIZE outer = OuterSizeFor(layout.client);
+        // Centred on its owner, on the owner's monitor; with no owner shown,
+        // on the primary monitor.
         RECT over = desktop.screenRect();
-        if (Window* ownerWindow = desktop.find(owner); ownerWindow != nullptr && !ownerWindow->minimized())
-            over = ownerWindow->rect();
-        const RECT screen = desktop.screenRect();
+        RECT screen = desktop.screenRect();
+        if (Window* ownerWindow = desktop.find(owner); ownerWindow != nullptr) {
+            screen = MonitorOfWindow(desktop.backend(), *ownerWindow).rect;
+            over = ownerWindow->minimized() ? screen : ownerWindow->rect();
+        }
         int x = over.left + (Width(over) - outer.cx) / 2;
         int y = over.top + (Height(over) - outer.cy) / 2;
         x = std::clamp(x, screen.left, std::max(screen.left, screen.right - outer.cx));

@@ -22,6 +22,7 @@
 #include "platform/api/paint_api.h"
 #include "platform/api/rect.h"
 #include "platform/core/desktop_colors.h"
+#include "platform/core/window_monitor.h"
 #include "platform/api/window_api.h"
 #include "platform/api/window_styles.h"
 
@@ -414,7 +415,8 @@ void ShowSystemMenu(HWND owner, POINT screen, bool fromKeyboard)
     for (int i = 0; i < kItemCount; ++i)
         state.enabled[i] = !IsSeparator(kItems[i]) && CommandEnabled(kItems[i].command, *ownerWindow);
     state.pointerAtOpen = desktop.pointerPosition();
-    const POINT at = KeptOnScreen(screen, state.layout.size, desktop.screenRect());
+    // Kept on its owner's monitor, whole.
+    const POINT at = KeptOnScreen(screen, state.layout.size, MonitorOfWindow(desktop.backend(), *ownerWindow).rect);
 
     // No CS_DBLCLKS: a quick second click on the menu is a second press.
     RegisterOwnWindowClass(kSystemMenuClass, &MenuProc, 0, COLOR_MENU);

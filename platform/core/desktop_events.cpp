@@ -7,6 +7,7 @@
 #include "platform/api/process_api.h"
 #include "platform/api/rect.h"
 #include "platform/api/system_metrics.h"
+#include "platform/core/display_change.h"
 #include "platform/core/session_end.h"
 #include "platform/core/system_metrics_table.h"
 #include "platform/core/window_geometry.h"
@@ -58,6 +59,10 @@ void Desktop::handle(const BackendEvent& event)
     }
     if (event.type == BackendEvent::Type::ColorSchemeChanged) {
         followColorScheme();
+        return;
+    }
+    if (event.type == BackendEvent::Type::DisplayChanged) {
+        FollowDisplayChange(*this);
         return;
     }
     if (event.type == BackendEvent::Type::AccessibilityBusChanged) {
@@ -122,6 +127,7 @@ void Desktop::handle(const BackendEvent& event)
     case BackendEvent::Type::DisplayLost:
     case BackendEvent::Type::ColorSchemeChanged:
     case BackendEvent::Type::AccessibilityBusChanged:
+    case BackendEvent::Type::DisplayChanged:
         break;
     }
 }

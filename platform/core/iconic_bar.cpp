@@ -7,12 +7,14 @@
 #include "platform/api/window_styles.h"
 #include "platform/core/desktop.h"
 #include "platform/core/system_metrics_table.h"
+#include "platform/core/window_monitor.h"
 
 namespace platform {
 
 RECT IconicBarRect(Desktop& desktop, const Window& window)
 {
-    const RECT area = desktop.backend().workArea();
+    // On the window's own monitor, where it is restored to.
+    const RECT area = MonitorOf(desktop.backend(), window.normalRect()).workArea;
     const LONG width = SystemMetric(SM_CXMINIMIZED);
     const LONG height = SystemMetric(SM_CYMINIMIZED);
     const LONG stepX = SystemMetric(SM_CXMINSPACING);

@@ -7,13 +7,31 @@
 
 namespace platform {
 
+namespace {
+
+// Without a desktop there is one 640 x 480 screen.
+RECT VirtualScreenRect() { return Desktop::exists() ? Desktop::get().backend().virtualScreenRect() : RECT{0, 0, 640, 480}; }
+
+} // namespace
+
 int SystemMetric(int index)
 {
     switch (index) {
+    // The primary monitor's.
     case SM_CXSCREEN:
         return Desktop::exists() ? Width(Desktop::get().screenRect()) : 640;
     case SM_CYSCREEN:
         return Desktop::exists() ? Height(Desktop::get().screenRect()) : 480;
+    case SM_XVIRTUALSCREEN:
+        return VirtualScreenRect().left;
+    case SM_YVIRTUALSCREEN:
+        return VirtualScreenRect().top;
+    case SM_CXVIRTUALSCREEN:
+        return Width(VirtualScreenRect());
+    case SM_CYVIRTUALSCREEN:
+        return Height(VirtualScreenRect());
+    case SM_CMONITORS:
+        return Desktop::exists() ? static_cast<int>(Desktop::get().backend().monitors().size()) : 1;
     case SM_CYCAPTION:
         return 19;  // 18 px of caption and the 1 px line under it
     case SM_CXBORDER:

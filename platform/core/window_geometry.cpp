@@ -4,6 +4,7 @@
 #include "platform/core/iconic_bar.h"
 #include "platform/core/pixel_shortage.h"
 #include "platform/core/window_messages.h"
+#include "platform/core/window_monitor.h"
 #include "platform/api/messages.h"
 #include "platform/api/rect.h"
 #include "platform/api/window_styles.h"
@@ -87,7 +88,7 @@ void SetPlacementInternal(Window& window, Placement placement, Origin origin)
     if (corePlaces && placement == Placement::Normal)
         target = window.normalRect();
     else if (corePlaces && placement == Placement::Maximized)
-        target = backend.workArea();
+        target = MonitorOf(backend, window.normalRect()).workArea;
     else if (placement == Placement::Minimized && !backend.iconifiesSurfaces())
         target = IconicBarRect(Desktop::get(), window);
     // Restoring asks for the normal rectangle too, as a manager that had

@@ -9,8 +9,23 @@
 namespace platform {
 
 HeadlessBackend::HeadlessBackend(RECT screen)
-    : screen_(screen)
+    : HeadlessBackend(MonitorList{Monitor{screen, screen, true}})
 {
+}
+
+HeadlessBackend::HeadlessBackend(MonitorList monitors)
+    : monitors_(monitors.empty() ? MonitorList{Monitor{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 768}, true}}
+                                 : std::move(monitors))
+{
+}
+
+void HeadlessBackend::changeMonitors(Instant when, MonitorList monitors)
+{
+    at(when, [this, monitors = std::move(monitors)] {
+        if (!monitors.empty())
+            monitors_ = monitors;
+    });
+    post(when, BackendEvent::displayChanged());
 }
 
 void HeadlessBackend::at(Instant when, std::function<void()> action)

@@ -34,7 +34,10 @@ public:
         CursorShape cursor = CursorShape::Arrow;  // the shape last asked for
     };
 
+    // One monitor, the whole screen.
     explicit HeadlessBackend(RECT screen = RECT{0, 0, 1024, 768});
+    // These monitors (never none: an empty list is one 1024 x 768 screen).
+    explicit HeadlessBackend(MonitorList monitors);
 
     // The script. Surfaces are numbered 1, 2, ... in creation order.
     void at(Instant when, std::function<void()> action);
@@ -49,6 +52,9 @@ public:
     void key(Instant when, SurfaceId surface, UINT virtualKey, unsigned modifiers = 0);
     // A key that types `character`, as a key of the user's keyboard layout does.
     void typeKey(Instant when, SurfaceId surface, UINT virtualKey, char32_t character, unsigned modifiers = 0);
+    // The monitors become `monitors` at `when`, and the core is told, as a
+    // display tells of a monitor plugged in or a screen resized.
+    void changeMonitors(Instant when, MonitorList monitors);
     // The surface's window destroyed from outside, as another client can.
     void loseSurface(Instant when, SurfaceId surface);
 
@@ -109,8 +115,9 @@ public:
     const std::vector<PointerCapture>& pointerCaptures() const { return pointerCaptures_; }
 
     Instant now() const override { return now_; }
-    RECT screenRect() const override { return screen_; }
-    RECT workArea() const override { return screen_; }
+    RECT screenRect() const override { return PrimaryMonitor(monitors_)->rect; }
+    RECT workArea() const override { return PrimaryMonitor(monitors_)->workArea; }
+    MonitorList monitors() const override { return monitors_; }
     ScaleFactor desktopScale() const override { return desktopScale_; }
     ColorScheme colorScheme() const override { return colorScheme_; }
     SurfaceId createSurface(const SurfaceInfo& info) override;
@@ -150,7 +157,7 @@ private:
     BackendEvent pointerEvent(BackendEvent::Type type, SurfaceId surface, POINT windowPoint, PointerButton button,
                               Instant when) const;
 
-    RECT screen_;
+    MonitorList monitors_;
     Instant now_{};
     std::optional<Instant> limit_;
     Instant lateness_{};

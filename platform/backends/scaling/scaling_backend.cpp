@@ -44,38 +44,83 @@ SIZE ScaledSize(SIZE pixels, const RECT& physical, ScaleFactor scale)
     return SIZE{side(wanted.cx, Width(physical)), side(wanted.cy, Height(physical))};
 }
 
+POINT PrimaryCorner(const Backend& display)
+{
+    const RECT primary = display.screenRect();
+    return POINT{primary.left, primary.top};
+}
+
 } // namespace
 
 ScalingBackend::ScalingBackend(std::unique_ptr<Backend> display)
     : display_(std::move(display))
     , scale_(display_->desktopScale())
+    , origin_(PrimaryCorner(*display_))
 {
 }
 
-RECT ScalingBackend::screenRect() const { return InsideLogical(display_->screenRect(), scale_); }
+RECT ScalingBackend::fromDisplay(const RECT& rect) const
+{
+    return RECT{SaturatingAdd(rect.left, -static_cast<long long>(origin_.x)),
+                SaturatingAdd(rect.top, -static_cast<long long>(origin_.y)),
+                SaturatingAdd(rect.right, -static_cast<long long>(origin_.x)),
+                SaturatingAdd(rect.bottom, -static_cast<long long>(origin_.y))};
+}
 
-RECT ScalingBackend::workArea() const { return InsideLogical(display_->workArea(), scale_); }
+RECT ScalingBackend::toDisplay(const RECT& rect) const
+{
+    return RECT{SaturatingAdd(rect.left, origin_.x), SaturatingAdd(rect.top, origin_.y),
+                SaturatingAdd(rect.right, origin_.x), SaturatingAdd(rect.bottom, origin_.y)};
+}
+
+POINT ScalingBackend::fromDisplay(POINT point) const
+{
+    return POINT{SaturatingAdd(point.x, -static_cast<long long>(origin_.x)),
+                 SaturatingAdd(point.y, -static_cast<long long>(origin_.y))};
+}
+
+POINT ScalingBackend::toDisplay(POINT point) const
+{
+    return POINT{SaturatingAdd(point.x, origin_.x), SaturatingAdd(point.y, origin_.y)};
+}
+
+RECT ScalingBackend::screenRect() const { return InsideLogical(fromDisplay(display_->screenRect()), scale_); }
+
+RECT ScalingBackend::workArea() const { return InsideLogical(fromDisplay(display_->workArea()), scale_); }
+
+MonitorList ScalingBackend::monitors() const
+{
+    MonitorList monitors = display_->monitors();
+    for (Monitor& monitor : monitors) {
+        monitor.rect = InsideLogical(fromDisplay(monitor.rect), scale_);
+        monitor.workArea = InsideLogical(fromDisplay(monitor.workArea), scale_);
+    }
+    return monitors;
+}
 
 RECT ScalingBackend::physicalFor(const Surface* surface, const RECT& logical) const
 {
     if (surface && PlacedLogical(surface->physical, scale_) == logical)
         return surface->physical;
-    for (const RECT& area : {display_->workArea(), display_->screenRect()})
-        if (InsideLogical(area, scale_) == logical)
-            return area;
+    // A window sized to a monitor or its work area fills exactly that,
+    // whatever the division rounded.
+    for (const Monitor& monitor : display_->monitors())
+        for (const RECT& area : {fromDisplay(monitor.workArea), fromDisplay(monitor.rect)})
+            if (InsideLogical(area, scale_) == logical)
+                return area;
     return ToPhysical(logical, scale_);
 }
 
 RECT ScalingBackend::displayRect(SurfaceId id, const RECT& outer) const
 {
     const auto it = surfaces_.find(id);
-    return physicalFor(it == surfaces_.end() ? nullptr : &it->second, outer);
+    return toDisplay(physicalFor(it == surfaces_.end() ? nullptr : &it->second, outer));
 }
 
 SurfaceId ScalingBackend::createSurface(const SurfaceInfo& info)
 {
     SurfaceInfo physical = info;
-    physical.outer = ToPhysical(info.outer, scale_);
+    physical.outer = toDisplay(ToPhysical(info.outer, scale_));
     physical.minimumSize = ToPhysical(info.minimumSize, scale_);
     // Unscaled, the icon goes through as it is, without a copy. Enlarged, it
     // is kept with the surface, since the display may read it while the
@@ -92,7 +137,7 @@ SurfaceId ScalingBackend::createSurface(const SurfaceInfo& info)
     surface.icon = info.icon;
     surface.enlargedIcon = std::move(enlargedIcon);
     surface.logical = info.outer;
-    surface.physical = physical.outer;
+    surface.physical = fromDisplay(physical.outer);
     return id;
 }
 
@@ -111,7 +156,7 @@ void ScalingBackend::setGeometry(SurfaceId id, const RECT& outer)
         surface->logical = outer;
         surface->physical = physical;
     }
-    display_->setGeometry(id, physical);
+    display_->setGeometry(id, toDisplay(physical));
 }
 
 void ScalingBackend::setState(SurfaceId id, SurfaceState state, bool activate)
@@ -190,17 +235,17 @@ bool ScalingBackend::startMoveResize(SurfaceId id, MoveSizeEdge edge, POINT scre
     for (const std::optional<PointerSample>& sample : {pointer_, press_})
         if (sample && sample->logical == screenPosition)
             physical = sample->physical;
-    return display_->startMoveResize(id, edge, physical, button);
+    return display_->startMoveResize(id, edge, toDisplay(physical), button);
 }
 
 bool ScalingBackend::startKeyboardMoveResize(SurfaceId id, MoveSizeEdge edge, POINT screenPosition)
 {
-    return display_->startKeyboardMoveResize(id, edge, ToPhysical(screenPosition, scale_));
+    return display_->startKeyboardMoveResize(id, edge, toDisplay(ToPhysical(screenPosition, scale_)));
 }
 
 void ScalingBackend::warpPointer(POINT screenPosition)
 {
-    display_->warpPointer(ToPhysical(screenPosition, scale_));
+    display_->warpPointer(toDisplay(ToPhysical(screenPosition, scale_)));
 }
 
 bool ScalingBackend::pollEvent(BackendEvent& event)
@@ -239,6 +284,7 @@ void ScalingBackend::toLogical(BackendEvent& event)
     const bool unscaled = scale_ == ScaleFactor(1);
     switch (event.type) {
     case BackendEvent::Type::Configured:
+        event.rect = fromDisplay(event.rect);
         if (surface) {
             surface->physical = event.rect;
             surface->logical = unscaled ? event.rect : PlacedLogical(event.rect, scale_);
@@ -254,10 +300,16 @@ void ScalingBackend::toLogical(BackendEvent& event)
         if (surface)
             surface->state = event.state;
         break;
+    case BackendEvent::Type::DisplayChanged:
+        followOrigin();
+        break;
     default:
         break;
     }
-    if (unscaled || !IsPointerEvent(event.type))
+    if (!IsPointerEvent(event.type))
+        return;
+    event.screenPosition = fromDisplay(event.screenPosition);
+    if (unscaled)
         return;
     const POINT physicalScreen = event.screenPosition;
     const POINT physicalCorner{SaturatingAdd(physicalScreen.x, -static_cast<long long>(event.position.x)),
@@ -308,11 +360,30 @@ void ScalingBackend::followScale()
             pending_.push_back(BackendEvent::configured(id, surface.logical, now()));
         } else {
             surface.physical = ToPhysical(surface.logical, scale_);
-            display_->setGeometry(id, surface.physical);
+            display_->setGeometry(id, toDisplay(surface.physical));
         }
         // Everything is shown again at the new scale.
         pending_.push_back(
             BackendEvent::exposed(id, RECT{0, 0, Width(surface.logical), Height(surface.logical)}, now()));
+    }
+}
+
+void ScalingBackend::followOrigin()
+{
+    const POINT origin = PrimaryCorner(*display_);
+    if (origin == origin_)
+        return;
+    const long long dx = static_cast<long long>(origin_.x) - origin.x;
+    const long long dy = static_cast<long long>(origin_.y) - origin.y;
+    origin_ = origin;
+    pointer_.reset();
+    press_.reset();
+    for (auto& [id, surface] : surfaces_) {
+        const RECT& was = surface.physical;
+        surface.physical = RECT{SaturatingAdd(was.left, dx), SaturatingAdd(was.top, dy), SaturatingAdd(was.right, dx),
+                                SaturatingAdd(was.bottom, dy)};
+        surface.logical = PlacedLogical(surface.physical, scale_);
+        pending_.push_back(BackendEvent::configured(id, surface.logical, now()));
     }
 }
 

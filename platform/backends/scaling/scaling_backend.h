@@ -6,7 +6,18 @@
 // block; at a fractional S the blocks of the next whole scale are reduced
 // to S by area. When the desktop's scale changes, windows keep their
 // logical geometry and are shown again at the new scale. At S = 1 it passes
-// everything straight through.
+// pixels straight through.
+//
+// It also moves the origin: the display's coordinates have (0, 0) at the
+// top-left of its whole screen, the original platform's at the top-left
+// of the primary monitor, so everything above sees the display shifted by
+// the primary monitor's corner (a monitor left of it has negative x). The
+// shift lives here, beside the scale, because this is the one place every
+// coordinate crosses between the core and a display, whichever display it
+// is: positions going down are scaled and then shifted, those coming back
+// shifted and then divided, so the primary's corner is exactly (0, 0) at
+// any scale. The display below keeps the server's own coordinates, which
+// its manager and other clients speak.
 #pragma once
 
 #include <deque>
@@ -32,6 +43,7 @@ public:
     Instant now() const override { return display_->now(); }
     RECT screenRect() const override;
     RECT workArea() const override;
+    MonitorList monitors() const override;
     // What is above sees an unscaled desktop.
     ScaleFactor desktopScale() const override { return 1; }
     ColorScheme colorScheme() const override { return display_->colorScheme(); }
@@ -70,7 +82,7 @@ private:
         std::span<const std::uint32_t> icon;  // as given, before enlarging
         std::vector<std::uint32_t> enlargedIcon;  // what the display shows, at a scale above 1
         RECT logical{};                    // where the layer above has it
-        RECT physical{};                   // what was asked for or reported for it
+        RECT physical{};                   // what was asked for or reported for it, from the primary's corner
         SurfaceState state = SurfaceState::Hidden;
         Bitmap scaled;                     // the window's pixels at the scale, kept current by damage
         bool stale = true;                 // `scaled` must be drawn whole at the next present
@@ -86,12 +98,25 @@ private:
     bool takePending(BackendEvent& event);
     // Takes up a scale the display now reports.
     void followScale();
+    // Takes up where the primary monitor now is: every surface stays where
+    // it is on the display, so its logical rectangle moves, and the layer
+    // above hears of it before the change itself.
+    void followOrigin();
+    // Between the display's coordinates and those relative to the primary
+    // monitor's corner, in display pixels, which is what `physical` means
+    // below.
+    RECT fromDisplay(const RECT& rect) const;
+    RECT toDisplay(const RECT& rect) const;
+    POINT fromDisplay(POINT point) const;
+    POINT toDisplay(POINT point) const;
     // Hands the surface's icon to the display, enlarged for the scale.
     void showIcon(SurfaceId id, Surface& surface);
 
     std::unique_ptr<Backend> display_;
     PixelMemory pixelMemory_;
     ScaleFactor scale_;
+    // The primary monitor's top-left, in the display's coordinates.
+    POINT origin_{};
     std::unordered_map<SurfaceId, Surface> surfaces_;
     std::deque<BackendEvent> pending_;
     // The last pointer position and the last press reported, in both

@@ -135,6 +135,7 @@ bool X11Backend::initialise(std::string& error)
     // arrives as an event.
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &kRootEventMask);
     xcb_prefetch_extension_data(connection_, &xcb_sync_id);
+    xcb_prefetch_extension_data(connection_, &xcb_randr_id);
     x11::AtomRequests::Send(connection_, x11::AtomBatch::BeforeMap, screenNumber_, startup_.pending())
         .receive(connection_, atoms_);
     if (atoms_.wmProtocols == XCB_ATOM_NONE) {
@@ -158,8 +159,11 @@ bool X11Backend::initialise(std::string& error)
         xcb_discard_reply(connection_, xcb_sync_initialize(connection_, 3, 1).sequence);
         hasSync_ = true;
     }
+    x11::MonitorQuery monitors = x11::MonitorQuery::Send(connection_, root_, true);
+    randrFirstEvent_ = x11::RandrFirstEvent(connection_);
     managerProbe_->hearOwners();
     windowManager_ = managerProbe_->info();
+    serverMonitors_ = monitors.receive(connection_);
     // The third, only where a settings manager runs.
     desktopScale_.hearOwner();
     desktopScale_.finish();
@@ -186,6 +190,9 @@ void X11Backend::completeStartup() const
     if (windowManager_.present == probed.present && windowManager_.selectionOwner == probed.selectionOwner)
         windowManager_ = probed;
     managerProbe_.reset();
+    // What the core has seen of the monitors so far: a change is news
+    // from here on.
+    toldMonitors_ = monitors();
 }
 
 X11Backend::~X11Backend()
@@ -237,19 +244,32 @@ Instant X11Backend::inputTime(xcb_timestamp_t timestamp)
     return serverClock_.toInstant(timestamp, now());
 }
 
-RECT X11Backend::screenRect() const { return screenRect_; }
-
-RECT X11Backend::workArea() const
+MonitorList X11Backend::monitors() const
 {
-    // The work area lies on the screen; of one that claims more, only the
-    // part on the screen counts, and one beside it counts for nothing.
+    // A manager's work area spans the desktop: each monitor has its part
+    // of it. Of one that claims more than a monitor only the part on it
+    // counts, and one beside it counts for nothing.
     const x11::WindowManagerInfo& info = manager();
-    if (info.present && info.workArea) {
-        const RECT onScreen = Intersect(*info.workArea, screenRect_);
-        if (!IsEmpty(onScreen))
-            return onScreen;
-    }
-    return screenRect_;
+    return x11::ArrangeMonitors(serverMonitors_, screenRect_,
+                                info.present ? info.workArea : std::optional<RECT>());
+}
+
+RECT X11Backend::screenRect() const { return PrimaryMonitor(monitors())->rect; }
+
+RECT X11Backend::workArea() const { return PrimaryMonitor(monitors())->workArea; }
+
+void X11Backend::requeryMonitors()
+{
+    serverMonitors_ = x11::MonitorQuery::Send(connection_, root_, false).receive(connection_);
+}
+
+std::optional<BackendEvent> X11Backend::displayChange()
+{
+    MonitorList current = monitors();
+    if (current == toldMonitors_)
+        return std::nullopt;
+    toldMonitors_ = std::move(current);
+    return BackendEvent::displayChanged(now());
 }
 
 x11::ManagedSurface* X11Backend::find(SurfaceId id)
@@ -504,7 +524,7 @@ bool X11Backend::pollEvent(BackendEvent& event)
         if (!pending_.empty() && x11::IsSupersededBy(*raw, *pending_.front()))
             continue;
         const x11::DisplaySnapshot snapshot{atoms_, root_, windows_, windowManager_.checkWindow,
-                                            windowManager_.selectionOwner};
+                                            windowManager_.selectionOwner, randrFirstEvent_};
         const x11::Notice notice = x11::DecodeEvent(raw.get(), snapshot);
         if (notice.empty())
             continue;
@@ -536,15 +556,28 @@ bool X11Backend::pollEvent(BackendEvent& event)
 
 std::optional<BackendEvent> X11Backend::take(const x11::Notice& notice)
 {
+    // What the monitors were before this notice is what start-up left
+    // for after the map, if that has not run yet.
+    completeStartup();
     if (const auto* resized = std::get_if<x11::notice::ScreenResized>(&notice.what)) {
-        screenRect_ = RECT{0, 0, resized->width, resized->height};
+        const RECT screen{0, 0, resized->width, resized->height};
+        if (screen == screenRect_)
+            return std::nullopt;
+        screenRect_ = screen;
+        requeryMonitors();
         if (manager().present)
             windowManager_.workArea = x11::ReadWorkArea(&ewmh_, screenNumber_);
+        return displayChange();
+    } else if (std::holds_alternative<x11::notice::MonitorsMayHaveChanged>(notice.what)) {
+        requeryMonitors();
+        return displayChange();
     } else if (std::holds_alternative<x11::notice::ManagerMayHaveChanged>(notice.what)) {
         recheckManager();
+        return displayChange();
     } else if (std::holds_alternative<x11::notice::WorkAreaMayHaveChanged>(notice.what)) {
         if (manager().present)
             windowManager_.workArea = x11::ReadWorkArea(&ewmh_, screenNumber_);
+        return displayChange();
     } else if (std::holds_alternative<x11::notice::AccessibilityBusChanged>(notice.what)) {
         BackendEvent event;
         event.type = BackendEvent::Type::AccessibilityBusChanged;

@@ -26,6 +26,7 @@
 #include "platform/backends/x11/x11_high_contrast.h"
 #include "platform/backends/x11/x11_keyboard_mapping.h"
 #include "platform/backends/x11/x11_managed_surface.h"
+#include "platform/backends/x11/x11_monitors.h"
 #include "platform/backends/x11/x11_notices.h"
 #include "platform/backends/x11/x11_pixel_format.h"
 #include "platform/backends/x11/x11_presenter.h"
@@ -51,6 +52,7 @@ public:
     Instant now() const override;
     RECT screenRect() const override;
     RECT workArea() const override;
+    MonitorList monitors() const override;
     ScaleFactor desktopScale() const override { return desktopScale_.scale(); }
     ColorScheme colorScheme() const override { return colorScheme_; }
     std::string accessibilityBusAddress() override;
@@ -125,6 +127,11 @@ private:
 
     // The display's own notices; surfaces' go to their surface.
     std::optional<BackendEvent> take(const x11::Notice& notice);
+    // Asks the server for its monitors again.
+    void requeryMonitors();
+    // DisplayChanged when the monitors or their work areas are not what
+    // was last told.
+    std::optional<BackendEvent> displayChange();
     std::optional<BackendEvent> reportOverdueAnswers();
     std::optional<Instant> nextAnswerDeadline() const;
     void readQueuedEvents();
@@ -166,7 +173,12 @@ private:
     // The root's AT_SPI_BUS, asked for with the start-up requests and read
     // when first wanted; later reads ask again.
     std::optional<xcb_get_property_cookie_t> accessibilityBusRequest_;
-    RECT screenRect_{};
+    RECT screenRect_{};  // the root's size, as the server last reported it
+    std::vector<x11::ServerMonitor> serverMonitors_;
+    std::uint8_t randrFirstEvent_ = 0;
+    // The monitors as the core was last told of them, from the end of
+    // start-up on.
+    mutable MonitorList toldMonitors_;
     std::unique_ptr<x11::Presenter> presenter_;
     bool sharedMemoryAllowed_ = true;
     x11::ServerClock serverClock_;

@@ -285,9 +285,17 @@ Notice Decode(const xcb_generic_event_t* event, const DisplaySnapshot& display)
         return DecodeKey(event, false, display);
     case XCB_MAPPING_NOTIFY:
         return For(kNoSurface, notice::KeyboardMappingChanged{As<xcb_mapping_notify_event_t>(event)});
-    default:
-        // Leave notices of other kinds, extension events: nothing for us.
+    default: {
+        // RandR's notices name no window of ours; what they say is asked
+        // of the server again, so a client's forgery would only cost that
+        // question, and is not worth it.
+        const int type = event->response_type & ~kSyntheticBit;
+        const int randr = display.randrFirstEvent;
+        if (randr != 0 && !IsSynthetic(event) && (type == randr || type == randr + 1))
+            return For(kNoSurface, notice::MonitorsMayHaveChanged{});
+        // Other extensions' events: nothing for us.
         return Nothing();
+    }
     }
 }
 

@@ -22,6 +22,9 @@ struct DisplaySnapshot {
     // Windows whose destruction is how a manager's exit shows.
     xcb_window_t managerCheck = XCB_WINDOW_NONE;
     xcb_window_t managerSelectionOwner = XCB_WINDOW_NONE;
+    // The first of RandR's event codes (its screen change, then its other
+    // notices); 0 where the server has no RandR.
+    std::uint8_t randrFirstEvent = 0;
 
     SurfaceId surfaceOf(xcb_window_t window) const
     {

@@ -90,6 +90,9 @@ struct ScreenResized {
     int width = 0;
     int height = 0;
 };
+// RandR says the screen's outputs, monitors or size changed: the monitors
+// are to be asked for again.
+struct MonitorsMayHaveChanged {};
 // A manager may have come or gone, or changed what it supports.
 struct ManagerMayHaveChanged {};
 struct WorkAreaMayHaveChanged {};
@@ -111,7 +114,7 @@ using NoticeKind =
     std::variant<std::monostate, notice::Exposed, notice::Configured, notice::Reparented, notice::Mapped,
                  notice::StateProperty, notice::Destroyed, notice::CloseRequested, notice::Ping,
                  notice::SyncRequest, notice::Focus, notice::Crossing, notice::Button, notice::Motion, notice::Key,
-                 notice::ScreenResized, notice::ManagerMayHaveChanged, notice::WorkAreaMayHaveChanged, notice::AccessibilityBusChanged,
+                 notice::ScreenResized, notice::MonitorsMayHaveChanged, notice::ManagerMayHaveChanged, notice::WorkAreaMayHaveChanged, notice::AccessibilityBusChanged,
                  notice::KeyboardMappingChanged, notice::RequestFailed>;
 
 struct Notice {
