@@ -82,9 +82,10 @@ struct BackendEvent {
         // surface, as a window manager does when it takes a keyboard move.
         KeyboardTaken,
         // The monitors or the screen changed (one added, removed, moved or
-        // resized, another primary, a work area): monitors() says how. Any
-        // surface whose place in the core's coordinates changed with them
-        // has had its Configured before this.
+        // resized, another primary, a work area): monitors() says how.
+        // Where the primary moved, so did the origin: what was at (x, y) is
+        // at `position` further, and every surface has had its Configured
+        // before this.
         DisplayChanged,
     };
 
@@ -171,7 +172,12 @@ struct BackendEvent {
         return event;
     }
     static BackendEvent displayLost(Instant time = {}) { return about(Type::DisplayLost, kNoSurface, time); }
-    static BackendEvent displayChanged(Instant time = {}) { return about(Type::DisplayChanged, kNoSurface, time); }
+    static BackendEvent displayChanged(POINT originShift = {}, Instant time = {})
+    {
+        BackendEvent event = about(Type::DisplayChanged, kNoSurface, time);
+        event.position = originShift;
+        return event;
+    }
     static BackendEvent surfaceLost(SurfaceId surface, Instant time = {})
     {
         return about(Type::SurfaceLost, surface, time);

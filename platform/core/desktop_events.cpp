@@ -62,7 +62,7 @@ void Desktop::handle(const BackendEvent& event)
         return;
     }
     if (event.type == BackendEvent::Type::DisplayChanged) {
-        FollowDisplayChange(*this);
+        FollowDisplayChange(*this, event.position);
         return;
     }
     if (event.type == BackendEvent::Type::AccessibilityBusChanged) {

@@ -34,11 +34,16 @@ RECT Refitted(Desktop& desktop, const MonitorList& monitors, const Window& windo
 
 } // namespace
 
-void FollowDisplayChange(Desktop& desktop)
+void FollowDisplayChange(Desktop& desktop, POINT originShift)
 {
     Backend& backend = desktop.backend();
     const MonitorList monitors = backend.monitors();
     const std::vector<HWND> windows = desktop.windows();
+    if (originShift != POINT{})
+        for (HWND handle : windows)
+            if (Window* window = desktop.find(handle);
+                window != nullptr && window->surface() != kNoSurface && window->placement() != Placement::Normal)
+                window->setNormalRect(Offset(window->normalRect(), originShift.x, originShift.y));
     if (!backend.windowManagerPlacesWindows()) {
         for (HWND handle : windows) {
             Window* window = desktop.find(handle);

@@ -3,6 +3,8 @@
 // on a display change.
 #pragma once
 
+#include "platform/api/types.h"
+
 namespace platform {
 
 class Desktop;
@@ -13,7 +15,9 @@ class Desktop;
 // to its monitor's bottom-left, and a window left on no monitor, or one
 // restored to a place on none, comes onto the nearest. A manager that
 // places windows does that itself, and the core takes what it reports
-// rather than asking for something else on top.
-void FollowDisplayChange(Desktop& desktop);
+// rather than asking for something else on top. Where the origin moved by
+// `originShift` (another monitor became the primary), the places windows
+// are restored to move with it, as their surfaces did.
+void FollowDisplayChange(Desktop& desktop, POINT originShift);
 
 } // namespace platform

@@ -300,9 +300,11 @@ void ScalingBackend::toLogical(BackendEvent& event)
         if (surface)
             surface->state = event.state;
         break;
-    case BackendEvent::Type::DisplayChanged:
-        followOrigin();
+    case BackendEvent::Type::DisplayChanged: {
+        const POINT shift = followOrigin();
+        event.position = POINT{SaturatingAdd(event.position.x, shift.x), SaturatingAdd(event.position.y, shift.y)};
         break;
+    }
     default:
         break;
     }
@@ -368,11 +370,11 @@ void ScalingBackend::followScale()
     }
 }
 
-void ScalingBackend::followOrigin()
+POINT ScalingBackend::followOrigin()
 {
     const POINT origin = PrimaryCorner(*display_);
     if (origin == origin_)
-        return;
+        return POINT{};
     const long long dx = static_cast<long long>(origin_.x) - origin.x;
     const long long dy = static_cast<long long>(origin_.y) - origin.y;
     origin_ = origin;
@@ -385,6 +387,7 @@ void ScalingBackend::followOrigin()
         surface.logical = PlacedLogical(surface.physical, scale_);
         pending_.push_back(BackendEvent::configured(id, surface.logical, now()));
     }
+    return ToLogical(POINT{SaturatingAdd(0, dx), SaturatingAdd(0, dy)}, scale_);
 }
 
 } // namespace platform

@@ -100,8 +100,9 @@ private:
     void followScale();
     // Takes up where the primary monitor now is: every surface stays where
     // it is on the display, so its logical rectangle moves, and the layer
-    // above hears of it before the change itself.
-    void followOrigin();
+    // above hears of it before the change itself. Returns how far the
+    // logical coordinates moved.
+    POINT followOrigin();
     // Between the display's coordinates and those relative to the primary
     // monitor's corner, in display pixels, which is what `physical` means
     // below.

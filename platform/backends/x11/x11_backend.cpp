@@ -269,7 +269,7 @@ std::optional<BackendEvent> X11Backend::displayChange()
     if (current == toldMonitors_)
         return std::nullopt;
     toldMonitors_ = std::move(current);
-    return BackendEvent::displayChanged(now());
+    return BackendEvent::displayChanged(POINT{}, now());
 }
 
 x11::ManagedSurface* X11Backend::find(SurfaceId id)

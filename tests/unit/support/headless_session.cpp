@@ -32,9 +32,16 @@ Watchdog::~Watchdog()
 }
 
 HeadlessSession::HeadlessSession(Instant timeLimit, platform::ScaleFactor scale)
+    : HeadlessSession(platform::MonitorList{platform::Monitor{platform::scaling::ToPhysical(RECT{0, 0, 1024, 768}, scale),
+                                                              platform::scaling::ToPhysical(RECT{0, 0, 1024, 768}, scale),
+                                                              true}},
+                      scale, timeLimit)
 {
-    auto backend =
-        std::make_unique<platform::HeadlessBackend>(platform::scaling::ToPhysical(RECT{0, 0, 1024, 768}, scale));
+}
+
+HeadlessSession::HeadlessSession(platform::MonitorList monitors, platform::ScaleFactor scale, Instant timeLimit)
+{
+    auto backend = std::make_unique<platform::HeadlessBackend>(std::move(monitors));
     backend_ = backend.get();
     backend_->setTimeLimit(timeLimit);
     backend_->setDesktopScale(scale);

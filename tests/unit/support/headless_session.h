@@ -42,6 +42,9 @@ private:
 class HeadlessSession {
 public:
     explicit HeadlessSession(Instant timeLimit = ms(600'000), platform::ScaleFactor scale = 1);
+    // The display shows these monitors, in its own (physical) coordinates.
+    explicit HeadlessSession(platform::MonitorList monitors, platform::ScaleFactor scale = 1,
+                             Instant timeLimit = ms(600'000));
     ~HeadlessSession();
 
     platform::HeadlessBackend& backend() { return *backend_; }
