@@ -254,7 +254,13 @@ MonitorList X11Backend::monitors() const
                                 info.present ? info.workArea : std::optional<RECT>());
 }
 
-RECT X11Backend::screenRect() const { return PrimaryMonitor(monitors())->rect; }
+// Without the work area, which is read after the map: asked before it (the
+// scaling layer asks where the primary is when it is made), this costs the
+// start-up no wait.
+RECT X11Backend::screenRect() const
+{
+    return PrimaryMonitor(x11::ArrangeMonitors(serverMonitors_, screenRect_, std::nullopt))->rect;
+}
 
 RECT X11Backend::workArea() const { return PrimaryMonitor(monitors())->workArea; }
 
