@@ -1,5 +1,8 @@
 #include "platform/core/display_change.h"
 
+#include <optional>
+#include <vector>
+
 #include "platform/api/messages.h"
 #include "platform/api/rect.h"
 #include "platform/core/desktop.h"
@@ -10,6 +13,21 @@
 
 namespace platform {
 namespace {
+
+// The monitors' rectangles when the desktop last heard of a change, so
+// that one of work areas alone (a panel came or went) is no display change
+// for the programs; unknown before the first.
+struct SeenMonitors {
+    std::optional<std::vector<RECT>> rects;
+};
+
+std::vector<RECT> RectsOf(const MonitorList& monitors)
+{
+    std::vector<RECT> rects;
+    for (const Monitor& monitor : monitors)
+        rects.push_back(monitor.rect);
+    return rects;
+}
 
 bool OnAnyMonitor(const MonitorList& monitors, const RECT& rect)
 {
@@ -59,6 +77,11 @@ void FollowDisplayChange(Desktop& desktop, POINT originShift)
             MoveWindowInternal(*window, target, Origin::Program);
         }
     }
+    std::optional<std::vector<RECT>>& seen = desktop.part<SeenMonitors>().rects;
+    std::vector<RECT> rects = RectsOf(monitors);
+    if (seen == rects)
+        return;
+    seen = std::move(rects);
     const RECT primary = backend.screenRect();
     for (HWND handle : windows) {
         const Window* window = desktop.find(handle);

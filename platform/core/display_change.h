@@ -9,7 +9,8 @@ namespace platform {
 
 class Desktop;
 
-// Every top-level window hears WM_DISPLAYCHANGE. Where the platform places
+// Every top-level window hears WM_DISPLAYCHANGE when a monitor changed
+// (not for a work area alone). Where the platform places
 // windows itself (no manager, or one like twm that does not maximise), a
 // maximised window refits to its monitor's work area, an iconic bar goes
 // to its monitor's bottom-left, and a window left on no monitor, or one

@@ -29,16 +29,18 @@ std::vector<ServerMonitor> XineramaScreens(xcb_connection_t* connection)
     std::vector<ServerMonitor> screens;
     if (!Present(connection, &xcb_xinerama_id))
         return screens;
-    xcb_xinerama_is_active_reply_t* active =
-        xcb_xinerama_is_active_reply(connection, xcb_xinerama_is_active(connection), nullptr);
+    // Both at once: an old server's only cost is this one wait (and the
+    // extension's own).
+    const xcb_xinerama_is_active_cookie_t activeCookie = xcb_xinerama_is_active(connection);
+    const xcb_xinerama_query_screens_cookie_t screensCookie = xcb_xinerama_query_screens(connection);
+    xcb_xinerama_is_active_reply_t* active = xcb_xinerama_is_active_reply(connection, activeCookie, nullptr);
     const bool on = active != nullptr && active->state != 0;
     std::free(active);
-    if (!on)
+    xcb_xinerama_query_screens_reply_t* reply = xcb_xinerama_query_screens_reply(connection, screensCookie, nullptr);
+    if (!on || reply == nullptr) {
+        std::free(reply);
         return screens;
-    xcb_xinerama_query_screens_reply_t* reply =
-        xcb_xinerama_query_screens_reply(connection, xcb_xinerama_query_screens(connection), nullptr);
-    if (reply == nullptr)
-        return screens;
+    }
     // Xinerama has no primary: its first screen is the one.
     const xcb_xinerama_screen_info_t* info = xcb_xinerama_query_screens_screen_info(reply);
     const int count = xcb_xinerama_query_screens_screen_info_length(reply);

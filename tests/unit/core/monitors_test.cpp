@@ -217,10 +217,13 @@ TEST(Monitors, TheMessageBoxAndTheWindowMenuOpenOnTheirOwnersMonitor)
 
 // Records WM_DISPLAYCHANGE.
 LPARAM g_displayChange = 0;
+int g_displayChanges = 0;
 LRESULT DisplayChangeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_DISPLAYCHANGE)
+    if (message == WM_DISPLAYCHANGE) {
         g_displayChange = lParam;
+        ++g_displayChanges;
+    }
     return DefaultProc(hwnd, message, wParam, lParam);
 }
 
@@ -252,6 +255,20 @@ TEST(Monitors, ADisplayChangeRefitsWhatThePlatformPlacedAndBringsBackAWindowOnNo
     EXPECT_EQ(g_displayChange, MAKELPARAM(640, 480));
     ShowWindow(restoresOffAll, SW_RESTORE);
     EXPECT_EQ(RectOf(restoresOffAll), (RECT{440, 380, 640, 480})) << "restored onto a monitor";
+}
+
+TEST(Monitors, AWorkAreaThatChangesAloneRefitsAMaximisedWindowButIsNoDisplayChange)
+{
+    HeadlessSession session(kTwoSideBySide);
+    g_displayChanges = 0;
+    HWND window = CreateTestWindow({"WorkAreaChange", &DisplayChangeProc});
+    ShowWindow(window, SW_SHOWMAXIMIZED);
+    session.backend().changeMonitors(ms(100), kShrunk);
+    // Then a panel of 40 pixels appears along the top of the one monitor.
+    session.backend().changeMonitors(ms(200), {Monitor{{0, 0, 640, 480}, {0, 40, 640, 480}, true}});
+    session.runUntil(ms(300));
+    EXPECT_EQ(g_displayChanges, 1) << "the monitors changed once; a work area is no display change";
+    EXPECT_EQ(RectOf(window), (RECT{0, 40, 640, 480})) << "refitted below the panel";
 }
 
 TEST(Monitors, ANewPrimaryMovesTheOriginAndWindowsStayWhereTheyAreOnTheDisplay)
