@@ -101,9 +101,10 @@ public:
 
     platform::x11::DisplaySnapshot snapshot() const
     {
+        // RandR's notices at the codes Xvfb gives them.
         return platform::x11::DisplaySnapshot{atoms_, kRoot, surfaces_,
                                               manager_ == Manager::Ewmh ? kCheck : xcb_window_t{XCB_WINDOW_NONE},
-                                              XCB_WINDOW_NONE};
+                                              XCB_WINDOW_NONE, 89};
     }
 
     // Takes a notice as the surface it names would, by the same rules.

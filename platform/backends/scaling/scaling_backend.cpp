@@ -102,6 +102,9 @@ RECT ScalingBackend::physicalFor(const Surface* surface, const RECT& logical) co
 {
     if (surface && PlacedLogical(surface->physical, scale_) == logical)
         return surface->physical;
+    // Unscaled, a logical pixel is a display pixel.
+    if (scale_ == ScaleFactor(1))
+        return logical;
     // A window sized to a monitor or its work area fills exactly that,
     // whatever the division rounded.
     for (const Monitor& monitor : display_->monitors())
