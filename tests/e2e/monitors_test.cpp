@@ -25,10 +25,10 @@ protected:
         startDisplay(options);
         if (!server())
             return;
-        // The screen's own output becomes the primary monitor, on the
-        // right ("+" makes it primary, and is part of its name); the left
-        // one is a monitor of no output.
-        xrandr({"--setmonitor", "+Right", "1024/270x768/200+1024+0", "screen"});
+        // The screen's own output becomes the monitor on the right, the
+        // primary one: xrandr marks no monitor primary, and where the server
+        // marks none the first it lists is. The left one has no output.
+        xrandr({"--setmonitor", "Right", "1024/270x768/200+1024+0", "screen"});
         xrandr({"--setmonitor", "Left", "1024/270x768/200+0+0", "none"});
     }
 
@@ -79,7 +79,7 @@ TEST_P(MonitorsTest, TheWindowOpensOnThePrimaryMaximisesThereAndRefitsAfterTheSh
     // size, and the screen shrinks to that.
     xrandr({"--setmonitor", "Panel", "640/169x480/127+0+0", "none"});
     xrandr({"--delmonitor", "Left"});
-    xrandr({"--delmonitor", "+Right"});
+    xrandr({"--delmonitor", "Right"});
     xrandr({"--fb", "640x480"}, false);
     ASSERT_EQ(observer().rootGeometry(observer().root()), kShrunk);
     const RECT refitted = workAreaOf(kShrunk);

@@ -3,12 +3,17 @@
 // RandR's notices (the server's, not a client's) asking for them again.
 #include "platform/backends/x11/x11_monitors.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
 #include <gtest/gtest.h>
 
 #include "platform/backends/x11/x11_event_decoding.h"
+#include "child_process.h"
+#include "deadline.h"
+#include "x11_backend_fixture.h"
 
 namespace platform::x11 {
 namespace {
@@ -93,6 +98,72 @@ TEST(X11Monitors, OnlyTheServersRandrNoticesAskAgain)
     }
     const xcb_generic_event_t other = event(kRandr + 2);
     EXPECT_TRUE(DecodeEvent(&other, withRandr).empty());
+}
+
+// Monitors another client sets on the server and takes away again, with
+// xrandr --setmonitor and --delmonitor.
+class X11MonitorsLive : public testing::X11BackendTest {
+protected:
+    static bool xrandr(const std::vector<std::string>& arguments)
+    {
+        const std::string program = kelvaro::xtest::FindProgram("xrandr");
+        if (program.empty())
+            return false;
+        kelvaro::xtest::ChildProcess::Options options;
+        options.argv = {program};
+        options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+        options.discardStdout = true;
+        std::string error;
+        std::optional<kelvaro::xtest::ChildProcess> run = kelvaro::xtest::ChildProcess::Spawn(options, error);
+        if (!run)
+            return false;
+        const auto status = run->waitForExit(kelvaro::xtest::Deadline(kelvaro::xtest::kPatience));
+        return status && status->exited && status->code == 0;
+    }
+    static std::string Geometry(const RECT& r)
+    {
+        return std::to_string(Width(r)) + "/100x" + std::to_string(Height(r)) + "/100+" + std::to_string(r.left) +
+               "+" + std::to_string(r.top);
+    }
+};
+
+TEST_F(X11MonitorsLive, TheBackendFollowsTheMonitorsTheServerHas)
+{
+    const RECT screen = observer_.screenRect();
+    const RECT left{0, 0, Width(screen) / 2, Height(screen)};
+    const RECT right{Width(screen) / 2, 0, Width(screen), Height(screen)};
+    ASSERT_EQ(backend_->screenRect(), screen) << "one monitor: the screen";
+    xcb_randr_query_version_reply_t* version = xcb_randr_query_version_reply(
+        observer_.connection(), xcb_randr_query_version(observer_.connection(), 1, 5), nullptr);
+    ASSERT_TRUE(version && (version->major_version > 1 || version->minor_version >= 5)) << "the server lacks RandR 1.5";
+    std::free(version);
+
+    // The monitors outlive the test on the server: they go whatever happens.
+    struct Removal {
+        ~Removal()
+        {
+            xrandr({"--delmonitor", "KelvaroTestLeft"});
+            xrandr({"--delmonitor", "KelvaroTestRight"});
+        }
+    } removal;
+    std::size_t from = settle();
+    // The screen's own output (Xvfb's "screen") goes to the right one,
+    // which replaces the output's own monitor, as large as both. xrandr
+    // marks neither primary, so the first the server lists is: the right.
+    ASSERT_TRUE(xrandr({"--setmonitor", "KelvaroTestRight", Geometry(right), "screen"})) << "xrandr is missing or failed";
+    ASSERT_TRUE(xrandr({"--setmonitor", "KelvaroTestLeft", Geometry(left), "none"}));
+    EXPECT_TRUE(pumpUntil([&] { return backend_->screenRect() == right; }))
+        << "the monitors are the server's, and (0, 0) moves to the primary's corner";
+    EXPECT_FALSE(received(BackendEvent::Type::DisplayChanged, from).empty());
+    const MonitorList two = backend_->monitors();
+    EXPECT_EQ(two.size(), 2u);
+    EXPECT_TRUE(std::any_of(two.begin(), two.end(), [&](const Monitor& m) { return m.rect == left && !m.primary; }));
+
+    from = settle();
+    ASSERT_TRUE(xrandr({"--delmonitor", "KelvaroTestLeft"}));
+    ASSERT_TRUE(xrandr({"--delmonitor", "KelvaroTestRight"}));
+    EXPECT_TRUE(pumpUntil([&] { return backend_->monitors().size() == 1 && backend_->screenRect() == screen; }));
+    EXPECT_FALSE(received(BackendEvent::Type::DisplayChanged, from).empty());
 }
 
 } // namespace

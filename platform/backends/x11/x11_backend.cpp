@@ -566,12 +566,13 @@ std::optional<BackendEvent> X11Backend::take(const x11::Notice& notice)
     // for after the map, if that has not run yet.
     completeStartup();
     if (const auto* resized = std::get_if<x11::notice::ScreenResized>(&notice.what)) {
+        // The server tells of a monitor set or taken away (xrandr
+        // --setmonitor) with a notice of the root at the size it had.
         const RECT screen{0, 0, resized->width, resized->height};
-        if (screen == screenRect_)
-            return std::nullopt;
+        const bool sized = screen != screenRect_;
         screenRect_ = screen;
         requeryMonitors();
-        if (manager().present)
+        if (sized && manager().present)
             windowManager_.workArea = x11::ReadWorkArea(&ewmh_, screenNumber_);
         return displayChange();
     } else if (std::holds_alternative<x11::notice::MonitorsMayHaveChanged>(notice.what)) {

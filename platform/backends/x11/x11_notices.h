@@ -86,6 +86,8 @@ struct Key {
 };
 
 // For the display as a whole.
+// The server's notice of the root: its size, which may be the size it had
+// (the server sends one when a monitor is set or taken away too).
 struct ScreenResized {
     int width = 0;
     int height = 0;
