@@ -562,10 +562,10 @@ bool X11Backend::pollEvent(BackendEvent& event)
 
 std::optional<BackendEvent> X11Backend::take(const x11::Notice& notice)
 {
-    // What the monitors were before this notice is what start-up left
-    // for after the map, if that has not run yet.
-    completeStartup();
     if (const auto* resized = std::get_if<x11::notice::ScreenResized>(&notice.what)) {
+        // What the core was told of the monitors is noted at the end of
+        // start-up, which must come before the change it is compared with.
+        completeStartup();
         // The server tells of a monitor set or taken away (xrandr
         // --setmonitor) with a notice of the root at the size it had.
         const RECT screen{0, 0, resized->width, resized->height};
@@ -576,6 +576,7 @@ std::optional<BackendEvent> X11Backend::take(const x11::Notice& notice)
             windowManager_.workArea = x11::ReadWorkArea(&ewmh_, screenNumber_);
         return displayChange();
     } else if (std::holds_alternative<x11::notice::MonitorsMayHaveChanged>(notice.what)) {
+        completeStartup();
         requeryMonitors();
         return displayChange();
     } else if (std::holds_alternative<x11::notice::ManagerMayHaveChanged>(notice.what)) {
