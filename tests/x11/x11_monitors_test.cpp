@@ -166,5 +166,27 @@ TEST_F(X11MonitorsLive, TheBackendFollowsTheMonitorsTheServerHas)
     EXPECT_FALSE(received(BackendEvent::Type::DisplayChanged, from).empty());
 }
 
+TEST_F(X11MonitorsLive, AClientsNoticeOfTheRootOrOfRandrChangesNothing)
+{
+    const RECT screen = observer_.screenRect();
+    const std::size_t from = settle();
+    observer_.forgeConfigure(observer_.root(), RECT{0, 0, 100, 60});
+    const std::uint8_t randr = RandrFirstEvent(observer_.connection());
+    ASSERT_NE(randr, 0) << "the server lacks RandR";
+    xcb_randr_screen_change_notify_event_t change{};
+    change.response_type = randr;
+    change.root = observer_.root();
+    change.request_window = observer_.root();
+    change.width = 100;
+    change.height = 60;
+    xcb_send_event(observer_.connection(), 0, observer_.root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&change));
+    observer_.sync();
+    drain();
+    EXPECT_TRUE(received(BackendEvent::Type::DisplayChanged, from).empty());
+    EXPECT_EQ(backend_->screenRect(), screen);
+    EXPECT_EQ(backend_->monitors(), (MonitorList{Whole(screen, true)}));
+}
+
 } // namespace
 } // namespace platform::x11
