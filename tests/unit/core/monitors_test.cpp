@@ -94,6 +94,12 @@ TEST_P(MonitorLayout, TheOriginIsThePrimarysCornerAndTheMetricsSpanAll)
     // One on the other monitor, maximised, fills that one alone.
     const RECT onOther{layout.other.left + 40, layout.other.top + 40, layout.other.left + 240,
                        layout.other.top + 190};
+    // Dragged by its caption, it follows the pointer there: the pointer's
+    // place on the display is shifted as the window's is.
+    session.backend().drag(ms(10), 1, POINT{52, 13}, POINT{152, 63});
+    session.runUntil(ms(100));
+    EXPECT_EQ(RectOf(window), (RECT{125, 75, 200, 150}));
+
     HWND other = CreateTestWindow({"MonitorLayout", &DefaultProc, onOther});
     ShowWindow(other, SW_MAXIMIZE);
     EXPECT_EQ(RectOf(other), layout.other);
