@@ -10,7 +10,10 @@ namespace platform {
 namespace {
 
 // Without a desktop there is one 640 x 480 screen.
-RECT VirtualScreenRect() { return Desktop::exists() ? Desktop::get().backend().virtualScreenRect() : RECT{0, 0, 640, 480}; }
+RECT VirtualScreenRect()
+{
+    return Desktop::exists() ? Desktop::get().backend().virtualScreenRect() : RECT{0, 0, 640, 480};
+}
 
 } // namespace
 

@@ -150,7 +150,8 @@ TEST_F(X11MonitorsLive, TheBackendFollowsTheMonitorsTheServerHas)
     // The screen's own output (Xvfb's "screen") goes to the right one,
     // which replaces the output's own monitor, as large as both. xrandr
     // marks neither primary, so the first the server lists is: the right.
-    ASSERT_TRUE(xrandr({"--setmonitor", "KelvaroTestRight", Geometry(right), "screen"})) << "xrandr is missing or failed";
+    ASSERT_TRUE(xrandr({"--setmonitor", "KelvaroTestRight", Geometry(right), "screen"}))
+        << "xrandr is missing or failed";
     ASSERT_TRUE(xrandr({"--setmonitor", "KelvaroTestLeft", Geometry(left), "none"}));
     EXPECT_TRUE(pumpUntil([&] { return backend_->screenRect() == right; }))
         << "the monitors are the server's, and (0, 0) moves to the primary's corner";

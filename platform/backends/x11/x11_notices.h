@@ -116,7 +116,8 @@ using NoticeKind =
     std::variant<std::monostate, notice::Exposed, notice::Configured, notice::Reparented, notice::Mapped,
                  notice::StateProperty, notice::Destroyed, notice::CloseRequested, notice::Ping,
                  notice::SyncRequest, notice::Focus, notice::Crossing, notice::Button, notice::Motion, notice::Key,
-                 notice::ScreenResized, notice::MonitorsMayHaveChanged, notice::ManagerMayHaveChanged, notice::WorkAreaMayHaveChanged, notice::AccessibilityBusChanged,
+                 notice::ScreenResized, notice::MonitorsMayHaveChanged, notice::ManagerMayHaveChanged,
+                 notice::WorkAreaMayHaveChanged, notice::AccessibilityBusChanged,
                  notice::KeyboardMappingChanged, notice::RequestFailed>;
 
 struct Notice {

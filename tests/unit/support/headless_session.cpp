@@ -31,11 +31,19 @@ Watchdog::~Watchdog()
     thread_.join();
 }
 
+namespace {
+
+// One monitor of 1024 x 768 logical pixels at `scale`.
+platform::MonitorList OneScreen(platform::ScaleFactor scale)
+{
+    const RECT screen = platform::scaling::ToPhysical(RECT{0, 0, 1024, 768}, scale);
+    return platform::MonitorList{platform::Monitor{screen, screen, true}};
+}
+
+} // namespace
+
 HeadlessSession::HeadlessSession(Instant timeLimit, platform::ScaleFactor scale)
-    : HeadlessSession(platform::MonitorList{platform::Monitor{platform::scaling::ToPhysical(RECT{0, 0, 1024, 768}, scale),
-                                                              platform::scaling::ToPhysical(RECT{0, 0, 1024, 768}, scale),
-                                                              true}},
-                      scale, timeLimit)
+    : HeadlessSession(OneScreen(scale), scale, timeLimit)
 {
 }
 
