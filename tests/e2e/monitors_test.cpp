@@ -95,5 +95,29 @@ INSTANTIATE_TEST_SUITE_P(Managers, MonitorsTest,
                          ::testing::Values(WindowManager::None, WindowManager::Twm, WindowManager::Openbox),
                          ManagerName);
 
+// Where the platform places windows, one left on no monitor comes onto the
+// nearest; a manager that places windows keeps them where it will.
+class PlatformPlacedMonitorsTest : public MonitorsTest {};
+
+TEST_P(PlatformPlacedMonitorsTest, AWindowLeftOnNoMonitorComesOntoTheNearest)
+{
+    KelvaroInstance* app = launchShown();
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == RECT{1049, 25, 1124, 100}; }));
+    // The primary monitor goes: its output now shows the left part alone
+    // (a monitor given an output takes it from the one that had it). The
+    // screen stays as wide as it was.
+    xrandr({"--delmonitor", "Left"});
+    xrandr({"--setmonitor", "Rest", "1024/270x768/200+0+0", "screen"});
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == RECT{949, 25, 1024, 100}; }))
+        << "moved just far enough to be whole on the monitor left";
+    expectSettled(*app, "the monitor going");
+    observer().sendDeleteWindow(app->window());
+    expectCleanExit(*app, Clock::now(), "exit after WM_DELETE_WINDOW");
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, PlatformPlacedMonitorsTest,
+                         ::testing::Values(WindowManager::None, WindowManager::Twm), ManagerName);
+
 } // namespace
 } // namespace kelvaro::e2e
