@@ -137,6 +137,19 @@ TEST(Monitors, AtAScaleTheOriginIsShiftedOnTheDisplayBeforeDividing)
     EXPECT_EQ(session.backend().surface(2)->outer, (RECT{0, 0, 2048, 1536}));
 }
 
+TEST(Monitors, AtAFractionalScaleAWindowMaximisedOnAnotherMonitorFillsItToTheEdge)
+{
+    // 1366 display pixels are no whole number of logical ones at 1.5: the
+    // left monitor is the 910 logical pixels wholly inside it, and a window
+    // maximised there is shown on the whole monitor, not one pixel short.
+    HeadlessSession session(MonitorList{Whole({0, 0, 1366, 768}), Whole({1366, 0, 2902, 1152}, true)},
+                            platform::ScaleFactor::FromQuarters(6));
+    HWND window = CreateTestWindow({"FractionalMonitors", &DefaultProc, RECT{-500, 100, -300, 300}});
+    ShowWindow(window, SW_SHOWMAXIMIZED);
+    EXPECT_EQ(RectOf(window), (RECT{-910, 0, 0, 512}));
+    EXPECT_EQ(session.backend().surface(1)->outer, (RECT{0, 0, 1366, 768}));
+}
+
 // Two monitors side by side, the primary on the right with a task bar of
 // 30 pixels at its bottom, and a gap of 100 pixels before a third, smaller
 // one further right.
