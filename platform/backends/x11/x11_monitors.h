@@ -31,7 +31,8 @@ public:
     static MonitorQuery Send(xcb_connection_t* connection, xcb_window_t root, bool listen);
     // The monitors the server lists; empty where it lists none (no RandR
     // 1.5 and no active Xinerama), for the caller to take the root. Only a
-    // server older than RandR 1.5 costs a round trip of its own here.
+    // server without RandR 1.5 waits here, twice: for Xinerama's extension
+    // data, then for its answers.
     std::vector<ServerMonitor> receive(xcb_connection_t* connection);
 
 private:
