@@ -87,6 +87,10 @@ struct BackendEvent {
         // at `position` further, and every surface has had its Configured
         // before this.
         DisplayChanged,
+        // Nobody carried out the `state` the core asked for, and nobody
+        // will: the display has no window manager after all. The core does
+        // it as it does with none (an iconic bar, a maximised rectangle).
+        StateUnanswered,
     };
 
     Type type = Type::Exposed;
@@ -129,6 +133,12 @@ struct BackendEvent {
     static BackendEvent keyboardTaken(SurfaceId surface, Instant time = {})
     {
         return about(Type::KeyboardTaken, surface, time);
+    }
+    static BackendEvent stateUnanswered(SurfaceId surface, SurfaceState state, Instant time = {})
+    {
+        BackendEvent event = about(Type::StateUnanswered, surface, time);
+        event.state = state;
+        return event;
     }
     static BackendEvent focusChanged(SurfaceId surface, bool focused, Instant time = {})
     {

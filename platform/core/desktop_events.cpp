@@ -100,6 +100,12 @@ void Desktop::handle(const BackendEvent& event)
             SetPlacementInternal(*window, *placement, Origin::Backend);
         break;
     }
+    case BackendEvent::Type::StateUnanswered:
+        // The manager the display counted on is not there: the core does
+        // what it asked for, unless the window has moved on since.
+        if (PlacementOf(event.state) == window->placement())
+            PlaceWithoutManager(*window);
+        break;
     case BackendEvent::Type::Exposed:
         // The surface still holds the pixels: present them again, erase nothing.
         window->addDamage(event.rect);

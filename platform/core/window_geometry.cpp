@@ -110,4 +110,26 @@ void SetPlacementInternal(Window& window, Placement placement, Origin origin)
         SendSize(*still);
 }
 
+void PlaceWithoutManager(Window& window)
+{
+    RECT target{};
+    switch (window.placement()) {
+    case Placement::Minimized:
+        target = IconicBarRect(Desktop::get(), window);
+        break;
+    case Placement::Maximized:
+        target = Desktop::get().backend().workArea();
+        break;
+    case Placement::Normal:
+        return;
+    }
+    HWND handle = window.handle();
+    RepaintWholeWindow(window);
+    const bool sized = Width(target) != Width(window.rect()) || Height(target) != Height(window.rect());
+    MoveWindowInternal(window, target, Origin::Program);
+    Window* still = Desktop::get().find(handle);
+    if (still != nullptr && !sized)
+        SendSize(*still);
+}
+
 } // namespace platform

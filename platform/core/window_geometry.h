@@ -18,6 +18,12 @@ void MoveWindowInternal(Window& window, const RECT& rect, Origin origin);
 // Normal, minimised or maximised, keeping the normal rectangle for a restore.
 void SetPlacementInternal(Window& window, Placement placement, Origin origin);
 
+// Places the window for the placement it has, as the core does where no
+// window manager carries out states: a minimised one as its iconic bar, a
+// maximised one over the work area. For a state the display's manager was
+// asked for and never carried out.
+void PlaceWithoutManager(Window& window);
+
 // Everything is owed a paint and a present: frame, client, background.
 void RepaintWholeWindow(Window& window);
 

@@ -35,12 +35,13 @@ std::string Describe(const std::vector<BackendEvent>& events)
     static const char* const kTypes[] = {"CloseRequested", "Configured",     "StateChanged",  "Exposed",
                                          "FocusChanged",   "PointerMoved",   "ButtonPressed", "ButtonReleased",
                                          "KeyPressed",     "KeyReleased",    "DisplayLost",
-                                         "SurfaceLost"};
+                                         "SurfaceLost",    "ColorSchemeChanged", "AccessibilityBusChanged",
+                                         "KeyboardTaken",  "DisplayChanged", "StateUnanswered"};
     static const char* const kStates[] = {"Hidden", "Normal", "Minimized", "Maximized"};
     std::string text;
     for (const BackendEvent& event : events) {
         text += kTypes[static_cast<int>(event.type)];
-        if (event.type == BackendEvent::Type::StateChanged)
+        if (event.type == BackendEvent::Type::StateChanged || event.type == BackendEvent::Type::StateUnanswered)
             text += std::string("(") + kStates[static_cast<int>(event.state)] + ")";
         if (event.type == BackendEvent::Type::Configured || event.type == BackendEvent::Type::Exposed)
             text += "(" + std::to_string(event.rect.left) + "," + std::to_string(event.rect.top) + "-" +
@@ -121,6 +122,8 @@ void X11BackendTest::syncBackend()
     xcb_connection_t* connection = backend_->connection();
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
+
+std::uint32_t X11BackendTest::requestMark() { return xcb_no_operation(backend_->connection()).sequence; }
 
 void X11BackendTest::pumpOnce(std::chrono::milliseconds slice)
 {

@@ -57,6 +57,11 @@ protected:
 
     // Everything the backend sent before has been done by the server.
     void syncBackend();
+    // A mark in the backend's stream of requests (it sends one, a no-op):
+    // requestsBetween(a, b) is how many the backend sent after mark a and
+    // before mark b.
+    std::uint32_t requestMark();
+    static std::uint32_t requestsBetween(std::uint32_t from, std::uint32_t to) { return to - from - 1; }
     // Pumps events until one after the last match satisfies `match`.
     std::optional<BackendEvent> waitFor(const std::function<bool(const BackendEvent&)>& match,
                                         std::chrono::milliseconds limit = 5s);

@@ -1,6 +1,9 @@
 // Another client on the display is not to be trusted: what it sends with
 // SendEvent may claim any size or forge any input. Sizes come only from the
 // server, input only from the devices; client messages are still taken.
+#include <algorithm>
+#include <cstring>
+
 #include <X11/keysym.h>
 #include <xcb/xcb_keysyms.h>
 
@@ -147,6 +150,186 @@ TEST_F(X11HostileClientTest, AWorkAreaIsTakenOnlyWhereItLiesOnTheScreen)
     xcb_change_property(observer_.connection(), XCB_PROP_MODE_REPLACE, observer_.root(), workArea,
                         XCB_ATOM_CARDINAL, 32, static_cast<std::uint32_t>(original.size()), original.data());
     observer_.sync();
+}
+
+// Property notices on the root and on our windows. Every client may change
+// a property (and so make the server send a notice of it), and may send a
+// notice of a change that never happened: neither may make the backend read
+// more than once per batch of notices, or read more than a bound.
+class X11PropertyNoticeTest : public X11HostileClientTest {
+protected:
+    void TearDown() override
+    {
+        xcb_delete_property(observer_.connection(), observer_.root(), XCB_ATOM_RESOURCE_MANAGER);
+        observer_.sync();
+        X11HostileClientTest::TearDown();
+    }
+
+    // Resources of about `bytes`: `first` then filler lines, as a desktop
+    // that loads a large resource file writes them. Written in pieces, each
+    // well within any server's request length.
+    void setLargeResources(const std::string& first, std::size_t bytes)
+    {
+        std::string text = first;
+        for (int line = 0; text.size() < bytes; ++line)
+            text += "Kelvaro.filler" + std::to_string(line) + ":\tsomething a theme might set\n";
+        constexpr std::size_t kPiece = 60000;
+        for (std::size_t at = 0; at < text.size(); at += kPiece) {
+            const std::size_t length = std::min(kPiece, text.size() - at);
+            xcb_change_property(observer_.connection(), at == 0 ? XCB_PROP_MODE_REPLACE : XCB_PROP_MODE_APPEND,
+                                observer_.root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                                static_cast<std::uint32_t>(length), text.data() + at);
+        }
+        observer_.sync();
+    }
+
+    // A change that changes nothing, and still makes the server notify.
+    void touchResources()
+    {
+        xcb_change_property(observer_.connection(), XCB_PROP_MODE_APPEND, observer_.root(),
+                            XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8, 0, nullptr);
+    }
+
+    xcb_property_notify_event_t forgedNotice(xcb_window_t window, xcb_atom_t atom)
+    {
+        xcb_property_notify_event_t notice{};
+        notice.response_type = XCB_PROPERTY_NOTIFY;
+        notice.window = window;
+        notice.atom = atom;
+        notice.state = XCB_PROPERTY_NEW_VALUE;
+        return notice;
+    }
+};
+
+// 20 000 changes of a 1 MB RESOURCE_MANAGER cost one bounded read; what the
+// part that was read says (Xft.dpi at its start) is taken, and the pointer's
+// theme, which reads the same resources, is not loaded again for a change
+// that names no other theme or size.
+TEST_F(X11PropertyNoticeTest, AFloodOfResourceChangesIsReadOnce)
+{
+    const SurfaceId id = showNew(kRect);
+    backend_->setCursor(id, CursorShape::SizeAll);
+    setLargeResources("Xft.dpi:\t192\n", 1 << 20);
+    EXPECT_TRUE(pumpUntil([&] { return backend_->desktopScale() == 2; })) << "Xft.dpi 192 at the start was not seen";
+    settle();
+
+    const std::uint32_t before = requestMark();
+    for (int i = 0; i < 20000; ++i)
+        touchResources();
+    observer_.sync();
+    // The notices are all in before the backend looks: the one drain after
+    // the round trip sees them all. Its own round trip is one request.
+    drain();
+    const std::uint32_t sent = requestsBetween(before, requestMark());
+    EXPECT_EQ(sent, 2u) << "the round trip and one read of the resources, not one per notice";
+    EXPECT_EQ(backend_->desktopScale(), 2);
+
+    // A change made after that read is read again, once.
+    setLargeResources("Xft.dpi:\t96\n", 1000);
+    EXPECT_TRUE(pumpUntil([&] { return backend_->desktopScale() == 1; }));
+}
+
+// Past the bound only whole lines count: a setting cut in two is no setting.
+TEST_F(X11PropertyNoticeTest, ResourcesPastTheBoundAreNotRead)
+{
+    struct Case {
+        const char* name;
+        std::size_t fillerBefore;  // bytes of filler before the Xft.dpi line
+        ScaleFactor expected;
+    };
+    const Case cases[] = {
+        {"well inside", 1000, 2},
+        {"past the bound", 200000, 1},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        for (int line = 0; text.size() < c.fillerBefore; ++line)
+            text += "Kelvaro.filler" + std::to_string(line) + ":\tx\n";
+        setLargeResources(text + "Xft.dpi:\t192\n", 300000);
+        // A later change back to nothing, then this one, so each case is read anew.
+        EXPECT_TRUE(pumpUntil([&] { return backend_->desktopScale() == c.expected; }, 2s)) << c.name;
+        pumpUntil([] { return false; }, 100ms);
+        EXPECT_EQ(backend_->desktopScale(), c.expected) << c.name;
+    }
+}
+
+// Notices another client sent of properties that never changed: none is
+// read, none is acted on, whichever property they name.
+TEST_F(X11PropertyNoticeTest, ForgedNoticesAreIgnored)
+{
+    const SurfaceId id = showNew(kRect);
+    const xcb_window_t w = window(id);
+    const std::size_t from = settle();
+    const xcb_window_t root = observer_.root();
+    const std::uint32_t before = requestMark();
+    const xcb_atom_t onRoot[] = {XCB_ATOM_RESOURCE_MANAGER, observer_.atom("_NET_SUPPORTING_WM_CHECK"),
+                                 observer_.atom("_NET_WORKAREA"), observer_.atom("AT_SPI_BUS")};
+    const xcb_atom_t onWindow[] = {observer_.atom("WM_STATE"), observer_.atom("_NET_WM_STATE")};
+    for (int i = 0; i < 500; ++i) {
+        for (const xcb_atom_t atom : onRoot)
+            observer_.forge(root, XCB_EVENT_MASK_PROPERTY_CHANGE, forgedNotice(root, atom));
+        for (const xcb_atom_t atom : onWindow)
+            observer_.forge(w, XCB_EVENT_MASK_PROPERTY_CHANGE, forgedNotice(w, atom));
+    }
+    observer_.sync();
+    drain();
+    EXPECT_EQ(requestsBetween(before, requestMark()), 1u) << "only the round trip; forged notices asked the server";
+    EXPECT_TRUE(received(BackendEvent::Type::StateChanged, from).empty()) << Describe(events_);
+    EXPECT_TRUE(received(BackendEvent::Type::AccessibilityBusChanged, from).empty()) << Describe(events_);
+}
+
+// Only a client that holds the root's redirect manages windows. Owning
+// WM_S0 and announcing it is something any client can do; with no manager
+// running, the backend still minimises as it does without one (nothing is
+// asked of a manager that is not there). A real manager still counts.
+TEST_F(X11HostileClientTest, OnlyAClientHoldingTheRedirectIsAManager)
+{
+    if (windowManagerRunning()) {
+        ASSERT_TRUE(observer_.managerSelectionOwner());
+        EXPECT_TRUE(backend_->hasWindowManager());
+        EXPECT_TRUE(backend_->windowManagerPlacesWindows());
+        EXPECT_TRUE(backend_->iconifiesSurfaces());
+        return;
+    }
+    XObserver forger;
+    const xcb_window_t root = forger.root();
+    const xcb_window_t owner = xcb_generate_id(forger.connection());
+    xcb_create_window(forger.connection(), XCB_COPY_FROM_PARENT, owner, root, -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t selection = forger.atom("WM_S0");
+    xcb_set_selection_owner(forger.connection(), owner, selection, XCB_CURRENT_TIME);
+    forger.sendClientMessage(root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, root, forger.atom("MANAGER"),
+                             {XCB_CURRENT_TIME, selection, owner, 0, 0});
+    forger.sync();
+    ASSERT_FALSE(observer_.rootIsRedirected());
+
+    // Announced while the backend runs, and already there when one starts.
+    settle();
+    pumpUntil([] { return false; }, 200ms);
+    EXPECT_FALSE(backend_->hasWindowManager()) << "the announcement was taken for a manager";
+    std::string error;
+    std::unique_ptr<X11Backend> later = X11Backend::Connect(nullptr, error);
+    ASSERT_TRUE(later) << error;
+    EXPECT_FALSE(later->hasWindowManager()) << "the owner found at start-up was taken for a manager";
+    later.reset();
+
+    const SurfaceId id = showNew(kRect);
+    EXPECT_FALSE(backend_->iconifiesSurfaces());
+    observer_.listen(root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+    const xcb_atom_t changeState = observer_.atom("WM_CHANGE_STATE");
+    backend_->setState(id, SurfaceState::Minimized, false);
+    syncBackend();
+    EXPECT_FALSE(observer_.waitForEvent(
+        [&](const xcb_generic_event_t& event) {
+            xcb_client_message_event_t message;
+            std::memcpy(&message, &event, sizeof message);
+            return (event.response_type & 0x7F) == XCB_CLIENT_MESSAGE && message.type == changeState;
+        },
+        300ms))
+        << "a WM_CHANGE_STATE went to a manager that is not there";
+    EXPECT_TRUE(observer_.viewable(window(id))) << "nothing would bring an unmapped window back";
+    xcb_destroy_window(forger.connection(), owner);
+    forger.sync();
 }
 
 enum class Destruction {

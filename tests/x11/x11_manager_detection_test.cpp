@@ -22,19 +22,33 @@ constexpr RECT kRect{120, 90, 320, 240};
 // its exit is a real one.
 class IcccmManager {
 public:
-    IcccmManager()
+    // What it claims at start: both, as ICCCM has it; the selection alone
+    // (it takes the redirect later, or never); or the redirect alone, as
+    // twm does, whose exit then shows nowhere.
+    enum class Claims { RedirectAndSelection, SelectionOnly, RedirectOnly };
+
+    explicit IcccmManager(Claims claims = Claims::RedirectAndSelection)
     {
         connection_ = observer_.connection();
         const xcb_window_t root = observer_.root();
+        if (claims != Claims::SelectionOnly)
+            holdRedirect();
+        if (claims != Claims::RedirectOnly) {
+            owner_ = xcb_generate_id(connection_);
+            xcb_create_window(connection_, XCB_COPY_FROM_PARENT, owner_, root, -10, -10, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+            const xcb_atom_t selection = observer_.atom("WM_S0");
+            xcb_set_selection_owner(connection_, owner_, selection, XCB_CURRENT_TIME);
+            observer_.sendClientMessage(root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, root, observer_.atom("MANAGER"),
+                                        {XCB_CURRENT_TIME, selection, owner_, 0, 0});
+        }
+        observer_.sync();
+    }
+
+    void holdRedirect()
+    {
         const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection_, root, XCB_CW_EVENT_MASK, &mask);
-        owner_ = xcb_generate_id(connection_);
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, owner_, root, -10, -10, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        const xcb_atom_t selection = observer_.atom("WM_S0");
-        xcb_set_selection_owner(connection_, owner_, selection, XCB_CURRENT_TIME);
-        observer_.sendClientMessage(root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, root, observer_.atom("MANAGER"),
-                                    {XCB_CURRENT_TIME, selection, owner_, 0, 0});
+        xcb_change_window_attributes(connection_, observer_.root(), XCB_CW_EVENT_MASK, &mask);
         observer_.sync();
     }
 
@@ -60,8 +74,10 @@ public:
                 std::memcpy(&message, event, sizeof message);
                 if (message.type == observer_.atom("WM_CHANGE_STATE") && message.data.data32[0] == kIconicState) {
                     iconifyRequests.push_back(message.window);
-                    xcb_unmap_window(connection_, message.window);
-                    setWmState(message.window, kIconicState);
+                    if (iconifies) {
+                        xcb_unmap_window(connection_, message.window);
+                        setWmState(message.window, kIconicState);
+                    }
                 }
             }
             std::free(event);
@@ -74,6 +90,8 @@ public:
     std::vector<xcb_window_t> configureRequests;
     // False for a manager that refuses without a word, as ICCCM forbids.
     bool answersConfigureRequests = true;
+    // False for one that has no iconic state, as i3 has none.
+    bool iconifies = true;
 
 private:
     void refuse(xcb_window_t window)
@@ -199,6 +217,72 @@ TEST_F(X11ManagerDetectionTest, AnIcccmManagerIsAskedToIconify)
     // The manager's connection closes: its selection window goes with it.
     manager.reset();
     EXPECT_TRUE(pumpUntil([&] { return !backend_->hasWindowManager(); })) << "the manager's exit went unnoticed";
+}
+
+// A manager may take WM_S0 and announce it before it takes the redirect.
+// Until it holds the redirect it manages nothing; once it does, the next
+// state request finds it, though nothing announced that step.
+TEST_F(X11ManagerDetectionTest, AManagerIsFoundOnceItHoldsTheRedirect)
+{
+    const SurfaceId id = showNew(kRect);
+    IcccmManager manager(IcccmManager::Claims::SelectionOnly);
+    pumpUntil([] { return false; }, 200ms);
+    EXPECT_FALSE(backend_->hasWindowManager()) << "a selection without the redirect was taken for a manager";
+
+    manager.holdRedirect();
+    backend_->setState(id, SurfaceState::Minimized, false);
+    EXPECT_TRUE(pumpUntil([&] { manager.serve(); return !manager.iconifyRequests.empty(); }))
+        << "the manager holding the redirect now was not asked";
+    EXPECT_TRUE(backend_->hasWindowManager());
+}
+
+// A minimise nobody carries out within the bound. Where a manager still
+// holds the redirect and refused (it has no iconic state), the window is
+// reported as the server has it; where the manager has gone without a word
+// (it held no selection and never framed the window), nobody will: the
+// state is left to the core, which does it as with no manager.
+TEST_F(X11ManagerDetectionTest, AMinimiseNobodyAnswersIsReportedOrLeftToTheCore)
+{
+    for (const bool managerStays : {true, false}) {
+        SCOPED_TRACE(managerStays ? "the manager refuses" : "the manager has gone");
+        auto manager = std::make_unique<IcccmManager>(IcccmManager::Claims::RedirectOnly);
+        manager->iconifies = false;
+        // It announces nothing: the backend finds it at the first map after a wait.
+        pumpUntil([] { return false; }, 50ms);
+        const SurfaceId id = create(kRect);
+        backend_->setState(id, SurfaceState::Normal, true);
+        const xcb_window_t w = window(id);
+        ASSERT_TRUE(pumpUntil([&] { manager->serve(); return observer_.viewable(w); }));
+        ASSERT_TRUE(backend_->hasWindowManager());
+        if (!managerStays) {
+            manager.reset();
+            observer_.sync();
+        }
+        const std::size_t from = settle();
+
+        backend_->setState(id, SurfaceState::Minimized, false);
+        const std::optional<BackendEvent> answer = waitFor([&](const BackendEvent& e) {
+            if (manager)
+                manager->serve();
+            return e.surface == id &&
+                   (e.type == BackendEvent::Type::StateChanged || e.type == BackendEvent::Type::StateUnanswered);
+        }, 3s);
+        ASSERT_TRUE(answer) << "nothing was said of the minimise";
+        if (managerStays) {
+            EXPECT_EQ(answer->type, BackendEvent::Type::StateChanged) << Describe(events_);
+            EXPECT_EQ(answer->state, SurfaceState::Normal);
+            EXPECT_TRUE(backend_->iconifiesSurfaces());
+        } else {
+            EXPECT_EQ(answer->type, BackendEvent::Type::StateUnanswered) << Describe(events_);
+            EXPECT_EQ(answer->state, SurfaceState::Minimized);
+            EXPECT_FALSE(backend_->iconifiesSurfaces()) << "the manager that went is still counted";
+            drain();
+            EXPECT_TRUE(received(BackendEvent::Type::StateChanged, from).empty()) << Describe(events_);
+        }
+        EXPECT_TRUE(observer_.viewable(w));
+        backend_->destroySurface(id);
+        syncBackend();
+    }
 }
 
 // A manager may refuse a size the program asks for; the window then keeps

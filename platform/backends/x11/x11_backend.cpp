@@ -392,6 +392,10 @@ void X11Backend::setState(SurfaceId id, SurfaceState state, bool activate)
     x11::ManagedSurface* surface = find(id);
     if (!surface || connectionLost())
         return;
+    // A manager that took the selection before the redirect may hold the
+    // redirect by now, which nothing announces.
+    if (manager().selectionWithoutRedirect())
+        recheckManager();
     surface->setState(state, activate);
     // A surface starts with the arrow, given once it is shown: loading the
     // theme costs round trips that the map need not wait for.

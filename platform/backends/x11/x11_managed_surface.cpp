@@ -637,11 +637,23 @@ std::optional<BackendEvent> ManagedSurface::overdue(Instant now)
     // A state change the manager left unfinished past its grace time,
     // reported as the state it stopped in.
     if (tracking_.pendingState && now >= tracking_.pendingState->until) {
+        const SurfaceState target = tracking_.pendingState->target;
         tracking_.pendingState.reset();
         const Manager manager = display_.managerKind();
         const WindowFacts facts =
             manager != Manager::None ? ReadWindowFacts(display_.ewmh(), display_.atoms(), window_) : WindowFacts{};
         const std::optional<SurfaceState> state = DeriveState(tracking_, facts, manager);
+        // Nobody carried it out. A manager that still holds the redirect
+        // refused, and the window is as it says; one that has gone (without
+        // a word, as a manager that owns no selection and framed nothing
+        // goes) never will, and the core does it as with no manager.
+        const bool platformWouldDoIt = target == SurfaceState::Minimized || target == SurfaceState::Maximized;
+        if (state != target && platformWouldDoIt && tracking_.state == target) {
+            if (display_.windowManager_.present)
+                display_.recheckManager();
+            if (!display_.windowManager_.present)
+                return BackendEvent::stateUnanswered(id(), target, now);
+        }
         if (state && *state != tracking_.state) {
             tracking_.state = *state;
             return BackendEvent::stateChanged(id(), *state, now);

@@ -63,9 +63,11 @@ void ManagerProbe::hearOwners()
         WatchForDestruction(connection, owner);
         info_.selectionOwner = owner;
     }
-    // Only a client holding the redirect manages windows, so a check window
-    // without one is a leftover or a forgery.
-    info_.present = redirected || info_.selectionOwner != XCB_WINDOW_NONE;
+    // Only a client holding the redirect manages windows: any client may
+    // own WM_S<n> and announce it, and a check window without the redirect
+    // is a leftover or a forgery. The selection's owner is still watched, as
+    // a manager may take the selection before the redirect.
+    info_.present = redirected;
     if (!info_.present || !IsForeign(connection, root_, check))
         return;
     WatchForDestruction(connection, check);

@@ -15,8 +15,10 @@ namespace platform::x11 {
 
 struct WindowManagerInfo {
     // Some client manages top-level windows: it holds SubstructureRedirect
-    // on the root or owns the WM_S<screen> selection. twm does the first
-    // only; it knows nothing of EWMH.
+    // on the root (the root's all-event-masks say so, with no change to
+    // anyone's). Owning the WM_S<screen> selection is no proof: any client
+    // can. twm holds the redirect and owns no selection; it knows nothing of
+    // EWMH.
     bool present = false;
     // It also speaks EWMH: it named a check window that names itself, so it
     // takes _NET_WM_STATE, _NET_ACTIVE_WINDOW and the like.
@@ -28,6 +30,10 @@ struct WindowManagerInfo {
     xcb_window_t selectionOwner = XCB_WINDOW_NONE;
     bool supportsMoveResize = false;
     std::optional<RECT> workArea;
+
+    // Someone owns WM_S<screen> without holding the redirect: a manager
+    // starting, which may take the redirect without a word, or a forgery.
+    bool selectionWithoutRedirect() const { return !present && selectionOwner != XCB_WINDOW_NONE; }
 
     bool watches(xcb_window_t window) const
     {

@@ -156,6 +156,52 @@ TEST_F(ManagedDisplayTest, ActivationFollowsTheFocusTheDisplayGives)
     EXPECT_FALSE(activeBeforeFocus);
 }
 
+// A state the display's manager never carried out, where the display finds
+// there is no manager after all: the core does it as it does with none, an
+// iconic bar at the bottom-left or the work area, and shows it.
+TEST_F(ManagedDisplayTest, AStateNobodyCarriedOutIsDoneByTheCore)
+{
+    struct Case {
+        const char* name;
+        int show;                 // what the program asks for
+        SurfaceState unanswered;  // what the display says nobody did
+        RECT expected;
+    };
+    const Case cases[] = {
+        {"minimised", SW_MINIMIZE, SurfaceState::Minimized, RECT{0, 768 - 26, 160, 768}},
+        {"maximised", SW_SHOWMAXIMIZED, SurfaceState::Maximized, RECT{0, 0, 1024, 768}},
+        // The program restored it meanwhile: the old request is no news.
+        {"restored since", SW_MINIMIZE, SurfaceState::Maximized, kStart},
+    };
+    long long t = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.backend().setWindowManager(true);
+        session.backend().setPlacesWindows(true);
+        session.backend().at(ms(t + 10), [this] { ShowWindow(hwnd, SW_SHOWNORMAL); });
+        session.backend().at(ms(t + 20), [this, c] { ShowWindow(hwnd, c.show); });
+        // The manager's rectangle for the window was never sent: it is still where it was.
+        std::size_t presents = 0;
+        session.backend().at(ms(t + 100), [&] {
+            EXPECT_EQ(rect(), kStart);
+            presents = session.backend().surface(kMainSurface)->presentCount;
+            session.backend().setWindowManager(false);
+            session.backend().setPlacesWindows(false);
+        });
+        session.backend().post(ms(t + 100), platform::BackendEvent::stateUnanswered(kMainSurface, c.unanswered));
+        runUntil(t + 300);
+        EXPECT_EQ(rect(), c.expected);
+        EXPECT_EQ(displayed(), c.expected);
+        if (c.expected != kStart) {
+            EXPECT_GT(session.backend().surface(kMainSurface)->presentCount, presents) << "not shown again";
+        }
+        ShowWindow(hwnd, SW_RESTORE);
+        runUntil(t + 400);
+        EXPECT_EQ(rect(), kStart) << "the restore lost the normal rectangle";
+        t += 1000;
+    }
+}
+
 // With nobody else deciding the focus, a click in the client area activates.
 TEST(UnmanagedDisplay, AClickActivatesItsWindow)
 {
