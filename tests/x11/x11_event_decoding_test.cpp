@@ -1,6 +1,7 @@
 #include "platform/backends/x11/x11_event_decoding.h"
 
 #include <cstring>
+#include <utility>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -268,6 +269,13 @@ TEST(X11EventDecoding, PropertiesAndTheRoot)
     // The accessibility bus noted on the root; the same atom on our window is nothing.
     EXPECT_TRUE(As<notice::AccessibilityBusChanged>(Decode(Raw(PropertyChange(kRoot, 22)))));
     EXPECT_TRUE(Decode(Raw(PropertyChange(kOurs, 22))).empty());
+
+    EXPECT_TRUE(As<notice::ResourcesChanged>(Decode(Raw(PropertyChange(kRoot, XCB_ATOM_RESOURCE_MANAGER)))));
+    // A notice another client sent is no change, whatever property it names.
+    for (const auto& [window, atom] : {std::pair{kOurs, 13u}, std::pair{kOurs, 14u}, std::pair{kRoot, 15u},
+                                       std::pair{kRoot, 16u}, std::pair{kRoot, 22u},
+                                       std::pair{kRoot, std::uint32_t{XCB_ATOM_RESOURCE_MANAGER}}})
+        EXPECT_TRUE(Decode(Forged(PropertyChange(window, atom))).empty()) << "atom " << atom;
 
     // An atom not interned yet is None, which names no property.
     View early;

@@ -150,6 +150,7 @@ bool X11Backend::initialise(std::string& error)
     // round trip of its own.
     managerProbe_.emplace(&ewmh_, screenNumber_, atoms_);
     desktopScale_.ask(connection_, root_, atoms_.xsettingsSelection, atoms_.xsettingsSettings);
+    resources_.ask(connection_, root_);
     if (atoms_.atSpiBus != XCB_ATOM_NONE)
         accessibilityBusRequest_ = xcb_get_property(connection_, 0, root_, atoms_.atSpiBus, XCB_ATOM_STRING, 0, 1024);
     if (const xcb_query_extension_reply_t* sync = xcb_get_extension_data(connection_, &xcb_sync_id);
@@ -166,7 +167,8 @@ bool X11Backend::initialise(std::string& error)
     serverMonitors_ = monitors.receive(connection_);
     // The third, only where a settings manager runs.
     desktopScale_.hearOwner();
-    desktopScale_.finish();
+    resources_.hear();
+    desktopScale_.finish(resources_.current());
     colorScheme_ = x11::ColorSchemeOfTheme(desktopScale_.themeName());
 
     if (xcb_connection_has_error(connection_)) {
@@ -475,7 +477,7 @@ void X11Backend::setCursor(SurfaceId id, CursorShape shape)
     // The theme is loaded at the first shape asked, not before the map:
     // loading it reads the resources and asks the server for its cursors.
     if (!cursorsStarted_) {
-        cursors_.start(connection_, screen_, desktopScale_.scale());
+        cursors_.start(connection_, screen_, desktopScale_.scale(), resources_.current());
         cursorsStarted_ = true;
     }
     cursors_.apply(surface->window(), shape);
@@ -503,31 +505,47 @@ bool X11Backend::pollEvent(BackendEvent& event)
 {
     if (lossReported_)
         return false;
-    if (std::exchange(colorSchemeNoticeDue_, false)) {
-        event = BackendEvent{};
-        event.type = BackendEvent::Type::ColorSchemeChanged;
-        event.time = now();
-        return true;
-    }
     // The socket is read only when the last wait found it readable: what
     // comes after that makes the next wait return at once.
     if (std::exchange(socketReadable_, false))
         readAllEvents();
     else
         readQueuedEvents();
+    for (;;) {
+        if (std::exchange(colorSchemeNoticeDue_, false)) {
+            event = BackendEvent{};
+            event.type = BackendEvent::Type::ColorSchemeChanged;
+            event.time = now();
+            return true;
+        }
+        if (std::optional<BackendEvent> taken = takeQueuedEvent()) {
+            event = *taken;
+            return true;
+        }
+        // The queue is drained: what changed is read now, once, and its
+        // answers may have brought more events.
+        if (!refreshDesktopSettings())
+            break;
+        readQueuedEvents();
+    }
+    if (std::optional<BackendEvent> overdue = reportOverdueAnswers()) {
+        event = *overdue;
+        return true;
+    }
+    if (connectionLost()) {
+        lossReported_ = true;
+        event = BackendEvent::displayLost(now());
+        return true;
+    }
+    return false;
+}
+
+std::optional<BackendEvent> X11Backend::takeQueuedEvent()
+{
     while (!pending_.empty()) {
         EventPointer raw = std::move(pending_.front());
         pending_.pop_front();
         desktopScale_.notice(*raw);
-        if (const ColorScheme scheme = x11::ColorSchemeOfTheme(desktopScale_.themeName()); scheme != colorScheme_) {
-            colorScheme_ = scheme;
-            colorSchemeNoticeDue_ = true;
-        }
-        // Both are asked: each reloads the theme if the event changed what it follows.
-        if (cursorsStarted_ && (cursors_.notice(*raw, root_) | cursors_.setScale(desktopScale_.scale())))
-            for (const auto& [id, shape] : cursorShapes_)
-                if (const x11::ManagedSurface* surface = find(id); surface && shape)
-                    cursors_.apply(surface->window(), *shape);
         // Compression needs to see what follows, which may still be unread.
         if (pending_.empty() && MayBeSuperseded(*raw))
             readAllEvents();
@@ -546,22 +564,34 @@ bool X11Backend::pollEvent(BackendEvent& event)
         }
         if (!taken)
             continue;
-        event = *taken;
         // Nothing more may be sent to a window that is gone.
-        if (event.type == BackendEvent::Type::SurfaceLost)
-            forget(event.surface);
-        return true;
+        if (taken->type == BackendEvent::Type::SurfaceLost)
+            forget(taken->surface);
+        return taken;
     }
-    if (std::optional<BackendEvent> overdue = reportOverdueAnswers()) {
-        event = *overdue;
-        return true;
+    return std::nullopt;
+}
+
+bool X11Backend::refreshDesktopSettings()
+{
+    if (!resources_.due() && !desktopScale_.due())
+        return false;
+    if (resources_.due()) {
+        resources_.ask(connection_, root_);
+        resources_.hear();
     }
-    if (connectionLost()) {
-        lossReported_ = true;
-        event = BackendEvent::displayLost(now());
-        return true;
+    desktopScale_.refresh(resources_.current());
+    if (const ColorScheme scheme = x11::ColorSchemeOfTheme(desktopScale_.themeName()); scheme != colorScheme_) {
+        colorScheme_ = scheme;
+        colorSchemeNoticeDue_ = true;
     }
-    return false;
+    // Both are asked: each reloads the theme if what it follows changed.
+    if (cursorsStarted_ &&
+        (cursors_.setResources(resources_.current()) | cursors_.setScale(desktopScale_.scale())))
+        for (const auto& [id, shape] : cursorShapes_)
+            if (const x11::ManagedSurface* surface = find(id); surface && shape)
+                cursors_.apply(surface->window(), *shape);
+    return true;
 }
 
 std::optional<BackendEvent> X11Backend::take(const x11::Notice& notice)
@@ -583,6 +613,8 @@ std::optional<BackendEvent> X11Backend::take(const x11::Notice& notice)
         completeStartup();
         requeryMonitors();
         return displayChange();
+    } else if (std::holds_alternative<x11::notice::ResourcesChanged>(notice.what)) {
+        resources_.changed(notice.sequence);
     } else if (std::holds_alternative<x11::notice::ManagerMayHaveChanged>(notice.what)) {
         recheckManager();
         return displayChange();

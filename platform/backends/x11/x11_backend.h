@@ -30,6 +30,7 @@
 #include "platform/backends/x11/x11_notices.h"
 #include "platform/backends/x11/x11_pixel_format.h"
 #include "platform/backends/x11/x11_presenter.h"
+#include "platform/backends/x11/x11_resource_watch.h"
 #include "platform/backends/x11/x11_server_clock.h"
 #include "platform/backends/x11/x11_startup_notification.h"
 #include "platform/backends/x11/x11_window_manager.h"
@@ -88,6 +89,8 @@ public:
     bool hasWindowManager() const { return manager().present; }
     bool usesSharedMemory() const;
     int requestsInLastPresent() const { return presenter_ ? presenter_->requestsInLastPresent() : 0; }
+    // How often the root's RESOURCE_MANAGER has been read.
+    std::uint64_t resourceReads() const { return resources_.reads(); }
 
 private:
     friend class x11::ManagedSurface;
@@ -136,6 +139,13 @@ private:
     std::optional<Instant> nextAnswerDeadline() const;
     void readQueuedEvents();
     void readAllEvents();
+    // The next queued event that means something to the core, taken.
+    std::optional<BackendEvent> takeQueuedEvent();
+    // Once the events that came are handled: reads again the resources and
+    // the settings that changed meanwhile, once however many notices came,
+    // and hands what they now say to what follows them. True when it asked
+    // the server (events may have come with the answers).
+    bool refreshDesktopSettings();
 
     xcb_connection_t* connection_;
     int screenNumber_;
@@ -153,6 +163,7 @@ private:
     mutable std::optional<x11::ManagerProbe> managerProbe_;
     mutable x11::WindowManagerInfo windowManager_;
     mutable x11::DesktopScaleWatcher desktopScale_;
+    x11::ResourceWatch resources_;
     // The manager was found out at start-up and nothing has waited since:
     // a first show before the first wait need not ask again.
     bool managerFresh_ = true;

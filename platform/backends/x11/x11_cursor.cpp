@@ -9,7 +9,6 @@
 
 #include <xcb/xcb_cursor.h>
 
-#include "platform/backends/x11/x11_resources.h"
 
 namespace platform::x11 {
 
@@ -27,21 +26,6 @@ constexpr const char* kSizeAll[] = {"move", "all-scroll", "size_all", "fleur"};
 // libXcursor's search path, where XCURSOR_PATH does not name one.
 constexpr std::string_view kDefaultPath =
     "~/.local/share/icons:~/.icons:/usr/share/icons:/usr/share/pixmaps:/usr/X11R6/lib/X11/icons";
-
-std::string ReadResources(xcb_connection_t* connection, xcb_window_t root)
-{
-    constexpr std::uint32_t kMaxWords = 256 * 1024;
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0,
-                                                kMaxWords),
-                               nullptr),
-        &std::free);
-    if (!reply || reply->format != 8)
-        return {};
-    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                       static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
-}
 
 bool Set(const char* variable)
 {
@@ -106,20 +90,19 @@ void CursorTheme::stop()
     connection_ = nullptr;
 }
 
-void CursorTheme::start(xcb_connection_t* connection, xcb_screen_t* screen, ScaleFactor scale)
+void CursorTheme::start(xcb_connection_t* connection, xcb_screen_t* screen, ScaleFactor scale,
+                        const DesktopResources& resources)
 {
     connection_ = connection;
     screen_ = screen;
     scale_ = scale;
-    const std::string resources = ReadResources(connection_, screen_->root);
-    themeName_ = Set("XCURSOR_THEME") ? std::getenv("XCURSOR_THEME")
-                                      : std::string(ResourceValue(resources, "Xcursor.theme").value_or(""));
+    resources_ = resources;
+    themeName_ = Set("XCURSOR_THEME") ? std::getenv("XCURSOR_THEME") : resources.cursorTheme.value_or("");
     // Where nothing names a size, libxcb-cursor takes one from Xft.dpi, and
     // failing that from the screen's size; a desktop scaled by its settings
     // manager alone would get pointers of its unscaled size. There the size
     // is the usual 24 at the scale, passed the one way the library takes it.
-    const bool sized = Set("XCURSOR_SIZE") || ResourceValue(resources, "Xcursor.size") ||
-                       ResourceValue(resources, "Xft.dpi");
+    const bool sized = Set("XCURSOR_SIZE") || resources.cursorSize || resources.xftDpi;
     const bool lend = !sized && scale_ != ScaleFactor(1);
     if (lend)
         setenv("XCURSOR_SIZE", std::to_string(kBaseSize * scale_.quarters() / ScaleFactor::kSteps).c_str(), 1);
@@ -134,7 +117,7 @@ bool CursorTheme::setScale(ScaleFactor scale)
     if (connection_ == nullptr || scale == scale_)
         return false;
     release();
-    start(connection_, screen_, scale);
+    start(connection_, screen_, scale, resources_);
     return true;
 }
 
@@ -189,16 +172,12 @@ void CursorTheme::apply(xcb_window_t window, CursorShape shape)
     xcb_change_window_attributes(connection_, window, XCB_CW_CURSOR, &chosen);
 }
 
-bool CursorTheme::notice(const xcb_generic_event_t& event, xcb_window_t root)
+bool CursorTheme::setResources(const DesktopResources& resources)
 {
-    if (connection_ == nullptr || (event.response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
-        return false;
-    xcb_property_notify_event_t property;
-    std::memcpy(&property, &event, sizeof property);
-    if (property.window != root || property.atom != XCB_ATOM_RESOURCE_MANAGER)
+    if (connection_ == nullptr || resources == resources_)
         return false;
     release();
-    start(connection_, screen_, scale_);
+    start(connection_, screen_, scale_, resources);
     return true;
 }
 

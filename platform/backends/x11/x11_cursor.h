@@ -14,6 +14,7 @@
 
 #include "platform/backends/backend.h"
 #include "platform/backends/scale_factor.h"
+#include "platform/backends/x11/x11_resource_watch.h"
 
 struct xcb_cursor_context_t;
 
@@ -38,17 +39,19 @@ public:
     CursorTheme& operator=(const CursorTheme&) = delete;
 
     // `scale` is the desktop's: the pointer's size follows it where the
-    // resources name no size.
-    void start(xcb_connection_t* connection, xcb_screen_t* screen, ScaleFactor scale);
+    // resources name no size. `resources` are the desktop's X resources,
+    // as the display last read them.
+    void start(xcb_connection_t* connection, xcb_screen_t* screen, ScaleFactor scale,
+               const DesktopResources& resources);
     // Lets go of everything, before the connection closes.
     void stop();
     // Gives `window` the shape; a theme without it leaves the window's
     // cursor as it was.
     void apply(xcb_window_t window, CursorShape shape);
-    // True when `event` changed the X resources, which may name another
-    // theme or size: the theme is read again, and the windows must be given
+    // True when the X resources now name another theme or size (or
+    // resolution): the theme is read again, and the windows must be given
     // their shapes again.
-    bool notice(const xcb_generic_event_t& event, xcb_window_t root);
+    bool setResources(const DesktopResources& resources);
     // The same for a new desktop scale.
     bool setScale(ScaleFactor scale);
 
@@ -64,6 +67,7 @@ private:
     xcb_screen_t* screen_ = nullptr;
     xcb_cursor_context_t* context_ = nullptr;
     std::string themeName_;  // as the resources or XCURSOR_THEME name it
+    DesktopResources resources_;
     ScaleFactor scale_;
     std::array<xcb_cursor_t, kShapes> loaded_{};
     std::array<bool, kShapes> tried_{};

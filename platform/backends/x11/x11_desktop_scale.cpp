@@ -104,6 +104,11 @@ ScaleSetting ReadXSettingsScale(std::span<const std::uint8_t> property)
 ScaleSetting ReadXftDpi(std::string_view resources)
 {
     const std::optional<std::string_view> value = ResourceValue(resources, kDpiName);
+    return XftDpiSetting(value ? std::optional<std::string>(std::string(*value)) : std::nullopt);
+}
+
+ScaleSetting XftDpiSetting(const std::optional<std::string>& value)
+{
     if (!value)
         return ScaleSetting{};
     double dpi = 0;
@@ -162,7 +167,6 @@ void DesktopScaleWatcher::ask(xcb_connection_t* connection, xcb_window_t root, x
     root_ = root;
     selection_ = selection;
     settings_ = settings;
-    resources_ = xcb_get_property(connection_, 0, root_, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, kMaxWords);
     ownerAsked_ = selection_ != XCB_ATOM_NONE;
     if (ownerAsked_)
         ownerCookie_ = xcb_get_selection_owner(connection_, selection_);
@@ -184,45 +188,48 @@ bool DesktopScaleWatcher::hearOwner()
     return settingsAsked_;
 }
 
-void DesktopScaleWatcher::finish()
+void DesktopScaleWatcher::finish(const DesktopResources& resources)
 {
-    ScaleSetting factor;
+    readSettings();
+    dpi_ = XftDpiSetting(resources.xftDpi);
+    choose();
+}
+
+void DesktopScaleWatcher::readSettings()
+{
+    factor_ = ScaleSetting{};
     themeName_.clear();
-    if (std::exchange(settingsAsked_, false)) {
-        // Watched from now on, adding to what this client already selects
-        // there: another client may name the root or one of our own windows
-        // as the owner, and replacing their masks would cost us our input.
-        // An error for a window that has just gone arrives as an event
-        // nothing takes.
-        const std::uint32_t wanted = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        if (Reply<xcb_get_window_attributes_reply_t> attributes{
-                xcb_get_window_attributes_reply(connection_, ownerAttributes_, nullptr)}) {
-            const std::uint32_t mask = attributes->your_event_mask | wanted;
-            // Sent at once: a change of the settings after this read must
-            // find it selected.
-            if (mask != attributes->your_event_mask) {
-                xcb_change_window_attributes(connection_, owner_, XCB_CW_EVENT_MASK, &mask);
-                xcb_flush(connection_);
-            }
-        }
-        Reply<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection_, ownerSettings_, nullptr)};
-        if (reply && reply->type == settings_ && reply->format == 8) {
-            const auto* bytes = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
-            const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
-            const std::optional<XSettings> settings = DecodeXSettings(std::span<const std::uint8_t>(bytes, length));
-            factor = ScaleOf(settings);
-            themeName_ = ThemeNameOf(settings);
+    if (!std::exchange(settingsAsked_, false))
+        return;
+    // Watched from now on, adding to what this client already selects
+    // there: another client may name the root or one of our own windows
+    // as the owner, and replacing their masks would cost us our input.
+    // An error for a window that has just gone arrives as an event
+    // nothing takes.
+    const std::uint32_t wanted = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    if (Reply<xcb_get_window_attributes_reply_t> attributes{
+            xcb_get_window_attributes_reply(connection_, ownerAttributes_, nullptr)}) {
+        const std::uint32_t mask = attributes->your_event_mask | wanted;
+        // Sent at once: a change of the settings after this read must
+        // find it selected.
+        if (mask != attributes->your_event_mask) {
+            xcb_change_window_attributes(connection_, owner_, XCB_CW_EVENT_MASK, &mask);
+            xcb_flush(connection_);
         }
     }
-
-    ScaleSetting dpi;
-    if (Reply<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection_, resources_, nullptr)};
-        reply && reply->type == XCB_ATOM_STRING && reply->format == 8) {
-        const auto* text = static_cast<const char*>(xcb_get_property_value(reply.get()));
-        dpi = ReadXftDpi(std::string_view(text, static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))));
+    Reply<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection_, ownerSettings_, nullptr)};
+    if (reply && reply->type == settings_ && reply->format == 8) {
+        const auto* bytes = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
+        const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
+        const std::optional<XSettings> settings = DecodeXSettings(std::span<const std::uint8_t>(bytes, length));
+        factor_ = ScaleOf(settings);
+        themeName_ = ThemeNameOf(settings);
     }
+}
 
-    scale_ = ChooseDesktopScale(factor, dpi);
+void DesktopScaleWatcher::choose()
+{
+    scale_ = ChooseDesktopScale(factor_, dpi_);
     if (!scale_.warning.empty() && scale_.warning != lastWarning_)
         Warn(scale_.warning);
     lastWarning_ = scale_.warning;
@@ -232,41 +239,44 @@ void DesktopScaleWatcher::notice(const xcb_generic_event_t& event)
 {
     if (!connection_)
         return;
-    bool concerns = false;
+    // Only the server reports a change or a window's end; a client's notice
+    // of either is a forgery, which would cost a read each.
+    const bool synthetic = (event.response_type & 0x80) != 0;
     switch (event.response_type & 0x7F) {
     case XCB_PROPERTY_NOTIFY: {
         xcb_property_notify_event_t property;
         std::memcpy(&property, &event, sizeof property);
-        concerns = (property.window == root_ && property.atom == XCB_ATOM_RESOURCE_MANAGER) ||
-                   (property.window == owner_ && owner_ != XCB_WINDOW_NONE && property.atom == settings_);
+        due_ |= !synthetic && property.window == owner_ && owner_ != XCB_WINDOW_NONE && property.atom == settings_;
         break;
     }
     case XCB_CLIENT_MESSAGE: {
         // A new settings manager announces itself to the root.
         xcb_client_message_event_t message;
         std::memcpy(&message, &event, sizeof message);
-        concerns = message.window == root_ && message.type == manager_ && manager_ != XCB_ATOM_NONE &&
-                   message.format == 32 && message.data.data32[1] == selection_;
+        due_ |= message.window == root_ && message.type == manager_ && manager_ != XCB_ATOM_NONE &&
+                message.format == 32 && message.data.data32[1] == selection_;
         break;
     }
     case XCB_DESTROY_NOTIFY: {
         xcb_destroy_notify_event_t destroy;
         std::memcpy(&destroy, &event, sizeof destroy);
-        concerns = destroy.window == owner_ && owner_ != XCB_WINDOW_NONE;
+        due_ |= !synthetic && destroy.window == owner_ && owner_ != XCB_WINDOW_NONE;
         break;
     }
     default:
         break;
     }
-    if (concerns)
-        read();
 }
 
-void DesktopScaleWatcher::read()
+void DesktopScaleWatcher::refresh(const DesktopResources& resources)
 {
-    ask(connection_, root_, selection_, settings_);
-    hearOwner();
-    finish();
+    if (std::exchange(due_, false)) {
+        ask(connection_, root_, selection_, settings_);
+        hearOwner();
+        readSettings();
+    }
+    dpi_ = XftDpiSetting(resources.xftDpi);
+    choose();
 }
 
 } // namespace platform::x11

@@ -101,11 +101,18 @@ Notice DecodeDestroy(const xcb_generic_event_t* raw, const DisplaySnapshot& disp
 
 Notice DecodeProperty(const xcb_generic_event_t* raw, const DisplaySnapshot& display)
 {
+    // Only the server says a property changed. A client's notice of a change
+    // that never happened would have us read the property again for nothing,
+    // as often as it likes to send one.
+    if (IsSynthetic(raw))
+        return Nothing();
     const auto property = As<xcb_property_notify_event_t>(raw);
     const Atoms& atoms = display.atoms;
     if (property.atom == XCB_ATOM_NONE)
         return Nothing();
     if (property.window == display.root) {
+        if (property.atom == XCB_ATOM_RESOURCE_MANAGER)
+            return For(kNoSurface, notice::ResourcesChanged{});
         if (property.atom == atoms.atSpiBus)
             return For(kNoSurface, notice::AccessibilityBusChanged{});
         if (property.atom == atoms.netSupportingWmCheck || property.atom == atoms.netSupported)

@@ -100,6 +100,8 @@ struct ManagerMayHaveChanged {};
 struct WorkAreaMayHaveChanged {};
 // The root's note of where the accessibility bus is changed.
 struct AccessibilityBusChanged {};
+// The root's RESOURCE_MANAGER changed: the desktop's X resources.
+struct ResourcesChanged {};
 struct KeyboardMappingChanged {
     xcb_mapping_notify_event_t event{};
 };
@@ -117,7 +119,7 @@ using NoticeKind =
                  notice::StateProperty, notice::Destroyed, notice::CloseRequested, notice::Ping,
                  notice::SyncRequest, notice::Focus, notice::Crossing, notice::Button, notice::Motion, notice::Key,
                  notice::ScreenResized, notice::MonitorsMayHaveChanged, notice::ManagerMayHaveChanged,
-                 notice::WorkAreaMayHaveChanged, notice::AccessibilityBusChanged,
+                 notice::WorkAreaMayHaveChanged, notice::AccessibilityBusChanged, notice::ResourcesChanged,
                  notice::KeyboardMappingChanged, notice::RequestFailed>;
 
 struct Notice {
