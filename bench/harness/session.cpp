@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "change_tracker.h"
 #include "child_process.h"
 #include "deadline.h"
 #include "process_sample.h"
@@ -28,13 +29,6 @@ ChildProcess SpawnLogged(const std::vector<std::string>& argv, const std::string
     return std::move(*child);
 }
 
-// The exit status as a shell gives it, once the child ended within `timeout`.
-std::optional<int> WaitForExit(ChildProcess& child, Nanoseconds timeout)
-{
-    const auto status = child.waitForExit(kelvaro::xtest::Deadline(std::chrono::nanoseconds(timeout)));
-    return status ? std::optional<int>(status->shellStatus()) : std::nullopt;
-}
-
 // The last lines a program wrote, to say why it failed.
 std::string LogTail(const std::string& path)
 {
@@ -46,99 +40,6 @@ std::string LogTail(const std::string& path)
     for (std::size_t i = lines.size() > 3 ? lines.size() - 3 : 0; i < lines.size(); ++i)
         tail += (tail.empty() ? "" : " / ") + lines[i];
     return tail.empty() ? "" : " (it said: " + tail + ")";
-}
-
-// Follows the display until `deadline`, noting each visible change of the
-// greeting's area. The area counts as showing the greeting once it has
-// been seen blank first: before the program's first frame the window may
-// show whatever lay under it.
-class ChangeTracker {
-public:
-    ChangeTracker(DisplayObserver& observer, ChildProcess& child, xcb_window_t window, const Region& region)
-        : observer_(observer), child_(child), window_(window), region_(region)
-    {
-        observer_.watchDamage(window_);
-        look(MonotonicNs());
-    }
-
-    // Runs to `deadline`, or until `stopAtFirstGreeting` and it has come.
-    // Returns a failure, or an empty string.
-    std::string follow(Nanoseconds deadline, bool stopAtFirstGreeting)
-    {
-        DisplayObserver::Event event;
-        while (!(stopAtFirstGreeting && !changes_.empty())) {
-            switch (observer_.next(deadline, child_.exitFd(), event)) {
-            case DisplayObserver::Wake::Timeout:
-                return stopAtFirstGreeting ? "no greeting appeared" : "";
-            case DisplayObserver::Wake::ProgramEnded:
-                return "the program ended by itself with status " +
-                       std::to_string(WaitForExit(child_, kSecond).value_or(-1));
-            case DisplayObserver::Wake::DisplayLost:
-                return "the harness lost the display";
-            case DisplayObserver::Wake::Event:
-                if (observer_.isDamageNotify(event) && !look(event.receivedAt))
-                    return "the window could not be read";
-                break;
-            }
-        }
-        return "";
-    }
-
-    const std::vector<Nanoseconds>& changes() const { return changes_; }
-
-private:
-    bool look(Nanoseconds at)
-    {
-        const long ink = observer_.countInk(window_, region_);
-        if (ink < 0)
-            return false;
-        const bool greeting = ink > 0;
-        if (!greeting) {
-            if (seenBlank_ && showingGreeting_)
-                changes_.push_back(at);
-            seenBlank_ = true;
-        } else if (seenBlank_ && !showingGreeting_) {
-            changes_.push_back(at);
-        }
-        showingGreeting_ = greeting;
-        return true;
-    }
-
-    DisplayObserver& observer_;
-    ChildProcess& child_;
-    xcb_window_t window_;
-    Region region_;
-    bool seenBlank_ = false;
-    bool showingGreeting_ = false;
-    std::vector<Nanoseconds> changes_;  // the first is the first greeting
-};
-
-// Waits for a top-level window with `title` to be mapped; its receipt time.
-std::optional<std::pair<xcb_window_t, Nanoseconds>> WaitForWindow(DisplayObserver& observer, ChildProcess& child,
-                                                                  const std::string& title, Nanoseconds deadline,
-                                                                  std::string& failure)
-{
-    DisplayObserver::Event event;
-    for (;;) {
-        switch (observer.next(deadline, child.exitFd(), event)) {
-        case DisplayObserver::Wake::Timeout:
-            failure = "no window titled \"" + title + "\" was mapped";
-            return std::nullopt;
-        case DisplayObserver::Wake::ProgramEnded:
-            failure = "the program ended before its window appeared, status " +
-                      std::to_string(WaitForExit(child, kSecond).value_or(-1));
-            return std::nullopt;
-        case DisplayObserver::Wake::DisplayLost:
-            failure = "the harness lost the display";
-            return std::nullopt;
-        case DisplayObserver::Wake::Event:
-            if (xcb_window_t window = DisplayObserver::MappedWindow(event)) {
-                if (observer.windowName(window) == title)
-                    return std::make_pair(window, event.receivedAt);
-            }
-            break;
-        }
-    }
 }
 
 } // namespace
