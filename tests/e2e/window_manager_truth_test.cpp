@@ -332,6 +332,41 @@ TEST_F(E2eTest, UnderI3AMinimiseRefusedLeavesTheWindowActive)
 }
 
 // ---------------------------------------------------------------------------
+// No manager, but another client owns WM_S0 and announces it, as any client
+// can: the minimise button still gives the iconic bar, since nobody would
+// answer a request to iconify.
+
+TEST_F(E2eTest, AForgedManagerSelectionLeavesTheIconicBar)
+{
+    startDisplay(WindowManager::None);
+    ASSERT_TRUE(server());
+    std::string error;
+    const std::unique_ptr<XObserver> forger = XObserver::Connect(server()->display(), error);
+    ASSERT_TRUE(forger) << error;
+    const xcb_window_t root = forger->root();
+    const xcb_window_t owner = forger->createProbeWindow();
+    const xcb_atom_t selection = forger->atom("WM_S0");
+    xcb_set_selection_owner(forger->connection(), owner, selection, XCB_CURRENT_TIME);
+    forger->sendClientMessage(root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, root, forger->atom("MANAGER"),
+                              {XCB_CURRENT_TIME, selection, owner, 0, 0});
+    forger->sync();
+
+    KelvaroInstance* app = launchShown();
+    ASSERT_TRUE(app);
+    const xcb_window_t window = app->window();
+    ASSERT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->drawnForItsSize(); }));
+    observer().click(app->rootPoint(app->layout().minButton));
+    const RECT screen = observer().screenRect();
+    const RECT bar{screen.left, screen.bottom - 26, screen.left + 160, screen.bottom};
+    EXPECT_TRUE(WaitUntil(Deadline(kPatience), [&] { return app->rect() == bar && observer().viewable(window); }))
+        << "minimised to " << ::testing::PrintToString(app->rect().value_or(RECT{}));
+    expectSettled(*app, "minimised to the iconic bar beside a forged manager selection");
+    const Clock::time_point sent = Clock::now();
+    observer().sendDeleteWindow(window);
+    expectCleanExit(*app, sent, "exit after WM_DELETE_WINDOW");
+}
+
+// ---------------------------------------------------------------------------
 // No manager: a click activates the window, as a manager would have.
 
 TEST_F(E2eTest, WithoutAManagerAClickTakesTheFocus)
