@@ -395,8 +395,10 @@ void X11Backend::setState(SurfaceId id, SurfaceState state, bool activate)
     if (!surface || connectionLost())
         return;
     // A manager that took the selection before the redirect may hold the
-    // redirect by now, which nothing announces.
-    if (manager().selectionWithoutRedirect())
+    // redirect by now, which nothing announces. (What start-up found is
+    // enough to tell: asking manager() would finish start-up's late
+    // questions before the map.)
+    if (windowManager_.selectionWithoutRedirect())
         recheckManager();
     surface->setState(state, activate);
     // A surface starts with the arrow, given once it is shown: loading the
