@@ -229,6 +229,50 @@ TEST_F(X11PropertyNoticeTest, AFloodOfResourceChangesIsReadOnce)
     EXPECT_TRUE(pumpUntil([&] { return backend_->desktopScale() == 1; }));
 }
 
+// Real changes another client makes, again and again, to the properties
+// the backend follows (the window's state, the manager's check and what it
+// supports, the work area): each is read again once for the burst, not
+// once per notice. Each change appends nothing, so what they say stays.
+TEST_F(X11PropertyNoticeTest, AFloodOfRealChangesIsReadOncePerBurst)
+{
+    const SurfaceId id = showNew(kRect);
+    const xcb_window_t w = window(id);
+    const xcb_window_t root = observer_.root();
+    const bool managed = windowManagerRunning();
+    const std::size_t from = settle();
+    struct Target {
+        xcb_window_t window;
+        const char* name;
+        Property was;
+    };
+    std::vector<Target> targets;
+    for (const auto& [on, name] : {std::pair{w, "WM_STATE"}, std::pair{w, "_NET_WM_STATE"},
+                                   std::pair{root, "_NET_SUPPORTING_WM_CHECK"}, std::pair{root, "_NET_SUPPORTED"},
+                                   std::pair{root, "_NET_WORKAREA"}})
+        targets.push_back(Target{on, name, observer_.property(on, name)});
+
+    const std::uint32_t before = requestMark();
+    for (int i = 0; i < 2000; ++i)
+        for (const Target& t : targets)
+            xcb_change_property(observer_.connection(), XCB_PROP_MODE_APPEND, t.window, observer_.atom(t.name),
+                                t.was.exists() ? t.was.type : xcb_atom_t{XCB_ATOM_CARDINAL},
+                                static_cast<std::uint8_t>(t.was.exists() ? t.was.format : 32),
+                                0, nullptr);
+    observer_.sync();
+    drain();
+    const std::uint32_t sent = requestsBetween(before, requestMark());
+    // The round trip, one look for the manager, one read of the work area
+    // and one of the window's state: some twenty requests at most.
+    EXPECT_LE(sent, 20u) << "one read per notice";
+    EXPECT_TRUE(received(BackendEvent::Type::StateChanged, from).empty()) << Describe(events_);
+    EXPECT_EQ(backend_->hasWindowManager(), managed);
+
+    for (const Target& t : targets)
+        if (!t.was.exists())
+            xcb_delete_property(observer_.connection(), t.window, observer_.atom(t.name));
+    observer_.sync();
+}
+
 // Past the bound only whole lines count: a setting cut in two is no setting.
 TEST_F(X11PropertyNoticeTest, ResourcesPastTheBoundAreNotRead)
 {

@@ -12,6 +12,7 @@
 
 #include "platform/api/rect.h"
 #include "platform/backends/x11/x11_event_decoding.h"
+#include "platform/backends/x11/x11_sequence.h"
 #include "platform/text/quoted_value.h"
 
 namespace platform {
@@ -231,7 +232,11 @@ x11::Manager X11Backend::managerKind() const
 void X11Backend::recheckManager()
 {
     completeStartup();
-    windowManager_ = x11::DetectWindowManager(&ewmh_, screenNumber_, atoms_);
+    x11::ManagerProbe probe(&ewmh_, screenNumber_, atoms_);
+    managerCheckedAt_ = probe.firstSequence();
+    probe.hearOwners();
+    probe.finish(atoms_);
+    windowManager_ = probe.info();
 }
 
 Instant X11Backend::now() const
@@ -596,6 +601,13 @@ bool X11Backend::refreshDesktopSettings()
     return true;
 }
 
+void X11Backend::readWorkArea()
+{
+    std::uint32_t askedAt = 0;
+    windowManager_.workArea = x11::ReadWorkArea(&ewmh_, screenNumber_, &askedAt);
+    workAreaReadAt_ = askedAt;
+}
+
 std::optional<BackendEvent> X11Backend::take(const x11::Notice& notice)
 {
     if (const auto* resized = std::get_if<x11::notice::ScreenResized>(&notice.what)) {
@@ -609,7 +621,7 @@ std::optional<BackendEvent> X11Backend::take(const x11::Notice& notice)
         screenRect_ = screen;
         requeryMonitors();
         if (sized && manager().present)
-            windowManager_.workArea = x11::ReadWorkArea(&ewmh_, screenNumber_);
+            readWorkArea();
         return displayChange();
     } else if (std::holds_alternative<x11::notice::MonitorsMayHaveChanged>(notice.what)) {
         completeStartup();
@@ -618,11 +630,15 @@ std::optional<BackendEvent> X11Backend::take(const x11::Notice& notice)
     } else if (std::holds_alternative<x11::notice::ResourcesChanged>(notice.what)) {
         resources_.changed(notice.sequence);
     } else if (std::holds_alternative<x11::notice::ManagerMayHaveChanged>(notice.what)) {
-        recheckManager();
+        // At once, as what follows in the queue is read against it; but a
+        // look taken after this notice was made already saw its news.
+        if (!managerCheckedAt_ || !x11::GeneratedBefore(notice.sequence, *managerCheckedAt_))
+            recheckManager();
         return displayChange();
     } else if (std::holds_alternative<x11::notice::WorkAreaMayHaveChanged>(notice.what)) {
-        if (manager().present)
-            windowManager_.workArea = x11::ReadWorkArea(&ewmh_, screenNumber_);
+        // The same for a read of the work area.
+        if (manager().present && (!workAreaReadAt_ || !x11::GeneratedBefore(notice.sequence, *workAreaReadAt_)))
+            readWorkArea();
         return displayChange();
     } else if (std::holds_alternative<x11::notice::AccessibilityBusChanged>(notice.what)) {
         BackendEvent event;

@@ -121,6 +121,8 @@ private:
     // A manager may have started or gone without a word to us (twm
     // announces nothing): ask again.
     void recheckManager();
+    // _NET_WORKAREA, read again.
+    void readWorkArea();
     // The Instant of a user input's server timestamp, which is kept as the
     // latest user time.
     Instant inputTime(xcb_timestamp_t timestamp);
@@ -170,6 +172,10 @@ private:
     // The manager (by its check window) that answered a keyboard move with
     // a pointer move only: it is offered no more of them.
     xcb_window_t keyboardMovesDeclinedBy_ = XCB_WINDOW_NONE;
+    // The first request of the last look for the manager and of the last
+    // read of the work area: a notice made before it tells nothing new.
+    std::optional<std::uint32_t> managerCheckedAt_;
+    std::optional<std::uint32_t> workAreaReadAt_;
 
     bool hasSync_ = false;  // the server has the SYNC extension
     x11::KeyboardMapping keyboard_;

@@ -11,6 +11,7 @@
 #include "platform/api/rect.h"
 #include "platform/backends/x11/x11_backend.h"
 #include "platform/backends/x11/x11_keymap.h"
+#include "platform/backends/x11/x11_sequence.h"
 #include "platform/backends/x11/x11_surface_properties.h"
 
 namespace platform::x11 {
@@ -605,8 +606,15 @@ std::optional<BackendEvent> ManagedSurface::stateAnswer(std::uint32_t sequence)
         return std::nullopt;
     if (PredatesRequest(tracking_.stateRequest, sequence))
         return std::nullopt;
-    const WindowFacts facts =
-        manager != Manager::None ? ReadWindowFacts(display_.ewmh(), display_.atoms(), window_) : WindowFacts{};
+    // A notice made before the last read of the properties was handled
+    // tells nothing new of them (its change of map state is already in
+    // `tracking_`): a burst of changes is read once.
+    if (manager != Manager::None && (!factsReadAt_ || !GeneratedBefore(sequence, *factsReadAt_))) {
+        std::uint32_t askedAt = 0;
+        facts_ = ReadWindowFacts(display_.ewmh(), display_.atoms(), window_, &askedAt);
+        factsReadAt_ = askedAt;
+    }
+    const WindowFacts facts = manager != Manager::None ? facts_ : WindowFacts{};
     const Instant now = display_.now();
     if (const std::optional<SurfaceState> state = TakeStateAnswer(tracking_, facts, manager, now))
         return BackendEvent::stateChanged(id(), *state, now);
@@ -640,8 +648,12 @@ std::optional<BackendEvent> ManagedSurface::overdue(Instant now)
         const SurfaceState target = tracking_.pendingState->target;
         tracking_.pendingState.reset();
         const Manager manager = display_.managerKind();
-        const WindowFacts facts =
-            manager != Manager::None ? ReadWindowFacts(display_.ewmh(), display_.atoms(), window_) : WindowFacts{};
+        WindowFacts facts;
+        if (manager != Manager::None) {
+            std::uint32_t askedAt = 0;
+            facts = facts_ = ReadWindowFacts(display_.ewmh(), display_.atoms(), window_, &askedAt);
+            factsReadAt_ = askedAt;
+        }
         const std::optional<SurfaceState> state = DeriveState(tracking_, facts, manager);
         // Nobody carried it out. A manager that still holds the redirect
         // refused, and the window is as it says; one that has gone (without

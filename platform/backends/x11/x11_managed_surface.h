@@ -122,6 +122,10 @@ private:
     // whether it took the keys.
     KeyboardMoveOffer keyboardMoveOffer_;
     SurfaceImage image_;
+    // WM_STATE and _NET_WM_STATE as last read, and the first request of
+    // that read.
+    WindowFacts facts_;
+    std::optional<std::uint32_t> factsReadAt_;
 };
 
 } // namespace platform::x11

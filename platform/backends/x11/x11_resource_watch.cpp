@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/backends/x11/x11_resources.h"
+#include "platform/backends/x11/x11_sequence.h"
 
 namespace platform::x11 {
 
@@ -58,10 +59,9 @@ void ResourceWatch::hear()
 
 void ResourceWatch::changed(std::uint32_t sequence)
 {
-    // An event carries the sequence number of the last request the server
-    // had handled when it made it: one older than the read's describes a
-    // change the read already saw. Sequence numbers wrap.
-    if (!readSequence_ || static_cast<std::int32_t>(sequence - *readSequence_) >= 0)
+    // A notice made before the last read was handled is of a change that
+    // read already saw.
+    if (!readSequence_ || !GeneratedBefore(sequence, *readSequence_))
         due_ = true;
 }
 

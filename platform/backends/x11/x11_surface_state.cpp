@@ -1,6 +1,7 @@
 #include "platform/backends/x11/x11_surface_state.h"
 
 #include "platform/api/rect.h"
+#include "platform/backends/x11/x11_sequence.h"
 
 namespace platform::x11 {
 
@@ -8,8 +9,7 @@ bool PredatesRequest(std::optional<std::uint32_t>& request, std::uint32_t sequen
 {
     if (!request)
         return false;
-    // Sequence numbers wrap; the difference says which came first.
-    if (static_cast<std::int32_t>(sequence - *request) < 0)
+    if (GeneratedBefore(sequence, *request))
         return true;
     request.reset();
     return false;

@@ -97,17 +97,11 @@ void ManagerProbe::finish(const Atoms& atoms)
     }
 }
 
-WindowManagerInfo DetectWindowManager(xcb_ewmh_connection_t* ewmh, int screenNumber, const Atoms& atoms)
-{
-    ManagerProbe probe(ewmh, screenNumber, atoms);
-    probe.hearOwners();
-    probe.finish(atoms);
-    return probe.info();
-}
-
-std::optional<RECT> ReadWorkArea(xcb_ewmh_connection_t* ewmh, int screenNumber)
+std::optional<RECT> ReadWorkArea(xcb_ewmh_connection_t* ewmh, int screenNumber, std::uint32_t* askedAt)
 {
     const auto desktopCookie = xcb_ewmh_get_current_desktop(ewmh, screenNumber);
+    if (askedAt)
+        *askedAt = desktopCookie.sequence;
     const auto areaCookie = xcb_ewmh_get_workarea(ewmh, screenNumber);
     std::uint32_t desktop = 0;
     if (!xcb_ewmh_get_current_desktop_reply(ewmh, desktopCookie, &desktop, nullptr))
@@ -135,10 +129,13 @@ std::optional<RECT> ReadWorkArea(xcb_ewmh_connection_t* ewmh, int screenNumber)
     return result;
 }
 
-WindowFacts ReadWindowFacts(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xcb_window_t window)
+WindowFacts ReadWindowFacts(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xcb_window_t window,
+                            std::uint32_t* askedAt)
 {
     xcb_connection_t* connection = ewmh->connection;
     const auto wmStateCookie = xcb_get_property(connection, 0, window, atoms.wmState, atoms.wmState, 0, 2);
+    if (askedAt)
+        *askedAt = wmStateCookie.sequence;
     const auto netStateCookie = xcb_ewmh_get_wm_state(ewmh, window);
 
     WindowFacts facts;

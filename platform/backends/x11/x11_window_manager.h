@@ -64,6 +64,9 @@ public:
     // the map.
     void finish(const Atoms& atoms);
     const WindowManagerInfo& info() const { return info_; }
+    // The sequence number of its first question: a notice made before the
+    // server handled it tells nothing this probe will not find out.
+    std::uint32_t firstSequence() const { return owner_.sequence; }
 
 private:
     xcb_ewmh_connection_t* ewmh_;
@@ -78,14 +81,14 @@ private:
     WindowManagerInfo info_;
 };
 
-// Asks the server who manages windows now, all steps at once.
-WindowManagerInfo DetectWindowManager(xcb_ewmh_connection_t* ewmh, int screenNumber, const Atoms& atoms);
-
 // _NET_WORKAREA for the current desktop; null when absent, empty, or out of
 // the range of X coordinates.
-std::optional<RECT> ReadWorkArea(xcb_ewmh_connection_t* ewmh, int screenNumber);
+// The sequence number of its first request in `askedAt`, where given.
+std::optional<RECT> ReadWorkArea(xcb_ewmh_connection_t* ewmh, int screenNumber, std::uint32_t* askedAt = nullptr);
 
-// WM_STATE and _NET_WM_STATE of `window`, read in one round trip.
-WindowFacts ReadWindowFacts(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xcb_window_t window);
+// WM_STATE and _NET_WM_STATE of `window`, read in one round trip; the
+// sequence number of the first request in `askedAt`, where given.
+WindowFacts ReadWindowFacts(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xcb_window_t window,
+                            std::uint32_t* askedAt = nullptr);
 
 } // namespace platform::x11
