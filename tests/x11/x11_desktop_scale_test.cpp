@@ -228,6 +228,34 @@ TEST_F(DesktopScaleOnServer, FollowsAHighContrastThemeLive)
     EXPECT_EQ(received(BackendEvent::Type::ColorSchemeChanged, from).size(), 3u);
 }
 
+// Notices another client forges of the settings changing or of their
+// manager's end are no news: nothing is read, and the scale stays.
+TEST_F(DesktopScaleOnServer, ForgedNoticesOfTheSettingsAreIgnored)
+{
+    becomeSettingsManager(Factor(2));
+    ASSERT_TRUE(scaleBecomes(2));
+    settle();
+    const std::uint32_t before = requestMark();
+    xcb_property_notify_event_t changed{};
+    changed.response_type = XCB_PROPERTY_NOTIFY;
+    changed.window = manager_;
+    changed.atom = atom("_XSETTINGS_SETTINGS");
+    xcb_destroy_notify_event_t gone{};
+    gone.response_type = XCB_DESTROY_NOTIFY;
+    gone.event = gone.window = manager_;
+    for (int i = 0; i < 500; ++i) {
+        observer_.forge(manager_, XCB_EVENT_MASK_PROPERTY_CHANGE, changed);
+        observer_.forge(manager_, XCB_EVENT_MASK_STRUCTURE_NOTIFY, gone);
+    }
+    observer_.sync();
+    drain();
+    EXPECT_EQ(requestsBetween(before, requestMark()), 1u) << "only the round trip";
+    EXPECT_EQ(backend_->desktopScale(), 2);
+    // A real change still counts.
+    setSettings(Factor(3));
+    EXPECT_TRUE(scaleBecomes(3));
+}
+
 // Another client may name one of our own windows as the settings manager;
 // watching it must not take the window's input away from us.
 TEST_F(DesktopScaleOnServer, AForgedOwnerKeepsItsEventMasks)
