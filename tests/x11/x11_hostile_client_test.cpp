@@ -290,7 +290,6 @@ TEST_F(X11PropertyNoticeTest, ResourcesPastTheBoundAreNotRead)
         for (int line = 0; text.size() < c.fillerBefore; ++line)
             text += "Kelvaro.filler" + std::to_string(line) + ":\tx\n";
         setLargeResources(text + "Xft.dpi:\t192\n", 300000);
-        // A later change back to nothing, then this one, so each case is read anew.
         EXPECT_TRUE(pumpUntil([&] { return backend_->desktopScale() == c.expected; }, 2s)) << c.name;
         pumpUntil([] { return false; }, 100ms);
         EXPECT_EQ(backend_->desktopScale(), c.expected) << c.name;
