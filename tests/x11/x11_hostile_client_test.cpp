@@ -231,8 +231,9 @@ TEST_F(X11PropertyNoticeTest, AFloodOfResourceChangesIsReadOnce)
 
 // Real changes another client makes, again and again, to the properties
 // the backend follows (the window's state, the manager's check and what it
-// supports, the work area): each is read again once for the burst, not
-// once per notice. Each change appends nothing, so what they say stays.
+// supports, the work area, the accessibility bus): each is read again once
+// for the burst, not once per notice, and the bus's change told once. Each
+// change appends nothing, so what they say stays.
 TEST_F(X11PropertyNoticeTest, AFloodOfRealChangesIsReadOncePerBurst)
 {
     const SurfaceId id = showNew(kRect);
@@ -248,7 +249,7 @@ TEST_F(X11PropertyNoticeTest, AFloodOfRealChangesIsReadOncePerBurst)
     std::vector<Target> targets;
     for (const auto& [on, name] : {std::pair{w, "WM_STATE"}, std::pair{w, "_NET_WM_STATE"},
                                    std::pair{root, "_NET_SUPPORTING_WM_CHECK"}, std::pair{root, "_NET_SUPPORTED"},
-                                   std::pair{root, "_NET_WORKAREA"}})
+                                   std::pair{root, "_NET_WORKAREA"}, std::pair{root, "AT_SPI_BUS"}})
         targets.push_back(Target{on, name, observer_.property(on, name)});
 
     const std::uint32_t before = requestMark();
@@ -266,6 +267,7 @@ TEST_F(X11PropertyNoticeTest, AFloodOfRealChangesIsReadOncePerBurst)
     EXPECT_LE(sent, 20u) << "one read per notice";
     EXPECT_TRUE(received(BackendEvent::Type::StateChanged, from).empty()) << Describe(events_);
     EXPECT_EQ(backend_->hasWindowManager(), managed);
+    EXPECT_EQ(received(BackendEvent::Type::AccessibilityBusChanged, from).size(), 1u);
 
     for (const Target& t : targets)
         if (!t.was.exists())

@@ -529,6 +529,12 @@ bool X11Backend::pollEvent(BackendEvent& event)
             event = *taken;
             return true;
         }
+        if (std::exchange(accessibilityBusNoticeDue_, false)) {
+            event = BackendEvent{};
+            event.type = BackendEvent::Type::AccessibilityBusChanged;
+            event.time = now();
+            return true;
+        }
         // The queue is drained: what changed is read now, once, and its
         // answers may have brought more events.
         if (!refreshDesktopSettings())
@@ -641,10 +647,9 @@ std::optional<BackendEvent> X11Backend::take(const x11::Notice& notice)
             readWorkArea();
         return displayChange();
     } else if (std::holds_alternative<x11::notice::AccessibilityBusChanged>(notice.what)) {
-        BackendEvent event;
-        event.type = BackendEvent::Type::AccessibilityBusChanged;
-        event.time = now();
-        return event;
+        // Told once the queue is drained: the core reads the bus's address
+        // again at each telling.
+        accessibilityBusNoticeDue_ = true;
     } else if (const auto* mapping = std::get_if<x11::notice::KeyboardMappingChanged>(&notice.what)) {
         keyboard_.changed(mapping->event);
     } else if (const auto* failed = std::get_if<x11::notice::RequestFailed>(&notice.what)) {

@@ -187,6 +187,8 @@ private:
     // The scheme the settings' theme asks for, and a change not yet told.
     ColorScheme colorScheme_ = ColorScheme::Classic;
     bool colorSchemeNoticeDue_ = false;
+    // AT_SPI_BUS changed on the root, not yet told.
+    bool accessibilityBusNoticeDue_ = false;
     // The root's AT_SPI_BUS, asked for with the start-up requests and read
     // when first wanted; later reads ask again.
     std::optional<xcb_get_property_cookie_t> accessibilityBusRequest_;
