@@ -45,6 +45,28 @@ public:
         observer_.sync();
     }
 
+    ~IcccmManager()
+    {
+        // The root keeps its properties after their writer has gone.
+        if (checkWindow_ != XCB_WINDOW_NONE) {
+            xcb_delete_property(connection_, observer_.root(), observer_.atom("_NET_SUPPORTING_WM_CHECK"));
+            observer_.sync();
+        }
+    }
+
+    // Names a check window that names itself, as an EWMH manager does, so
+    // the backend asks it for states with _NET_WM_STATE (which it ignores).
+    void claimEwmh()
+    {
+        checkWindow_ = xcb_generate_id(connection_);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, checkWindow_, observer_.root(), -10, -10, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const xcb_atom_t check = observer_.atom("_NET_SUPPORTING_WM_CHECK");
+        for (const xcb_window_t on : {checkWindow_, observer_.root()})
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, on, check, XCB_ATOM_WINDOW, 32, 1, &checkWindow_);
+        observer_.sync();
+    }
+
     void holdRedirect()
     {
         const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -113,6 +135,7 @@ private:
     XObserver observer_;
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t owner_ = XCB_WINDOW_NONE;
+    xcb_window_t checkWindow_ = XCB_WINDOW_NONE;
 };
 
 class X11ManagerDetectionTest : public X11BackendTest {
@@ -236,46 +259,64 @@ TEST_F(X11ManagerDetectionTest, AManagerIsFoundOnceItHoldsTheRedirect)
     EXPECT_TRUE(backend_->hasWindowManager());
 }
 
-// A minimise nobody carries out within the bound. Where a manager still
-// holds the redirect and refused (it has no iconic state), the window is
-// reported as the server has it; where the manager has gone without a word
-// (it held no selection and never framed the window), nobody will: the
-// state is left to the core, which does it as with no manager.
-TEST_F(X11ManagerDetectionTest, AMinimiseNobodyAnswersIsReportedOrLeftToTheCore)
+// A state nobody carries out within the bound. Where a manager still holds
+// the redirect and refused (it has no iconic state), the window is reported
+// as the server has it; where the manager has gone, nobody will: the state
+// is left to the core, which does it as with no manager.
+TEST_F(X11ManagerDetectionTest, AStateNobodyCarriesOutIsReportedOrLeftToTheCore)
 {
-    for (const bool managerStays : {true, false}) {
-        SCOPED_TRACE(managerStays ? "the manager refuses" : "the manager has gone");
-        auto manager = std::make_unique<IcccmManager>(IcccmManager::Claims::RedirectOnly);
+    enum class Leaves { Never, BeforeTheRequest, AfterTheRequest };
+    struct Case {
+        const char* name;
+        bool ewmh;
+        Leaves leaves;
+        SurfaceState asked;
+        BackendEvent::Type expected;
+        SurfaceState expectedState;
+    };
+    const Case cases[] = {
+        {"an ICCCM manager refuses to iconify", false, Leaves::Never, SurfaceState::Minimized,
+         BackendEvent::Type::StateChanged, SurfaceState::Normal},
+        // It owns no selection and framed nothing: nothing tells of its end.
+        {"an ICCCM manager went without a word", false, Leaves::BeforeTheRequest, SurfaceState::Minimized,
+         BackendEvent::Type::StateUnanswered, SurfaceState::Minimized},
+        {"an EWMH manager went before maximising", true, Leaves::AfterTheRequest, SurfaceState::Maximized,
+         BackendEvent::Type::StateUnanswered, SurfaceState::Maximized},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto manager = std::make_unique<IcccmManager>(c.ewmh ? IcccmManager::Claims::RedirectAndSelection
+                                                             : IcccmManager::Claims::RedirectOnly);
         manager->iconifies = false;
-        // It announces nothing: the backend finds it at the first map after a wait.
+        if (c.ewmh)
+            manager->claimEwmh();
+        // The backend finds it at the first map after a wait.
         pumpUntil([] { return false; }, 50ms);
         const SurfaceId id = create(kRect);
         backend_->setState(id, SurfaceState::Normal, true);
         const xcb_window_t w = window(id);
         ASSERT_TRUE(pumpUntil([&] { manager->serve(); return observer_.viewable(w); }));
         ASSERT_TRUE(backend_->hasWindowManager());
-        if (!managerStays) {
+        ASSERT_EQ(backend_->windowManagerPlacesWindows(), c.ewmh);
+        if (c.leaves == Leaves::BeforeTheRequest)
             manager.reset();
-            observer_.sync();
-        }
         const std::size_t from = settle();
 
-        backend_->setState(id, SurfaceState::Minimized, false);
+        backend_->setState(id, c.asked, false);
+        syncBackend();
+        if (c.leaves == Leaves::AfterTheRequest)
+            manager.reset();
         const std::optional<BackendEvent> answer = waitFor([&](const BackendEvent& e) {
             if (manager)
                 manager->serve();
             return e.surface == id &&
                    (e.type == BackendEvent::Type::StateChanged || e.type == BackendEvent::Type::StateUnanswered);
         }, 3s);
-        ASSERT_TRUE(answer) << "nothing was said of the minimise";
-        if (managerStays) {
-            EXPECT_EQ(answer->type, BackendEvent::Type::StateChanged) << Describe(events_);
-            EXPECT_EQ(answer->state, SurfaceState::Normal);
-            EXPECT_TRUE(backend_->iconifiesSurfaces());
-        } else {
-            EXPECT_EQ(answer->type, BackendEvent::Type::StateUnanswered) << Describe(events_);
-            EXPECT_EQ(answer->state, SurfaceState::Minimized);
-            EXPECT_FALSE(backend_->iconifiesSurfaces()) << "the manager that went is still counted";
+        ASSERT_TRUE(answer) << "nothing was said of the request";
+        EXPECT_EQ(answer->type, c.expected) << Describe(events_);
+        EXPECT_EQ(answer->state, c.expectedState) << Describe(events_);
+        EXPECT_EQ(backend_->iconifiesSurfaces(), c.leaves == Leaves::Never) << "what counts as a manager";
+        if (c.expected == BackendEvent::Type::StateUnanswered) {
             drain();
             EXPECT_TRUE(received(BackendEvent::Type::StateChanged, from).empty()) << Describe(events_);
         }
