@@ -328,10 +328,14 @@ else
     fail "the package's control data names kelvaro $version, its maintainer and section" "${wrong[@]}" "$control"
 fi
 # dpkg-shlibdeps computes Depends from the libraries the binary links.
-# A dynamic build (the default) depends on libstdc++ as well.
+# A dynamic build (the default) depends on libstdc++ as well, and every
+# build on libxcb-cursor0, which the program loads with dlopen.
 depends=$(field Depends)
 runtime_ok=1
 if [ "$(cached KELVARO_STATIC_RUNTIME)" != ON ] && ! grep -q 'libstdc++6' <<<"$depends"; then
+    runtime_ok=0
+fi
+if ! grep -q 'libxcb-cursor0' <<<"$depends"; then
     runtime_ok=0
 fi
 if grep -q 'libc6' <<<"$depends" && grep -q 'libxcb1' <<<"$depends" && [ $runtime_ok -eq 1 ]; then

@@ -7,7 +7,9 @@
 namespace platform {
 
 // Takes the user's locale, as a program does at its start. The process
-// entry calls it before anything else reads the environment's language.
+// entry calls it before anything else reads the environment's language;
+// the C library's locale is set from it when the first string is
+// translated.
 void UseUserLocale();
 
 // Makes `domain`'s catalogs come from the program's locale directory, in

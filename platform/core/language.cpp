@@ -34,6 +34,12 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Set by UseUserLocale, taken at the first translated string. The C
+// library's locale costs about 12 KiB of dirty heap, which a run that never
+// opens the window menu or a box never needs: nothing the platform shows
+// before then reads the locale.
+bool userLocalePending = false;
+
 } // namespace
 
 std::string LocaleDirectory()
@@ -53,7 +59,7 @@ std::string LocaleDirectory()
 
 void UseUserLocale()
 {
-    std::setlocale(LC_ALL, "");
+    userLocalePending = true;
     BindTextDomain(kPlatformTextDomain);
 }
 
@@ -66,6 +72,10 @@ void BindTextDomain(const char* domain)
 
 const char* TranslateText(const char* domain, const char* english)
 {
+    if (userLocalePending) {
+        userLocalePending = false;
+        std::setlocale(LC_ALL, "");
+    }
     return dgettext(domain, english);
 }
 

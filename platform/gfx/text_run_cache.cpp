@@ -21,6 +21,17 @@ RECT RunBox(const BitmapFont& font, int x, int y, std::string_view text, const R
     return IsEmpty(box) ? RECT{} : box;
 }
 
+// True when every pixel of `box` in `target` is `background`.
+bool Blank(const Bitmap& target, const RECT& box, Pixel background)
+{
+    for (LONG y = box.top; y < box.bottom; ++y) {
+        const Pixel* row = target.row(y);
+        if (!std::all_of(row + box.left, row + box.right, [&](Pixel p) { return p == background; }))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 RECT TextRunCache::drawOpaque(Bitmap& target, const BitmapFont& font, int x, int y, std::string_view text,
@@ -33,7 +44,10 @@ RECT TextRunCache::drawOpaque(Bitmap& target, const BitmapFont& font, int x, int
     for (Run& run : runs_) {
         if (run.font == &font && run.x == x && run.y == y && run.foreground == foreground &&
             run.background == background && run.area == area && run.text == text) {
-            target.copyFrom(run.pixels, run.pixels.bounds(), run.box.left, run.box.top);
+            if (run.pixels.empty())
+                target.fill(run.box, run.background);
+            else
+                target.copyFrom(run.pixels, run.pixels.bounds(), run.box.left, run.box.top);
             run.lastUse = clock_;
             return run.box;
         }
@@ -53,8 +67,15 @@ RECT TextRunCache::drawOpaque(Bitmap& target, const BitmapFont& font, int x, int
     slot.y = y;
     slot.area = area;
     slot.box = box;
-    slot.pixels.resize(Width(box), Height(box));
-    slot.pixels.copyFrom(target, box, 0, 0);
+    // A run with no ink in its box (spaces drawn to wipe text, a common
+    // way to erase it) is kept as its background alone: filling is the
+    // same drawing, and costs no copy of its pixels.
+    if (Blank(target, box, background)) {
+        slot.pixels = Bitmap();
+    } else {
+        slot.pixels.resize(Width(box), Height(box));
+        slot.pixels.copyFrom(target, box, 0, 0);
+    }
     slot.lastUse = clock_;
     return box;
 }

@@ -4,7 +4,8 @@
 // what was under it, so a copy is the same drawing pixel for pixel; a
 // program that redraws the same text each tick (a blink alternates two
 // strings) then costs no glyph work. The pixels are kept as they are, since
-// a straight copy costs less than expanding a smaller form of them.
+// a straight copy costs less than expanding a smaller form of them; a run
+// without ink keeps only its background.
 #pragma once
 
 #include <array>
@@ -43,7 +44,7 @@ private:
         int y = 0;
         RECT area{};  // the clip within the target
         RECT box{};   // what the run set, inside `area`
-        Bitmap pixels;  // the box's pixels
+        Bitmap pixels;  // the box's pixels; none where the box is all background
         std::uint64_t lastUse = 0;
     };
 

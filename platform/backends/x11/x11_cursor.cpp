@@ -7,8 +7,7 @@
 
 #include <unistd.h>
 
-#include <xcb/xcb_cursor.h>
-
+#include "platform/backends/x11/x11_cursor_library.h"
 
 namespace platform::x11 {
 
@@ -103,13 +102,9 @@ void CursorTheme::start(xcb_connection_t* connection, xcb_screen_t* screen, Scal
     // manager alone would get pointers of its unscaled size. There the size
     // is the usual 24 at the scale, passed the one way the library takes it.
     const bool sized = Set("XCURSOR_SIZE") || resources.cursorSize || resources.xftDpi;
-    const bool lend = !sized && scale_ != ScaleFactor(1);
-    if (lend)
-        setenv("XCURSOR_SIZE", std::to_string(kBaseSize * scale_.quarters() / ScaleFactor::kSteps).c_str(), 1);
-    if (xcb_cursor_context_new(connection_, screen_, &context_) < 0)
-        context_ = nullptr;
-    if (lend)
-        unsetenv("XCURSOR_SIZE");
+    lentSize_.clear();
+    if (!sized && scale_ != ScaleFactor(1))
+        lentSize_ = std::to_string(kBaseSize * scale_.quarters() / ScaleFactor::kSteps);
 }
 
 bool CursorTheme::setScale(ScaleFactor scale)
@@ -131,34 +126,39 @@ void CursorTheme::release()
     }
     loaded_.fill(XCB_CURSOR_NONE);
     tried_.fill(false);
-    if (context_ != nullptr)
-        xcb_cursor_context_free(context_);
-    context_ = nullptr;
 }
 
 xcb_cursor_t CursorTheme::cursor(CursorShape shape)
 {
     const auto index = static_cast<std::size_t>(shape);
-    if (context_ == nullptr || tried_[index])
+    if (connection_ == nullptr || tried_[index])
         return loaded_[index];
     // Each shape is loaded once, when first shown: a theme's files are read
-    // only for the shapes a user meets.
+    // only for the shapes a user meets, and the library is open only then.
     tried_[index] = true;
+    const std::unique_ptr<CursorLibrary> library = CursorLibrary::Open();
+    if (!library)
+        return XCB_CURSOR_NONE;
+    if (!lentSize_.empty())
+        setenv("XCURSOR_SIZE", lentSize_.c_str(), 1);
+    xcb_cursor_context_t* context = nullptr;
+    if (library->contextNew(connection_, screen_, &context) < 0)
+        context = nullptr;
+    if (!lentSize_.empty())
+        unsetenv("XCURSOR_SIZE");
+    if (context == nullptr)
+        return XCB_CURSOR_NONE;
     const char* path = std::getenv("XCURSOR_PATH");
     const char* home = std::getenv("HOME");
     if (const char* own = NameInTheme(CursorNames(shape), themeName_, path && *path ? path : kDefaultPath,
-                                      home ? home : "")) {
-        loaded_[index] = xcb_cursor_load_cursor(context_, own);
-        if (loaded_[index] != XCB_CURSOR_NONE)
-            return loaded_[index];
-    }
+                                      home ? home : ""))
+        loaded_[index] = library->loadCursor(context, own);
     for (const char* name : CursorNames(shape)) {
-        const xcb_cursor_t found = xcb_cursor_load_cursor(context_, name);
-        if (found != XCB_CURSOR_NONE) {
-            loaded_[index] = found;
+        if (loaded_[index] != XCB_CURSOR_NONE)
             break;
-        }
+        loaded_[index] = library->loadCursor(context, name);
     }
+    library->contextFree(context);
     return loaded_[index];
 }
 

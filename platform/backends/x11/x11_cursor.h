@@ -1,4 +1,5 @@
-// Pointer shapes from the desktop's cursor theme, through libxcb-cursor:
+// Pointer shapes from the desktop's cursor theme, through libxcb-cursor
+// (loaded only while a shape is read, x11_cursor_library.h):
 // the theme and size the X resources name (Xcursor.theme, Xcursor.size;
 // without a size, one that follows Xft.dpi or the desktop's scale), each
 // shape by its name in the freedesktop cursor list and then by the older
@@ -15,8 +16,6 @@
 #include "platform/backends/backend.h"
 #include "platform/backends/scale_factor.h"
 #include "platform/backends/x11/x11_resource_watch.h"
-
-struct xcb_cursor_context_t;
 
 namespace platform::x11 {
 
@@ -65,9 +64,10 @@ private:
 
     xcb_connection_t* connection_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
-    xcb_cursor_context_t* context_ = nullptr;
     std::string themeName_;  // as the resources or XCURSOR_THEME name it
     DesktopResources resources_;
+    // The size the library is told, where only the desktop's scale gives one.
+    std::string lentSize_;
     ScaleFactor scale_;
     std::array<xcb_cursor_t, kShapes> loaded_{};
     std::array<bool, kShapes> tried_{};

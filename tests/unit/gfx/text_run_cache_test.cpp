@@ -53,6 +53,13 @@ const CacheCase kCases[] = {
     {"AnEmptyText", 30, 12, {{""}, {""}}},
     // More runs than the cache keeps, then the first again.
     {"EvictedAndBack", 63, 44, {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}, {"f"}, {"a"}, {"f"}, {"b"}}},
+    // Runs without ink keep only their background; their slots then take
+    // inked runs, and the reverse.
+    {"BlankAndInkedRunsShareTheSlots", 63, 44,
+     {{" "}, {"  "}, {"   "}, {"    "}, {"a"}, {"b"}, {"  "}, {"a"}, {"    "}, {"b"}}},
+    {"InkTheColourOfThePaper", 63, 44, {{"Hello", 0, 0, kPaper}, {"Hello", 0, 0, kPaper}, {"Hello"}}},
+    {"AClipWithNoInkInIt", 63, 44,
+     {{"Hello", 0, 0, kInk, kPaper, RECT{0, 0, 63, 1}}, {"Hello", 0, 0, kInk, kPaper, RECT{0, 0, 63, 1}}, {"Hello"}}},
     // A box larger than the cache keeps is drawn, never kept.
     {"TooLargeToKeep", 400, 40,
      {{std::string(60, 'W')}, {std::string(60, 'W')}, {std::string(60, 'W'), 1}}},
