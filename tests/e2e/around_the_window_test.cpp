@@ -147,6 +147,47 @@ TEST_P(AroundTheWindowTest, ThePointerShowsTheThemesResizeShapeOverTheBorderOnly
     }
 }
 
+// The theme's shapes are read only when first shown, each with the cursor
+// library opened for the moment; a theme named while the program runs
+// gives every shape from the new theme, the ones already shown included.
+TEST_P(AroundTheWindowTest, AThemeChangedWhileRunningGivesItsShapes)
+{
+    for (const char* theme : {"Adwaita", "DMZ-White"}) {
+        if (access((std::string("/usr/share/icons/") + theme + "/cursors").c_str(), R_OK) != 0)
+            FAIL() << "the cursor theme " << theme << " is not installed (scripts/deps.sh test)";
+    }
+    setResources("Xcursor.theme:\tDMZ-White\nXcursor.size:\t24\n");
+    const std::optional<PointerImage> dmzArrow = themeImage("left_ptr");
+    const std::optional<PointerImage> dmzResize = themeImage("sb_h_double_arrow");
+    setResources("Xcursor.theme:\tAdwaita\nXcursor.size:\t24\n");
+    const std::optional<PointerImage> adwaitaArrow = themeImage("default");
+    ASSERT_TRUE(dmzArrow && dmzResize && adwaitaArrow);
+    ASSERT_NE(*dmzArrow, *adwaitaArrow);
+
+    KelvaroInstance* app = launchShown({{"XCURSOR_THEME", std::nullopt}, {"XCURSOR_SIZE", std::nullopt}});
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(app->waitForGreeting(Greeting::Shown, Deadline(kPatience)));
+    const std::optional<PointerImage> before = pointerAt(app->rootPoint(POINT{30, 45}));
+    ASSERT_TRUE(before);
+    EXPECT_EQ(*before, *adwaitaArrow) << "the first theme's arrow";
+
+    setResources("Xcursor.theme:\tDMZ-White\nXcursor.size:\t24\n");
+    // The arrow already shown is given again; the resize shape is read for
+    // the first time from the new theme.
+    std::optional<PointerImage> arrow;
+    WaitUntil(Deadline(kPatience), [&] {
+        arrow = pointerAt(app->rootPoint(POINT{30, 45}));
+        return arrow && *arrow == *dmzArrow;
+    });
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(*arrow, *dmzArrow) << "over the client area after the change";
+    const std::optional<PointerImage> border = pointerAt(app->rootPoint(POINT{1, 45}));
+    ASSERT_TRUE(border);
+    EXPECT_EQ(*border, *dmzResize) << "over the left border after the change";
+    observer().sendDeleteWindow(app->window());
+    expectCleanExit(*app, Clock::now(), "exit");
+}
+
 // xsettingsd, as a desktop without GNOME or Xfce runs it, with settings in
 // its configuration; a hangup makes it read the file again.
 class SettingsDaemon {
