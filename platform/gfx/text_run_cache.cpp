@@ -44,10 +44,15 @@ RECT TextRunCache::drawOpaque(Bitmap& target, const BitmapFont& font, int x, int
     for (Run& run : runs_) {
         if (run.font == &font && run.x == x && run.y == y && run.foreground == foreground &&
             run.background == background && run.area == area && run.text == text) {
-            if (run.pixels.empty())
-                target.fill(run.box, run.background);
-            else
+            if (run.blank) {
+                // Its one row of background, copied to each row of the box
+                // (inside the target), costs what a kept run's rows do.
+                const Pixel* line = run.pixels.row(0);
+                for (LONG y = run.box.top; y < run.box.bottom; ++y)
+                    std::copy(line, line + run.pixels.width(), target.row(y) + run.box.left);
+            } else {
                 target.copyFrom(run.pixels, run.pixels.bounds(), run.box.left, run.box.top);
+            }
             run.lastUse = clock_;
             return run.box;
         }
@@ -68,10 +73,12 @@ RECT TextRunCache::drawOpaque(Bitmap& target, const BitmapFont& font, int x, int
     slot.area = area;
     slot.box = box;
     // A run with no ink in its box (spaces drawn to wipe text, a common
-    // way to erase it) is kept as its background alone: filling is the
-    // same drawing, and costs no copy of its pixels.
-    if (Blank(target, box, background)) {
-        slot.pixels = Bitmap();
+    // way to erase it) keeps one row of its background, which is the same
+    // drawing repeated, in a sixteenth of the memory.
+    slot.blank = Blank(target, box, background);
+    if (slot.blank) {
+        slot.pixels.resize(Width(box), 1);
+        slot.pixels.copyFrom(target, RECT{box.left, box.top, box.right, box.top + 1}, 0, 0);
     } else {
         slot.pixels.resize(Width(box), Height(box));
         slot.pixels.copyFrom(target, box, 0, 0);

@@ -5,7 +5,7 @@
 // program that redraws the same text each tick (a blink alternates two
 // strings) then costs no glyph work. The pixels are kept as they are, since
 // a straight copy costs less than expanding a smaller form of them; a run
-// without ink keeps only its background.
+// without ink keeps one row of its background.
 #pragma once
 
 #include <array>
@@ -44,7 +44,8 @@ private:
         int y = 0;
         RECT area{};  // the clip within the target
         RECT box{};   // what the run set, inside `area`
-        Bitmap pixels;  // the box's pixels; none where the box is all background
+        Bitmap pixels;  // the box's pixels, or one row of them where `blank`
+        bool blank = false;  // no ink: every row is the background
         std::uint64_t lastUse = 0;
     };
 
