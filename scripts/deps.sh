@@ -52,6 +52,8 @@ testing=(
   adwaita-icon-theme
   dmz-cursor-theme
   xsettingsd
+  # The locale sources a test compiles a German locale from (localedef).
+  locales
   xvfb
   xauth
   openbox

@@ -1,11 +1,16 @@
 // The desktop's scale: a table of settings and the scale they give, and the
 // backend following RESOURCE_MANAGER and an XSETTINGS manager on a server.
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "platform/backends/x11/x11_desktop_scale.h"
 #include "x11_backend_fixture.h"
 #include "xsettings_blob.h"
@@ -91,6 +96,38 @@ INSTANTIATE_TEST_SUITE_P(
                   std::vector<std::uint8_t>{0, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, "", 1, true},
         ScaleCase{"XSettingsEmptyProperty", std::vector<std::uint8_t>{}, "Xft.dpi:\t192\n", 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The warnings are English and quote values written with a point, so their
+// own numbers are written the same way, whatever C locale the program has
+// taken by then: one with a decimal comma is made for the test, as the
+// machine may have none.
+TEST(DesktopScaleWarning, WritesItsNumbersWithAPointInEveryLocale)
+{
+    namespace fs = std::filesystem;
+    const std::string localedef = ::kelvaro::xtest::FindProgram("localedef");
+    ASSERT_FALSE(localedef.empty()) << "localedef is not installed (scripts/deps.sh test)";
+    const fs::path folder = fs::temp_directory_path() / ("kelvaro-locale-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::string error;
+    ::kelvaro::xtest::ChildProcess::Options options;
+    options.argv = {localedef, "-i", "de_DE", "-f", "UTF-8", (folder / "de_DE.UTF-8").string()};
+    std::optional<::kelvaro::xtest::ChildProcess> make = ::kelvaro::xtest::ChildProcess::Spawn(options, error);
+    ASSERT_TRUE(make) << error;
+    const std::optional<::kelvaro::xtest::ExitStatus> made = make->waitForExit(::kelvaro::xtest::Deadline(std::chrono::seconds(30)));
+    ASSERT_TRUE(made && made->exited && made->code == 0) << make->stderrText();
+
+    ScopedEnvironment path("LOCPATH", folder.c_str());
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    char comma[16];
+    std::snprintf(comma, sizeof comma, "%g", 9.25);
+    const std::string inGerman = comma;
+    // 888 DPI is scale 9.25, above the largest the platform draws at.
+    const DesktopScale scale = ChooseDesktopScale(ScaleSetting{}, ReadXftDpi("Xft.dpi:\t888\n"));
+    std::setlocale(LC_ALL, "C");
+    fs::remove_all(folder);
+    ASSERT_EQ(inGerman, "9,25") << "the test's locale is not in effect";
+    EXPECT_NE(scale.warning.find("asks for scale 9.25;"), std::string::npos) << scale.warning;
+}
 
 TEST(DesktopScaleWarning, QuotesWhatAnotherClientWroteOnOneShortLine)
 {

@@ -36,11 +36,13 @@ using Reply = std::unique_ptr<T, FreeReply>;
 
 ScaleSetting Malformed(std::string text) { return ScaleSetting{ScaleSetting::Kind::Malformed, 0, std::move(text)}; }
 
+// As %g writes it in the C locale, whatever locale the program has taken:
+// the messages are English, and quote values written with a point.
 std::string Shown(double number)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", number);
-    return text;
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, number, std::chars_format::general, 6);
+    return std::string(text, end.ptr);
 }
 
 // A factor judged: out of range is nonsense, above the cap is capped. What
