@@ -136,7 +136,7 @@ bool X11Backend::initialise(std::string& error)
     // arrives as an event.
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &kRootEventMask);
     xcb_prefetch_extension_data(connection_, &x11::kSyncExtension);
-    xcb_prefetch_extension_data(connection_, &x11::kRandrExtension);
+    xcb_prefetch_extension_data(connection_, &xcb_randr_id);
     x11::AtomRequests::Send(connection_, x11::AtomBatch::BeforeMap, screenNumber_, startup_.pending())
         .receive(connection_, atoms_);
     if (atoms_.wmProtocols == XCB_ATOM_NONE) {

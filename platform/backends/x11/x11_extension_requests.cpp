@@ -1,15 +1,11 @@
 #include "platform/backends/x11/x11_extension_requests.h"
 
-#include <cstring>
-
 #include <sys/uio.h>
 
 namespace platform::x11 {
 
 xcb_extension_t kSyncExtension = {"SYNC", 0};
 xcb_extension_t kShmExtension = {"MIT-SHM", 0};
-xcb_extension_t kRandrExtension = {"RANDR", 0};
-xcb_extension_t kXineramaExtension = {"XINERAMA", 0};
 
 namespace {
 
@@ -53,22 +49,6 @@ constexpr std::uint8_t kShmQueryVersion = 0;
 constexpr std::uint8_t kShmAttach = 1;
 constexpr std::uint8_t kShmDetach = 2;
 constexpr std::uint8_t kShmPutImage = 3;
-constexpr std::uint8_t kRandrQueryVersion = 0;
-constexpr std::uint8_t kRandrSelectInput = 4;
-constexpr std::uint8_t kRandrGetMonitors = 42;
-constexpr std::uint8_t kXineramaIsActive = 4;
-constexpr std::uint8_t kXineramaQueryScreens = 5;
-
-// Every answer starts with 32 bytes; what follows them is the answer's list.
-constexpr std::size_t kReplyHeader = 32;
-
-template <typename T>
-T Read(const std::uint8_t* at)
-{
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
 
 struct CounterValue {
     Header header;
@@ -180,100 +160,5 @@ void Put(xcb_connection_t* connection, const PutImage& image)
 }
 
 } // namespace shm
-
-namespace randr {
-
-unsigned QueryVersion(xcb_connection_t* connection, std::uint32_t major, std::uint32_t minor)
-{
-    struct {
-        Header header;
-        std::uint32_t major;
-        std::uint32_t minor;
-    } request{{}, major, minor};
-    static_assert(sizeof request == 12);
-    return SendRequest(connection, kRandrExtension, kRandrQueryVersion, true, 0, request);
-}
-
-unsigned GetMonitors(xcb_connection_t* connection, xcb_window_t window, bool active)
-{
-    struct {
-        Header header;
-        std::uint32_t window;
-        std::uint8_t active;
-        std::uint8_t pad[3];
-    } request{{}, window, static_cast<std::uint8_t>(active ? 1 : 0), {}};
-    static_assert(sizeof request == 12);
-    return SendRequest(connection, kRandrExtension, kRandrGetMonitors, true, 0, request);
-}
-
-void SelectInput(xcb_connection_t* connection, xcb_window_t window, std::uint16_t notices)
-{
-    struct {
-        Header header;
-        std::uint32_t window;
-        std::uint16_t notices;
-        std::uint8_t pad[2];
-    } request{{}, window, notices, {}};
-    static_assert(sizeof request == 12);
-    SendRequest(connection, kRandrExtension, kRandrSelectInput, false, 0, request);
-}
-
-std::vector<MonitorInfo> Monitors(const void* reply, std::size_t length)
-{
-    // After the header (whose 12th byte starts the count): each monitor is
-    // its name, primary, automatic, the number of its outputs, x, y, width,
-    // height and the two sizes in millimetres, 24 bytes, then its outputs.
-    std::vector<MonitorInfo> monitors;
-    if (length < kReplyHeader)
-        return monitors;
-    const auto* bytes = static_cast<const std::uint8_t*>(reply);
-    const auto count = Read<std::uint32_t>(bytes + 12);
-    std::size_t at = kReplyHeader;
-    for (std::uint32_t i = 0; i < count && at + 24 <= length; ++i) {
-        MonitorInfo monitor;
-        monitor.primary = bytes[at + 4] != 0;
-        const auto outputs = Read<std::uint16_t>(bytes + at + 6);
-        monitor.x = Read<std::int16_t>(bytes + at + 8);
-        monitor.y = Read<std::int16_t>(bytes + at + 10);
-        monitor.width = Read<std::uint16_t>(bytes + at + 12);
-        monitor.height = Read<std::uint16_t>(bytes + at + 14);
-        monitors.push_back(monitor);
-        at += 24 + std::size_t{outputs} * 4;
-    }
-    return monitors;
-}
-
-} // namespace randr
-
-namespace xinerama {
-
-unsigned IsActive(xcb_connection_t* connection)
-{
-    Header request;
-    return SendRequest(connection, kXineramaExtension, kXineramaIsActive, true, 0, request);
-}
-
-unsigned QueryScreens(xcb_connection_t* connection)
-{
-    Header request;
-    return SendRequest(connection, kXineramaExtension, kXineramaQueryScreens, true, 0, request);
-}
-
-std::vector<ScreenInfo> Screens(const void* reply, std::size_t length)
-{
-    // After the header (whose 8th byte starts the count): x, y, width and
-    // height of each screen, 8 bytes.
-    std::vector<ScreenInfo> screens;
-    if (length < kReplyHeader)
-        return screens;
-    const auto* bytes = static_cast<const std::uint8_t*>(reply);
-    const auto count = Read<std::uint32_t>(bytes + 8);
-    for (std::size_t i = 0, at = kReplyHeader; i < count && at + 8 <= length; ++i, at += 8)
-        screens.push_back(ScreenInfo{Read<std::int16_t>(bytes + at), Read<std::int16_t>(bytes + at + 2),
-                                     Read<std::uint16_t>(bytes + at + 4), Read<std::uint16_t>(bytes + at + 6)});
-    return screens;
-}
-
-} // namespace xinerama
 
 } // namespace platform::x11

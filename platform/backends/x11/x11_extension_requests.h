@@ -1,12 +1,10 @@
-// The few requests of the SYNC, MIT-SHM, RandR and Xinerama extensions the
-// backend makes, encoded on libxcb's own request call as the extensions'
-// protocols lay them out. Linked for these thirteen requests, their four
-// libraries would keep 32 KiB of relocated pages dirty for the whole run.
+// The few requests of the SYNC and MIT-SHM extensions the backend makes,
+// encoded on libxcb's own request call as the extensions' protocols lay
+// them out. Linked for these eight requests, libxcb-sync and libxcb-shm
+// would keep 16 KiB of relocated pages dirty for the whole run.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
@@ -16,8 +14,6 @@ namespace platform::x11 {
 // For xcb_prefetch_extension_data and xcb_get_extension_data.
 extern xcb_extension_t kSyncExtension;
 extern xcb_extension_t kShmExtension;
-extern xcb_extension_t kRandrExtension;
-extern xcb_extension_t kXineramaExtension;
 
 namespace sync {
 
@@ -58,44 +54,5 @@ struct PutImage {
 void Put(xcb_connection_t* connection, const PutImage& image);
 
 } // namespace shm
-
-// Requests with an answer return their sequence number; the answer is read
-// with xcb_wait_for_reply, in the layout of xcb/randr.h and xcb/xinerama.h.
-namespace randr {
-
-unsigned QueryVersion(xcb_connection_t* connection, std::uint32_t major, std::uint32_t minor);
-unsigned GetMonitors(xcb_connection_t* connection, xcb_window_t window, bool active);
-void SelectInput(xcb_connection_t* connection, xcb_window_t window, std::uint16_t notices);
-
-// A monitor of a GetMonitors answer.
-struct MonitorInfo {
-    std::int16_t x = 0;
-    std::int16_t y = 0;
-    std::uint16_t width = 0;
-    std::uint16_t height = 0;
-    bool primary = false;
-};
-// The monitors of a GetMonitors answer (`length` its bytes in all), as far
-// as they lie inside it.
-std::vector<MonitorInfo> Monitors(const void* reply, std::size_t length);
-
-} // namespace randr
-
-namespace xinerama {
-
-unsigned IsActive(xcb_connection_t* connection);
-unsigned QueryScreens(xcb_connection_t* connection);
-
-struct ScreenInfo {
-    std::int16_t x = 0;
-    std::int16_t y = 0;
-    std::uint16_t width = 0;
-    std::uint16_t height = 0;
-};
-// The screens of a QueryScreens answer (`length` its bytes in all), as far
-// as they lie inside it.
-std::vector<ScreenInfo> Screens(const void* reply, std::size_t length);
-
-} // namespace xinerama
 
 } // namespace platform::x11

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
+
+#include <xcb/xinerama.h>
 
 #include "platform/api/rect.h"
-#include "platform/backends/x11/x11_extension_requests.h"
 
 namespace platform::x11 {
 
@@ -25,46 +24,31 @@ bool Present(xcb_connection_t* connection, xcb_extension_t* extension)
     return data != nullptr && data->present;
 }
 
-// An answer and its length in bytes; none where the server sent an error.
-struct Answer {
-    std::unique_ptr<void, decltype(&std::free)> reply{nullptr, &std::free};
-    std::size_t length = 0;
-};
-
-Answer Wait(xcb_connection_t* connection, unsigned sequence)
-{
-    Answer answer;
-    xcb_generic_error_t* error = nullptr;
-    answer.reply.reset(xcb_wait_for_reply(connection, sequence, &error));
-    std::free(error);
-    if (answer.reply)
-        answer.length = 32 + std::size_t{static_cast<const xcb_generic_reply_t*>(answer.reply.get())->length} * 4;
-    return answer;
-}
-
 std::vector<ServerMonitor> XineramaScreens(xcb_connection_t* connection)
 {
     std::vector<ServerMonitor> screens;
-    if (!Present(connection, &kXineramaExtension))
+    if (!Present(connection, &xcb_xinerama_id))
         return screens;
     // Both at once: an old server's only cost is this one wait (and the
     // extension's own).
-    const unsigned activeCookie = xinerama::IsActive(connection);
-    const unsigned screensCookie = xinerama::QueryScreens(connection);
-    const Answer active = Wait(connection, activeCookie);
-    // IsActive's answer is its state, a CARD32 after the 8 bytes of header.
-    std::uint32_t state = 0;
-    if (active.length >= 12)
-        std::memcpy(&state, static_cast<const std::uint8_t*>(active.reply.get()) + 8, sizeof state);
-    const Answer reply = Wait(connection, screensCookie);
-    if (state == 0 || !reply.reply)
+    const xcb_xinerama_is_active_cookie_t activeCookie = xcb_xinerama_is_active(connection);
+    const xcb_xinerama_query_screens_cookie_t screensCookie = xcb_xinerama_query_screens(connection);
+    xcb_xinerama_is_active_reply_t* active = xcb_xinerama_is_active_reply(connection, activeCookie, nullptr);
+    const bool on = active != nullptr && active->state != 0;
+    std::free(active);
+    xcb_xinerama_query_screens_reply_t* reply = xcb_xinerama_query_screens_reply(connection, screensCookie, nullptr);
+    if (!on || reply == nullptr) {
+        std::free(reply);
         return screens;
+    }
     // Xinerama has no primary: its first screen is the one.
-    const std::vector<xinerama::ScreenInfo> info = xinerama::Screens(reply.reply.get(), reply.length);
-    for (std::size_t i = 0; i < info.size(); ++i)
-        screens.push_back(ServerMonitor{RECT{info[i].x, info[i].y, info[i].x + info[i].width,
-                                             info[i].y + info[i].height},
+    const xcb_xinerama_screen_info_t* info = xcb_xinerama_query_screens_screen_info(reply);
+    const int count = xcb_xinerama_query_screens_screen_info_length(reply);
+    for (int i = 0; i < count; ++i)
+        screens.push_back(ServerMonitor{RECT{info[i].x_org, info[i].y_org, info[i].x_org + info[i].width,
+                                             info[i].y_org + info[i].height},
                                         i == 0});
+    std::free(reply);
     return screens;
 }
 
@@ -73,15 +57,15 @@ std::vector<ServerMonitor> XineramaScreens(xcb_connection_t* connection)
 MonitorQuery MonitorQuery::Send(xcb_connection_t* connection, xcb_window_t root, bool listen)
 {
     MonitorQuery query;
-    if (!Present(connection, &kRandrExtension))
+    if (!Present(connection, &xcb_randr_id))
         return query;
     query.randr_ = true;
     // The version first, as the extension wants, and in the same batch:
     // the server has taken it by the time it reads what follows.
-    query.version_ = xcb_randr_query_version_cookie_t{randr::QueryVersion(connection, kMajor, kMinor)};
-    query.monitors_ = xcb_randr_get_monitors_cookie_t{randr::GetMonitors(connection, root, true)};
+    query.version_ = xcb_randr_query_version(connection, kMajor, kMinor);
+    query.monitors_ = xcb_randr_get_monitors(connection, root, 1);
     if (listen)
-        randr::SelectInput(connection, root, kRandrNotices);
+        xcb_randr_select_input(connection, root, kRandrNotices);
     return query;
 }
 
@@ -90,27 +74,29 @@ std::vector<ServerMonitor> MonitorQuery::receive(xcb_connection_t* connection)
     std::vector<ServerMonitor> listed;
     if (!randr_)
         return XineramaScreens(connection);
-    const Answer version = Wait(connection, version_.sequence);
-    bool hasMonitors = false;
-    if (version.length >= sizeof(xcb_randr_query_version_reply_t)) {
-        xcb_randr_query_version_reply_t fields;
-        std::memcpy(&fields, version.reply.get(), sizeof fields);
-        hasMonitors = fields.major_version > kMajor ||
-                      (fields.major_version == kMajor && fields.minor_version >= kMinor);
-    }
-    // Before 1.5 the request is an error, which the missing answer swallows.
-    const Answer reply = Wait(connection, monitors_.sequence);
-    if (!hasMonitors || !reply.reply)
+    xcb_randr_query_version_reply_t* version = xcb_randr_query_version_reply(connection, version_, nullptr);
+    const bool hasMonitors =
+        version != nullptr && (version->major_version > kMajor ||
+                               (version->major_version == kMajor && version->minor_version >= kMinor));
+    std::free(version);
+    // Before 1.5 the request is an error, which the reply's null swallows.
+    xcb_randr_get_monitors_reply_t* reply = xcb_randr_get_monitors_reply(connection, monitors_, nullptr);
+    if (!hasMonitors || reply == nullptr) {
+        std::free(reply);
         return XineramaScreens(connection);
-    for (const randr::MonitorInfo& monitor : randr::Monitors(reply.reply.get(), reply.length))
+    }
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem; xcb_randr_monitor_info_next(&it)) {
+        const xcb_randr_monitor_info_t& monitor = *it.data;
         listed.push_back(ServerMonitor{
-            RECT{monitor.x, monitor.y, monitor.x + monitor.width, monitor.y + monitor.height}, monitor.primary});
+            RECT{monitor.x, monitor.y, monitor.x + monitor.width, monitor.y + monitor.height}, monitor.primary != 0});
+    }
+    std::free(reply);
     return listed;
 }
 
 std::uint8_t RandrFirstEvent(xcb_connection_t* connection)
 {
-    const xcb_query_extension_reply_t* data = xcb_get_extension_data(connection, &kRandrExtension);
+    const xcb_query_extension_reply_t* data = xcb_get_extension_data(connection, &xcb_randr_id);
     return data != nullptr && data->present ? data->first_event : 0;
 }
 
