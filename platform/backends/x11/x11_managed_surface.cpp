@@ -9,7 +9,6 @@
 
 #include "platform/api/rect.h"
 #include "platform/backends/x11/x11_backend.h"
-#include "platform/backends/x11/x11_ewmh.h"
 #include "platform/backends/x11/x11_extension_requests.h"
 #include "platform/backends/x11/x11_keymap.h"
 #include "platform/backends/x11/x11_sequence.h"
@@ -289,12 +288,13 @@ std::uint32_t ManagedSurface::show(SurfaceState state, bool wantActivate)
         if (modal_)
             netState.push_back(display_.atoms_.netWmStateModal);
         if (netState != netState_) {
-            ewmh::SetWmState(display_.ewmh(), window_, netState);
+            xcb_ewmh_set_wm_state(display_.ewmh(), window_, static_cast<std::uint32_t>(netState.size()),
+                                  netState.data());
             netState_ = netState;
         }
         // A user time of 0 asks the manager not to focus the window on map.
         if (!wantActivate) {
-            ewmh::SetWmUserTime(display_.ewmh(), window_, 0);
+            xcb_ewmh_set_wm_user_time(display_.ewmh(), window_, 0);
             userTimeWritten_ = true;
         } else if (std::exchange(userTimeWritten_, false)) {
             xcb_delete_property(connection(), window_, display_.atoms_.netWmUserTime);
@@ -313,10 +313,11 @@ std::uint32_t ManagedSurface::show(SurfaceState state, bool wantActivate)
         return sendWmChangeState(XCB_ICCCM_WM_STATE_ICONIC);
     std::optional<std::uint32_t> first;
     if (display_.manager().ewmh)
-        first = ewmh::RequestChangeWmState(display_.ewmh(), display_.screenNumber_, window_,
-                                           maximized ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
-                                           display_.atoms_.netWmStateMaximizedVert,
-                                           display_.atoms_.netWmStateMaximizedHorz, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL)
+        first = xcb_ewmh_request_change_wm_state(display_.ewmh(), display_.screenNumber_, window_,
+                                                 maximized ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
+                                                 display_.atoms_.netWmStateMaximizedVert,
+                                                 display_.atoms_.netWmStateMaximizedHorz,
+                                                 XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL)
                     .sequence;
     // Mapping an iconic window is how ICCCM has a client restore it.
     const xcb_void_cookie_t map = xcb_map_window(connection(), window_);
@@ -354,8 +355,8 @@ void ManagedSurface::requestFocusNow()
     }
     const xcb_timestamp_t time = display_.lastInputTime();
     if (display_.manager().ewmh) {
-        ewmh::RequestChangeActiveWindow(display_.ewmh(), display_.screenNumber_, window_,
-                                        XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL, time, XCB_WINDOW_NONE);
+        xcb_ewmh_request_change_active_window(display_.ewmh(), display_.screenNumber_, window_,
+                                              XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL, time, XCB_WINDOW_NONE);
         return;
     }
     // ICCCM lets a client with the input hint take the focus itself, in
@@ -374,9 +375,9 @@ bool ManagedSurface::startMoveResize(MoveSizeEdge edge, POINT screenPosition, Po
     // The manager cannot grab the pointer while our implicit grab from the
     // button press holds it.
     xcb_ungrab_pointer(connection(), display_.lastInputTime());
-    ewmh::RequestWmMoveResize(display_.ewmh(), display_.screenNumber_, window_, AsCard32(screenPosition.x),
-                              AsCard32(screenPosition.y), DirectionOf(edge), static_cast<xcb_button_index_t>(button),
-                              XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    xcb_ewmh_request_wm_moveresize(display_.ewmh(), display_.screenNumber_, window_, AsCard32(screenPosition.x),
+                                   AsCard32(screenPosition.y), DirectionOf(edge),
+                                   static_cast<xcb_button_index_t>(button), XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
     xcb_flush(connection());
     moveResizeHandedOver_ = true;
     return true;
@@ -391,7 +392,7 @@ bool ManagedSurface::startKeyboardMoveResize(MoveSizeEdge edge, POINT screenPosi
     if (manager.checkWindow == display_.keyboardMovesDeclinedBy_ && manager.checkWindow != XCB_WINDOW_NONE)
         return false;
     keyboardMoveOffer_.offered(display_.now());
-    ewmh::RequestWmMoveResize(
+    xcb_ewmh_request_wm_moveresize(
         display_.ewmh(), display_.screenNumber_, window_, AsCard32(screenPosition.x), AsCard32(screenPosition.y),
         edge == MoveSizeEdge::Move ? XCB_EWMH_WM_MOVERESIZE_MOVE_KEYBOARD : XCB_EWMH_WM_MOVERESIZE_SIZE_KEYBOARD,
         XCB_BUTTON_INDEX_ANY, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
@@ -403,8 +404,9 @@ void ManagedSurface::cancelMoveResize()
 {
     moveResizeHandedOver_ = false;
     keyboardMoveOffer_.ended();
-    ewmh::RequestWmMoveResize(display_.ewmh(), display_.screenNumber_, window_, 0, 0, XCB_EWMH_WM_MOVERESIZE_CANCEL,
-                              XCB_BUTTON_INDEX_ANY, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    xcb_ewmh_request_wm_moveresize(display_.ewmh(), display_.screenNumber_, window_, 0, 0,
+                                   XCB_EWMH_WM_MOVERESIZE_CANCEL, XCB_BUTTON_INDEX_ANY,
+                                   XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
     xcb_flush(connection());
 }
 
@@ -564,7 +566,7 @@ void ManagedSurface::noteUserActivity()
 {
     if (display_.lastInputTime() == XCB_CURRENT_TIME)
         return;
-    ewmh::SetWmUserTime(display_.ewmh(), window_, display_.lastInputTime());
+    xcb_ewmh_set_wm_user_time(display_.ewmh(), window_, display_.lastInputTime());
     userTimeWritten_ = true;
 }
 

@@ -8,7 +8,6 @@
 
 #include "platform/api/program_name.h"
 #include "platform/api/rect.h"
-#include "platform/backends/x11/x11_ewmh.h"
 
 namespace platform::x11 {
 
@@ -98,8 +97,9 @@ void WriteTitle(xcb_ewmh_connection_t* ewmh, xcb_window_t window, const std::str
     WriteText(connection, window, XCB_ATOM_WM_NAME, title);
     WriteText(connection, window, XCB_ATOM_WM_ICON_NAME, title);
     const std::string utf8 = Latin1ToUtf8(title);
-    ewmh::SetWmName(ewmh, window, utf8);
-    ewmh::SetWmIconName(ewmh, window, utf8);
+    const auto utf8Length = static_cast<std::uint32_t>(utf8.size());
+    xcb_ewmh_set_wm_name(ewmh, window, utf8Length, utf8.data());
+    xcb_ewmh_set_wm_icon_name(ewmh, window, utf8Length, utf8.data());
 }
 
 void WriteIcon(xcb_ewmh_connection_t* ewmh, xcb_window_t window, std::span<const std::uint32_t> icon)
@@ -108,7 +108,9 @@ void WriteIcon(xcb_ewmh_connection_t* ewmh, xcb_window_t window, std::span<const
         xcb_delete_property(ewmh->connection, window, ewmh->_NET_WM_ICON);
         return;
     }
-    ewmh::SetWmIcon(ewmh, window, icon);
+    // xcb-ewmh takes the data as mutable, though it only sends it.
+    xcb_ewmh_set_wm_icon(ewmh, XCB_PROP_MODE_REPLACE, window, static_cast<std::uint32_t>(icon.size()),
+                         const_cast<std::uint32_t*>(icon.data()));
 }
 
 void WriteWmHints(xcb_connection_t* connection, xcb_window_t window, bool iconic)
@@ -151,7 +153,7 @@ void WriteCreationProperties(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xc
     const std::string host = HostName();
     if (!host.empty())
         WriteText(connection, window, XCB_ATOM_WM_CLIENT_MACHINE, host);
-    ewmh::SetWmPid(ewmh, window, static_cast<std::uint32_t>(getpid()));
+    xcb_ewmh_set_wm_pid(ewmh, window, static_cast<std::uint32_t>(getpid()));
 
     // WM_HINTS are written when the window is first shown, and the icon
     // after that: neither is needed before the map.
@@ -172,13 +174,13 @@ void WriteCreationProperties(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xc
                         sizeof motif / 4, &motif);
 
     xcb_atom_t type = info.dialog ? ewmh->_NET_WM_WINDOW_TYPE_DIALOG : ewmh->_NET_WM_WINDOW_TYPE_NORMAL;
-    ewmh::SetWmWindowType(ewmh, window, std::span(&type, 1));
+    xcb_ewmh_set_wm_window_type(ewmh, window, 1, &type);
     if (ownerWindow != XCB_WINDOW_NONE)
         WriteWords(connection, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, std::span(&ownerWindow, 1));
     // A dialog with an owner is the message box, modal for its owner.
     if (info.dialog && ownerWindow != XCB_WINDOW_NONE) {
         xcb_atom_t modal = ewmh->_NET_WM_STATE_MODAL;
-        ewmh::SetWmState(ewmh, window, std::span(&modal, 1));
+        xcb_ewmh_set_wm_state(ewmh, window, 1, &modal);
     }
 }
 

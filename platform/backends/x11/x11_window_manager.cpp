@@ -4,8 +4,6 @@
 
 #include <xcb/xcb_icccm.h>
 
-#include "platform/backends/x11/x11_ewmh.h"
-
 namespace platform::x11 {
 
 namespace {
@@ -37,7 +35,7 @@ ManagerProbe::ManagerProbe(xcb_ewmh_connection_t* ewmh, int screenNumber, const 
     , root_(ewmh->screens[screenNumber]->root)
     , owner_(xcb_get_selection_owner(ewmh->connection, atoms.wmScreenSelection))
     , attributes_(xcb_get_window_attributes(ewmh->connection, root_))
-    , check_(ewmh::GetSupportingWmCheck(ewmh, root_))
+    , check_(xcb_ewmh_get_supporting_wm_check(ewmh, root_))
     , noSelection_(atoms.wmScreenSelection == XCB_ATOM_NONE)
 {
 }
@@ -55,7 +53,9 @@ void ManagerProbe::hearOwners()
         redirected = (reply->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
         std::free(reply);
     }
-    const xcb_window_t check = ewmh::SupportingWmCheckReply(ewmh_, check_).value_or(XCB_WINDOW_NONE);
+    xcb_window_t check = XCB_WINDOW_NONE;
+    if (!xcb_ewmh_get_supporting_wm_check_reply(ewmh_, check_, &check, nullptr))
+        check = XCB_WINDOW_NONE;
 
     // Watch before verifying: a manager that dies in between either fails
     // the check or is reported by the DestroyNotify.
@@ -72,42 +72,47 @@ void ManagerProbe::hearOwners()
         return;
     WatchForDestruction(connection, check);
     checkCandidate_ = check;
-    namesItself_ = ewmh::GetSupportingWmCheck(ewmh_, check);
+    namesItself_ = xcb_ewmh_get_supporting_wm_check(ewmh_, check);
 }
 
 void ManagerProbe::finish(const Atoms& atoms)
 {
     if (!namesItself_)
         return;
-    const std::optional<xcb_window_t> named = ewmh::SupportingWmCheckReply(ewmh_, *namesItself_);
+    xcb_window_t named = XCB_WINDOW_NONE;
+    const bool answered = xcb_ewmh_get_supporting_wm_check_reply(ewmh_, *namesItself_, &named, nullptr) != 0;
     namesItself_.reset();
-    if (named != checkCandidate_)
+    if (!answered || named != checkCandidate_)
         return;
     info_.ewmh = true;
     info_.checkWindow = checkCandidate_;
-    const auto supportedCookie = ewmh::GetSupported(ewmh_, screenNumber_);
+    xcb_ewmh_get_atoms_reply_t supported{};
+    const auto supportedCookie = xcb_ewmh_get_supported(ewmh_, screenNumber_);
     info_.workArea = ReadWorkArea(ewmh_, screenNumber_);
-    if (const std::optional<std::vector<xcb_atom_t>> supported = ewmh::AtomsReply(ewmh_, supportedCookie)) {
-        for (const xcb_atom_t atom : *supported)
-            if (atom == atoms.netWmMoveresize && atoms.netWmMoveresize != XCB_ATOM_NONE)
+    if (xcb_ewmh_get_supported_reply(ewmh_, supportedCookie, &supported, nullptr)) {
+        for (std::uint32_t i = 0; i < supported.atoms_len; ++i)
+            if (supported.atoms[i] == atoms.netWmMoveresize && atoms.netWmMoveresize != XCB_ATOM_NONE)
                 info_.supportsMoveResize = true;
+        xcb_ewmh_get_atoms_reply_wipe(&supported);
     }
 }
 
 std::optional<RECT> ReadWorkArea(xcb_ewmh_connection_t* ewmh, int screenNumber, std::uint32_t* askedAt)
 {
-    const auto desktopCookie = ewmh::GetCurrentDesktop(ewmh, screenNumber);
+    const auto desktopCookie = xcb_ewmh_get_current_desktop(ewmh, screenNumber);
     if (askedAt)
         *askedAt = desktopCookie.sequence;
-    const auto areaCookie = ewmh::GetWorkArea(ewmh, screenNumber);
-    const std::uint32_t desktop = ewmh::CardinalReply(ewmh, desktopCookie).value_or(0);
+    const auto areaCookie = xcb_ewmh_get_workarea(ewmh, screenNumber);
+    std::uint32_t desktop = 0;
+    if (!xcb_ewmh_get_current_desktop_reply(ewmh, desktopCookie, &desktop, nullptr))
+        desktop = 0;
 
-    const std::optional<std::vector<ewmh::Geometry>> areas = ewmh::WorkAreaReply(ewmh, areaCookie);
-    if (!areas)
+    xcb_ewmh_get_workarea_reply_t areas{};
+    if (!xcb_ewmh_get_workarea_reply(ewmh, areaCookie, &areas, nullptr))
         return std::nullopt;
     std::optional<RECT> result;
-    if (!areas->empty()) {
-        const ewmh::Geometry& area = (*areas)[desktop < areas->size() ? desktop : 0];
+    if (areas.workarea_len > 0) {
+        const xcb_ewmh_geometry_t& area = areas.workarea[desktop < areas.workarea_len ? desktop : 0];
         // Any client may write these CARDINALs. Only what an X screen can
         // hold is a work area (16-bit coordinates), so the sums below stay
         // far inside a LONG; anything else counts as absent, as a malformed
@@ -120,6 +125,7 @@ std::optional<RECT> ReadWorkArea(xcb_ewmh_connection_t* ewmh, int screenNumber, 
             result = RECT{x, y, x + static_cast<LONG>(area.width), y + static_cast<LONG>(area.height)};
         }
     }
+    xcb_ewmh_get_workarea_reply_wipe(&areas);
     return result;
 }
 
@@ -130,7 +136,7 @@ WindowFacts ReadWindowFacts(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xcb
     const auto wmStateCookie = xcb_get_property(connection, 0, window, atoms.wmState, atoms.wmState, 0, 2);
     if (askedAt)
         *askedAt = wmStateCookie.sequence;
-    const auto netStateCookie = ewmh::GetWmState(ewmh, window);
+    const auto netStateCookie = xcb_ewmh_get_wm_state(ewmh, window);
 
     WindowFacts facts;
     if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, wmStateCookie, nullptr)) {
@@ -140,12 +146,15 @@ WindowFacts ReadWindowFacts(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xcb
         }
         std::free(reply);
     }
-    if (const std::optional<std::vector<xcb_atom_t>> states = ewmh::AtomsReply(ewmh, netStateCookie)) {
-        for (const xcb_atom_t state : *states) {
+    xcb_ewmh_get_atoms_reply_t states{};
+    if (xcb_ewmh_get_wm_state_reply(ewmh, netStateCookie, &states, nullptr)) {
+        for (std::uint32_t i = 0; i < states.atoms_len; ++i) {
+            const xcb_atom_t state = states.atoms[i];
             facts.hidden |= state == atoms.netWmStateHidden;
             facts.maximizedVert |= state == atoms.netWmStateMaximizedVert;
             facts.maximizedHorz |= state == atoms.netWmStateMaximizedHorz;
         }
+        xcb_ewmh_get_atoms_reply_wipe(&states);
     }
     return facts;
 }
