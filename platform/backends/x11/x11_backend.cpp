@@ -8,10 +8,10 @@
 #include <vector>
 
 #include <poll.h>
+#include <xcb/sync.h>
 
 #include "platform/api/rect.h"
 #include "platform/backends/x11/x11_event_decoding.h"
-#include "platform/backends/x11/x11_extension_requests.h"
 #include "platform/backends/x11/x11_sequence.h"
 #include "platform/text/quoted_value.h"
 
@@ -135,7 +135,7 @@ bool X11Backend::initialise(std::string& error)
     // The first batch. Listen first, then read: a change in between
     // arrives as an event.
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &kRootEventMask);
-    xcb_prefetch_extension_data(connection_, &x11::kSyncExtension);
+    xcb_prefetch_extension_data(connection_, &xcb_sync_id);
     xcb_prefetch_extension_data(connection_, &xcb_randr_id);
     x11::AtomRequests::Send(connection_, x11::AtomBatch::BeforeMap, screenNumber_, startup_.pending())
         .receive(connection_, atoms_);
@@ -154,11 +154,11 @@ bool X11Backend::initialise(std::string& error)
     resources_.ask(connection_, root_);
     if (atoms_.atSpiBus != XCB_ATOM_NONE)
         accessibilityBusRequest_ = xcb_get_property(connection_, 0, root_, atoms_.atSpiBus, XCB_ATOM_STRING, 0, 1024);
-    if (const xcb_query_extension_reply_t* sync = xcb_get_extension_data(connection_, &x11::kSyncExtension);
+    if (const xcb_query_extension_reply_t* sync = xcb_get_extension_data(connection_, &xcb_sync_id);
         sync && sync->present) {
         // The version is asked for once, as the extension wants, before
         // any other of its requests; the answer is not needed.
-        x11::sync::Initialize(connection_, 3, 1);
+        xcb_discard_reply(connection_, xcb_sync_initialize(connection_, 3, 1).sequence);
         hasSync_ = true;
     }
     x11::MonitorQuery monitors = x11::MonitorQuery::Send(connection_, root_, true);

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <utility>
 
+#include <xcb/sync.h>
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
 
 #include "platform/api/rect.h"
 #include "platform/backends/x11/x11_backend.h"
-#include "platform/backends/x11/x11_extension_requests.h"
 #include "platform/backends/x11/x11_keymap.h"
 #include "platform/backends/x11/x11_sequence.h"
 #include "platform/backends/x11/x11_surface_properties.h"
@@ -113,7 +113,7 @@ ManagedSurface::ManagedSurface(X11Backend& display, SurfaceId id, const SurfaceI
     // are never resized by a manager.
     if (display_.hasSync_ && !info.popup) {
         syncCounter_ = xcb_generate_id(connection());
-        sync::CreateCounter(connection(), syncCounter_, 0);
+        xcb_sync_create_counter(connection(), syncCounter_, xcb_sync_int64_t{0, 0});
     }
     // Only atoms of before the map: asking for the rest would wait for the
     // server before the window is shown.
@@ -127,7 +127,7 @@ ManagedSurface::~ManagedSurface()
     if (display_.presenter_)
         display_.presenter_->release(image_);
     if (syncCounter_ != XCB_NONE && !display_.connectionLost())
-        sync::DestroyCounter(connection(), syncCounter_);
+        xcb_sync_destroy_counter(connection(), syncCounter_);
 }
 
 xcb_connection_t* ManagedSurface::connection() const { return display_.connection_; }
@@ -710,7 +710,8 @@ void ManagedSurface::completeSyncRequest()
     if (!tracking_.syncValue || !tracking_.syncConfigured || syncCounter_ == XCB_NONE)
         return;
     const std::uint64_t value = *tracking_.syncValue;
-    sync::SetCounter(connection(), syncCounter_, static_cast<std::int64_t>(value));
+    xcb_sync_set_counter(connection(), syncCounter_,
+                         xcb_sync_int64_t{static_cast<std::int32_t>(value >> 32), static_cast<std::uint32_t>(value)});
     tracking_.syncValue.reset();
     tracking_.syncConfigured = false;
 }

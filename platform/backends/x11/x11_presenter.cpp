@@ -13,7 +13,6 @@
 #include <sys/uio.h>
 
 #include "platform/api/rect.h"
-#include "platform/backends/x11/x11_extension_requests.h"
 
 namespace platform::x11 {
 
@@ -98,20 +97,12 @@ bool Presenter::presentShared(xcb_window_t window, const Bitmap& pixels, const R
                             static_cast<std::size_t>(area.left) * pixelBytes;
         EncodeRow(pixels.row(y) + area.left, Width(area), format_, out);
     }
-    shm::PutImage put;
-    put.drawable = window;
-    put.gc = gc_;
-    put.totalWidth = static_cast<std::uint16_t>(pixels.width());
-    put.totalHeight = static_cast<std::uint16_t>(pixels.height());
-    put.sourceX = static_cast<std::uint16_t>(area.left);
-    put.sourceY = static_cast<std::uint16_t>(area.top);
-    put.sourceWidth = static_cast<std::uint16_t>(Width(area));
-    put.sourceHeight = static_cast<std::uint16_t>(Height(area));
-    put.destinationX = static_cast<std::int16_t>(area.left);
-    put.destinationY = static_cast<std::int16_t>(area.top);
-    put.depth = format_.depth;
-    put.segment = image.segment->id();
-    shm::Put(connection_, put);
+    xcb_shm_put_image(connection_, window, gc_, static_cast<std::uint16_t>(pixels.width()),
+                      static_cast<std::uint16_t>(pixels.height()), static_cast<std::uint16_t>(area.left),
+                      static_cast<std::uint16_t>(area.top), static_cast<std::uint16_t>(Width(area)),
+                      static_cast<std::uint16_t>(Height(area)), static_cast<std::int16_t>(area.left),
+                      static_cast<std::int16_t>(area.top), format_.depth, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                      /*send_event=*/0, image.segment->id(), 0);
     requestsInLastPresent_ = 1;
 
     // A fresh fence covers this image and every earlier one.

@@ -5,8 +5,6 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include "platform/backends/x11/x11_extension_requests.h"
-
 namespace platform::x11 {
 
 std::unique_ptr<ShmSegment> ShmSegment::Create(xcb_connection_t* connection, std::size_t bytes, Refusal* why)
@@ -30,7 +28,7 @@ std::unique_ptr<ShmSegment> ShmSegment::Create(xcb_connection_t* connection, std
     xcb_generic_error_t* error =
         id == static_cast<xcb_shm_seg_t>(-1)
             ? nullptr
-            : xcb_request_check(connection, shm::Attach(connection, id, static_cast<std::uint32_t>(shmId), /*readOnly=*/true));
+            : xcb_request_check(connection, xcb_shm_attach_checked(connection, id, shmId, /*read_only=*/1));
     const bool attached = id != static_cast<xcb_shm_seg_t>(-1) && !error && !xcb_connection_has_error(connection);
     std::free(error);
 
@@ -57,16 +55,17 @@ ShmSegment::~ShmSegment()
 {
     // The server keeps its own attachment until it reaches the detach
     // request, after every image request sent before it, so our side can go now.
-    shm::Detach(connection_, id_);
+    xcb_shm_detach(connection_, id_);
     shmdt(data_);
 }
 
 bool ServerHasShm(xcb_connection_t* connection)
 {
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &kShmExtension);
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
     if (!extension || !extension->present)
         return false;
-    void* version = xcb_wait_for_reply(connection, shm::QueryVersion(connection), nullptr);
+    xcb_shm_query_version_reply_t* version =
+        xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr);
     const bool ok = version != nullptr;
     std::free(version);
     return ok;
