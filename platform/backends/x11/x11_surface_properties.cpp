@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <unistd.h>
+#include <xcb/xcb_icccm.h>
 
 #include "platform/api/program_name.h"
 #include "platform/api/rect.h"
@@ -43,34 +44,6 @@ std::string ClassName()
 
 namespace {
 
-// The ICCCM properties are plain property writes, made here rather than
-// through libxcb-icccm, whose relocated pages would stay dirty (8 KiB) all
-// the run for these few calls.
-void WriteText(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, std::string_view text)
-{
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_STRING, 8,
-                        static_cast<std::uint32_t>(text.size()), text.data());
-}
-
-void WriteWords(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-                std::span<const std::uint32_t> words)
-{
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, type, 32,
-                        static_cast<std::uint32_t>(words.size()), words.data());
-}
-
-// WM_HINTS flags and states, and WM_SIZE_HINTS flags, as ICCCM numbers them.
-constexpr std::uint32_t kInputHint = 1u << 0;
-constexpr std::uint32_t kStateHint = 1u << 1;
-constexpr std::uint32_t kNormalState = 1;
-constexpr std::uint32_t kIconicState = 3;
-constexpr std::uint32_t kUserPosition = 1u << 0;
-constexpr std::uint32_t kUserSize = 1u << 1;
-constexpr std::uint32_t kProgramPosition = 1u << 2;
-constexpr std::uint32_t kProgramSize = 1u << 3;
-constexpr std::uint32_t kProgramMinSize = 1u << 4;
-constexpr std::uint32_t kProgramWinGravity = 1u << 9;
-
 std::string HostName()
 {
     char name[256] = {};
@@ -86,7 +59,7 @@ void WriteClass(xcb_connection_t* connection, xcb_window_t window)
     value += '\0';
     value += ClassName();
     value += '\0';
-    WriteText(connection, window, XCB_ATOM_WM_CLASS, value);
+    xcb_icccm_set_wm_class(connection, window, static_cast<std::uint32_t>(value.size()), value.data());
 }
 
 } // namespace
@@ -94,8 +67,9 @@ void WriteClass(xcb_connection_t* connection, xcb_window_t window)
 void WriteTitle(xcb_ewmh_connection_t* ewmh, xcb_window_t window, const std::string& title)
 {
     xcb_connection_t* connection = ewmh->connection;
-    WriteText(connection, window, XCB_ATOM_WM_NAME, title);
-    WriteText(connection, window, XCB_ATOM_WM_ICON_NAME, title);
+    const auto length = static_cast<std::uint32_t>(title.size());
+    xcb_icccm_set_wm_name(connection, window, XCB_ATOM_STRING, 8, length, title.data());
+    xcb_icccm_set_wm_icon_name(connection, window, XCB_ATOM_STRING, 8, length, title.data());
     const std::string utf8 = Latin1ToUtf8(title);
     const auto utf8Length = static_cast<std::uint32_t>(utf8.size());
     xcb_ewmh_set_wm_name(ewmh, window, utf8Length, utf8.data());
@@ -115,32 +89,28 @@ void WriteIcon(xcb_ewmh_connection_t* ewmh, xcb_window_t window, std::span<const
 
 void WriteWmHints(xcb_connection_t* connection, xcb_window_t window, bool iconic)
 {
-    // flags, input, initial_state, icon_pixmap, icon_window, icon_x, icon_y,
-    // icon_mask, window_group.
-    const std::uint32_t hints[9] = {kInputHint | kStateHint, 1, iconic ? kIconicState : kNormalState};
-    WriteWords(connection, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, hints);
+    xcb_icccm_wm_hints_t hints{};
+    xcb_icccm_wm_hints_set_input(&hints, 1);
+    if (iconic)
+        xcb_icccm_wm_hints_set_iconic(&hints);
+    else
+        xcb_icccm_wm_hints_set_normal(&hints);
+    xcb_icccm_set_wm_hints(connection, window, &hints);
 }
 
 void WriteNormalHints(xcb_connection_t* connection, xcb_window_t window, const RECT& outer, SIZE minimum)
 {
-    // flags, x, y, width, height, min_width, min_height, max_width,
-    // max_height, width_inc, height_inc, the two aspects' four numbers,
-    // base_width, base_height, win_gravity. We claim both the user's and the
-    // program's position and size, as managers differ in which they honour.
-    std::uint32_t hints[18] = {};
-    hints[0] = kUserPosition | kUserSize | kProgramPosition | kProgramSize | kProgramWinGravity;
-    hints[1] = static_cast<std::uint32_t>(outer.left);
-    hints[2] = static_cast<std::uint32_t>(outer.top);
-    hints[3] = static_cast<std::uint32_t>(Width(outer));
-    hints[4] = static_cast<std::uint32_t>(Height(outer));
+    xcb_size_hints_t hints{};
+    // The setters choose between the user and program flags; we claim both,
+    // as managers differ in which they honour.
+    xcb_icccm_size_hints_set_position(&hints, 1, outer.left, outer.top);
+    xcb_icccm_size_hints_set_size(&hints, 1, Width(outer), Height(outer));
+    hints.flags |= XCB_ICCCM_SIZE_HINT_P_POSITION | XCB_ICCCM_SIZE_HINT_P_SIZE;
+    xcb_icccm_size_hints_set_win_gravity(&hints, XCB_GRAVITY_STATIC);
     // A manager that sizes the window keeps it large enough for the caption buttons.
-    if (minimum.cx > 0 && minimum.cy > 0) {
-        hints[0] |= kProgramMinSize;
-        hints[5] = static_cast<std::uint32_t>(minimum.cx);
-        hints[6] = static_cast<std::uint32_t>(minimum.cy);
-    }
-    hints[17] = XCB_GRAVITY_STATIC;
-    WriteWords(connection, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, hints);
+    if (minimum.cx > 0 && minimum.cy > 0)
+        xcb_icccm_size_hints_set_min_size(&hints, minimum.cx, minimum.cy);
+    xcb_icccm_set_wm_normal_hints(connection, window, &hints);
 }
 
 void WriteCreationProperties(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xcb_window_t window,
@@ -152,7 +122,8 @@ void WriteCreationProperties(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xc
 
     const std::string host = HostName();
     if (!host.empty())
-        WriteText(connection, window, XCB_ATOM_WM_CLIENT_MACHINE, host);
+        xcb_icccm_set_wm_client_machine(connection, window, XCB_ATOM_STRING, 8,
+                                        static_cast<std::uint32_t>(host.size()), host.data());
     xcb_ewmh_set_wm_pid(ewmh, window, static_cast<std::uint32_t>(getpid()));
 
     // WM_HINTS are written when the window is first shown, and the icon
@@ -165,7 +136,8 @@ void WriteCreationProperties(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xc
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms.netWmSyncRequestCounter,
                             XCB_ATOM_CARDINAL, 32, 1, &syncCounter);
     }
-    WriteWords(connection, window, atoms.wmProtocols, XCB_ATOM_ATOM, protocols);
+    xcb_icccm_set_wm_protocols(connection, window, atoms.wmProtocols, static_cast<std::uint32_t>(protocols.size()),
+                               protocols.data());
 
     MotifWmHints motif;
     motif.flags = kMotifHintsDecorations;
@@ -176,7 +148,7 @@ void WriteCreationProperties(xcb_ewmh_connection_t* ewmh, const Atoms& atoms, xc
     xcb_atom_t type = info.dialog ? ewmh->_NET_WM_WINDOW_TYPE_DIALOG : ewmh->_NET_WM_WINDOW_TYPE_NORMAL;
     xcb_ewmh_set_wm_window_type(ewmh, window, 1, &type);
     if (ownerWindow != XCB_WINDOW_NONE)
-        WriteWords(connection, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, std::span(&ownerWindow, 1));
+        xcb_icccm_set_wm_transient_for(connection, window, ownerWindow);
     // A dialog with an owner is the message box, modal for its owner.
     if (info.dialog && ownerWindow != XCB_WINDOW_NONE) {
         xcb_atom_t modal = ewmh->_NET_WM_STATE_MODAL;
