@@ -1,13 +1,14 @@
 # SPDX-License-Identifier: MIT
 #
 # How the executables link their runtime. By default, as distributions
-# expect, everything is a shared library: security fixes to libstdc++ or
-# libxcb reach kelvaro with the system's update, and dpkg-shlibdeps records
-# what the package needs. KELVARO_STATIC_RUNTIME=ON links libstdc++, libgcc
-# and the small XCB helper libraries in, for a self-contained binary to copy
-# to another machine.
+# expect, the runtime is shared: security fixes to libstdc++ or libxcb reach
+# kelvaro with the system's update, and dpkg-shlibdeps records what the
+# package needs. (The small XCB helper libraries are linked from their
+# archives: see platform/backends/x11/CMakeLists.txt.)
+# KELVARO_STATIC_RUNTIME=ON links libstdc++ and libgcc in too, for a
+# self-contained binary to copy to another machine.
 option(KELVARO_STATIC_RUNTIME
-  "Link libstdc++, libgcc and the XCB helper libraries into the executables (a self-contained binary)" OFF)
+  "Link libstdc++ and libgcc into the executables (a self-contained binary)" OFF)
 
 # A library that nothing calls is not recorded as needed, so it is neither
 # loaded at start-up nor listed in the package's dependencies.

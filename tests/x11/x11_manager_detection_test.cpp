@@ -210,6 +210,56 @@ TEST_F(X11ManagerDetectionTest, ForgedCheckWindowsChangeNothing)
     EXPECT_TRUE(waitFor(BackendEvent::Type::Exposed)) << "exposures stopped";
 }
 
+// A manager that holds the redirect speaks EWMH only where the root and the
+// check window both name the check window as EWMH writes it: a WINDOW in
+// 32-bit format. The property's type and format are what set it apart from
+// anything else a client might leave there.
+TEST_F(X11ManagerDetectionTest, ACheckWindowCountsOnlyAsAWindowProperty)
+{
+    xcb_connection_t* c = observer_.connection();
+    const xcb_window_t root = observer_.root();
+    const xcb_atom_t checkAtom = observer_.atom("_NET_SUPPORTING_WM_CHECK");
+    struct Written {
+        xcb_atom_t type;
+        std::uint8_t format;
+    };
+    constexpr Written kWindow{XCB_ATOM_WINDOW, 32};
+    struct Case {
+        const char* name;
+        Written onRoot;
+        Written onCheck;
+        bool ewmh;
+    };
+    const Case cases[] = {
+        {"both as windows", kWindow, kWindow, true},
+        {"a cardinal on the root", {XCB_ATOM_CARDINAL, 32}, kWindow, false},
+        {"a cardinal on the check window", kWindow, {XCB_ATOM_CARDINAL, 32}, false},
+        {"16-bit halves on the root", {XCB_ATOM_WINDOW, 16}, kWindow, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const xcb_window_t check = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, check, root, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        const auto write = [&](xcb_window_t on, Written how) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, on, checkAtom, how.type, how.format, 32 / how.format,
+                                &check);
+        };
+        write(root, k.onRoot);
+        write(check, k.onCheck);
+        observer_.sync();
+        auto manager = std::make_unique<IcccmManager>();
+        ASSERT_TRUE(pumpUntil([&] { return backend_->hasWindowManager(); })) << "the MANAGER message went unnoticed";
+        pumpUntil([] { return false; }, 100ms);
+        EXPECT_EQ(backend_->windowManagerPlacesWindows(), k.ewmh);
+        manager.reset();
+        ASSERT_TRUE(pumpUntil([&] { return !backend_->hasWindowManager(); }));
+        xcb_delete_property(c, root, checkAtom);
+        xcb_destroy_window(c, check);
+        observer_.sync();
+    }
+}
+
 // A manager without EWMH is a manager: minimising asks it with
 // WM_CHANGE_STATE, a first show minimised is a map with initial_state
 // IconicState, and neither is the backend unmapping the window itself.

@@ -64,7 +64,9 @@ TEST_F(X11SurfaceTest, ShownWindowCarriesEveryPropertyTheManagerReads)
     const std::vector<std::uint32_t> iconData = observer_.property(w, "_NET_WM_ICON").cardinals();
     EXPECT_EQ(iconData, std::vector<std::uint32_t>(std::begin(icon), std::end(icon)));
 
-    const std::vector<std::uint32_t> protocols = observer_.property(w, "WM_PROTOCOLS").cardinals();
+    const Property protocolsProperty = observer_.property(w, "WM_PROTOCOLS");
+    EXPECT_EQ(protocolsProperty.type, XCB_ATOM_ATOM);
+    const std::vector<std::uint32_t> protocols = protocolsProperty.cardinals();
     EXPECT_TRUE(Contains(protocols, observer_.atom("WM_DELETE_WINDOW")));
     EXPECT_TRUE(Contains(protocols, observer_.atom("_NET_WM_PING")));
 
@@ -73,19 +75,29 @@ TEST_F(X11SurfaceTest, ShownWindowCarriesEveryPropertyTheManagerReads)
     EXPECT_TRUE(motif[0] & 2) << "the decorations field must be in use";
     EXPECT_EQ(motif[2], 0u) << "no decorations";
 
-    const std::vector<std::uint32_t> hints = observer_.property(w, "WM_HINTS").cardinals();
-    ASSERT_GE(hints.size(), 3u);
+    // Managers read both hints through Xlib, which wants their types and at
+    // least the ICCCM lengths: 9 words of WM_HINTS, 18 of WM_SIZE_HINTS.
+    const Property hintsProperty = observer_.property(w, "WM_HINTS");
+    EXPECT_EQ(hintsProperty.type, XCB_ATOM_WM_HINTS);
+    const std::vector<std::uint32_t> hints = hintsProperty.cardinals();
+    ASSERT_EQ(hints.size(), 9u);
     EXPECT_TRUE(hints[0] & 1) << "InputHint";
     EXPECT_EQ(hints[1], 1u) << "input = True";
     EXPECT_TRUE(hints[0] & 2) << "StateHint";
     EXPECT_EQ(hints[2], 1u) << "NormalState";
 
-    const std::vector<std::uint32_t> normal = observer_.property(w, "WM_NORMAL_HINTS").cardinals();
-    ASSERT_FALSE(normal.empty());
+    const Property normalProperty = observer_.property(w, "WM_NORMAL_HINTS");
+    EXPECT_EQ(normalProperty.type, XCB_ATOM_WM_SIZE_HINTS);
+    const std::vector<std::uint32_t> normal = normalProperty.cardinals();
+    ASSERT_EQ(normal.size(), 18u);
     const std::uint32_t positionAndSize = 1 | 2 | 4 | 8; // USPosition, USSize, PPosition, PSize
     EXPECT_EQ(normal[0] & positionAndSize, positionAndSize);
+    EXPECT_EQ(std::vector<std::uint32_t>(normal.begin() + 1, normal.begin() + 5),
+              (std::vector<std::uint32_t>{25, 25, 75, 75}))
+        << "x, y, width, height";
+    EXPECT_TRUE(normal[0] & 512) << "PWinGravity";
+    EXPECT_EQ(normal[17], std::uint32_t{XCB_GRAVITY_STATIC});
     // The minimum size the core asked for reaches the manager.
-    ASSERT_GE(normal.size(), 7u);
     EXPECT_TRUE(normal[0] & 16) << "PMinSize";
     EXPECT_EQ(normal[5], 70u);
     EXPECT_EQ(normal[6], 31u);
@@ -131,8 +143,9 @@ TEST_F(X11SurfaceTest, DialogIsTransientForItsOwner)
     ASSERT_NE(dialog, kNoSurface);
     syncBackend();
 
-    EXPECT_EQ(observer_.property(window(dialog), "WM_TRANSIENT_FOR").cardinals(),
-              std::vector<std::uint32_t>{window(owner)});
+    const Property transientFor = observer_.property(window(dialog), "WM_TRANSIENT_FOR");
+    EXPECT_EQ(transientFor.type, XCB_ATOM_WINDOW);
+    EXPECT_EQ(transientFor.cardinals(), std::vector<std::uint32_t>{window(owner)});
     EXPECT_EQ(observer_.property(window(dialog), "_NET_WM_WINDOW_TYPE").cardinals(),
               std::vector<std::uint32_t>{observer_.atom("_NET_WM_WINDOW_TYPE_DIALOG")});
     EXPECT_TRUE(observer_.hasNetWmState(window(dialog), "_NET_WM_STATE_MODAL")) << "before it is shown";
