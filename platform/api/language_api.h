@@ -6,10 +6,10 @@
 
 namespace platform {
 
-// Takes the user's locale, as a program does at its start. The process
-// entry calls it before anything else reads the environment's language;
-// the C library's locale is set from it when the first string is
-// translated.
+// Takes the user's language from the environment for the platform's and
+// the framework's strings, from the first one translated after it. The
+// process entry calls it once; the process's own C locale is left as the
+// program sets it.
 void UseUserLocale();
 
 // Makes `domain`'s catalogs come from the program's locale directory, in

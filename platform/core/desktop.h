@@ -141,6 +141,8 @@ public:
     // a tool running the program from elsewhere names the build's.
     const std::string& localeDirectory() const { return localeDirectory_; }
     void setLocaleDirectory(std::string folder) { localeDirectory_ = std::move(folder); }
+    // The language the catalogs are read in (UseUserLocale resets it).
+    MessageLocale& messageLocale() { return messageLocale_; }
 
     // State that a layer above the core keeps for this desktop (the open
     // message boxes, the open menu): made on first use, gone with the desktop.
@@ -217,6 +219,7 @@ private:
     std::string lastError_;
     STARTUPINFOA startupInfo_{};
     std::string localeDirectory_ = LocaleDirectory();
+    MessageLocale messageLocale_;
     std::map<std::type_index, std::unique_ptr<PartHolder>> parts_;
     // Parallel: a removed notifier's slot is cleared and dropped after the
     // callbacks, so one may go while the desktop walks the list.

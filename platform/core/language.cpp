@@ -3,7 +3,6 @@
 #include "platform/core/desktop.h"
 
 #include <libintl.h>
-#include <clocale>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,12 +33,6 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Set by UseUserLocale, taken at the first translated string. The C
-// library's locale costs about 12 KiB of dirty heap, which a run that never
-// opens the window menu or a box never needs: nothing the platform shows
-// before then reads the locale.
-bool userLocalePending = false;
-
 } // namespace
 
 std::string LocaleDirectory()
@@ -57,9 +50,41 @@ std::string LocaleDirectory()
     return KELVARO_LOCALEDIR;
 }
 
+MessageLocale::~MessageLocale() { release(); }
+
+void MessageLocale::release()
+{
+    if (locale_)
+        freelocale(locale_);
+    locale_ = nullptr;
+}
+
+void MessageLocale::reset()
+{
+    release();
+    pending_ = true;
+}
+
+const char* MessageLocale::translate(const char* domain, const char* english)
+{
+    if (pending_) {
+        pending_ = false;
+        // Only the messages' category: the language names the catalog, and
+        // the catalogs are bound to UTF-8, so no other category matters.
+        locale_ = newlocale(LC_MESSAGES_MASK, "", nullptr);
+    }
+    if (!locale_)
+        return dgettext(domain, english);
+    const locale_t previous = uselocale(locale_);
+    const char* text = dgettext(domain, english);
+    uselocale(previous);
+    return text;
+}
+
 void UseUserLocale()
 {
-    userLocalePending = true;
+    if (Desktop::exists())
+        Desktop::get().messageLocale().reset();
     BindTextDomain(kPlatformTextDomain);
 }
 
@@ -72,11 +97,7 @@ void BindTextDomain(const char* domain)
 
 const char* TranslateText(const char* domain, const char* english)
 {
-    if (userLocalePending) {
-        userLocalePending = false;
-        std::setlocale(LC_ALL, "");
-    }
-    return dgettext(domain, english);
+    return Desktop::exists() ? Desktop::get().messageLocale().translate(domain, english) : dgettext(domain, english);
 }
 
 } // namespace platform

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <locale.h>
+
 #include "platform/api/language_api.h"
 
 namespace platform {
@@ -20,5 +22,30 @@ inline const char* SystemText(const char* english) { return TranslateText(kPlatf
 // share/locale the build was configured for. A desktop starts with this
 // one as its localeDirectory(), which UseUserLocale and BindTextDomain use.
 std::string LocaleDirectory();
+
+// The user's language for the platform's and the framework's catalogs. The
+// process's own locale stays the program's business (it starts in "C", as a
+// C program's does, until the program itself calls setlocale): catalogs are
+// looked up under a locale of their own, made from the environment at the
+// first string translated after `reset`, so a run that translates nothing
+// never loads one.
+class MessageLocale {
+public:
+    MessageLocale() = default;
+    ~MessageLocale();
+    MessageLocale(const MessageLocale&) = delete;
+    MessageLocale& operator=(const MessageLocale&) = delete;
+
+    // Takes the environment's language again at the next translation.
+    void reset();
+    // `english` from `domain`'s catalog in the user's language.
+    const char* translate(const char* domain, const char* english);
+
+private:
+    void release();
+
+    bool pending_ = false;
+    locale_t locale_ = nullptr;
+};
 
 } // namespace platform

@@ -48,7 +48,7 @@ public:
         platform::UseUserLocale();
         platform::BindTextDomain(kFrameworkDomain);
     }
-    ~UserLanguage() { std::setlocale(LC_ALL, "C"); }
+    ~UserLanguage() = default;
     UserLanguage(const UserLanguage&) = delete;
     UserLanguage& operator=(const UserLanguage&) = delete;
 
@@ -387,6 +387,24 @@ TEST(ShippedCatalogs, TranslateEveryStringTheUserSees)
                 EXPECT_TRUE(font.hasGlyphFor(platform::NextCodePoint(shown.label, at))) << shown.label;
         }
     }
+}
+
+// The catalogs speak the user's language while the process's own C locale
+// stays what the program made it: "C" until it calls setlocale, as a C
+// program starts; and a program that does take another keeps it.
+TEST(UserLocale, TranslatesWithoutChangingTheProgramsLocale)
+{
+    std::setlocale(LC_ALL, "C");
+    HeadlessSession session;
+    UserLanguage language(session.desktop(), "de");
+    EXPECT_STRNE(platform::SystemText("&Close\tAlt+F4"), "&Close\tAlt+F4");
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+
+    // The program's own choice of a locale does not change the language.
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    EXPECT_STRNE(platform::SystemText("&Close\tAlt+F4"), "&Close\tAlt+F4");
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C.UTF-8");
+    std::setlocale(LC_ALL, "C");
 }
 
 } // namespace
