@@ -1,6 +1,7 @@
 #include "platform/core/device_context.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "platform/core/desktop.h"
@@ -8,37 +9,72 @@
 
 namespace platform {
 
+static_assert(sizeof(std::uintptr_t) >= sizeof(std::uint64_t), "a handle holds a slot and its generation");
+
+namespace {
+
+// A handle is its slot's generation above 32 bits and the slot's odd
+// number below.
+HDC HandleOf(std::size_t slot, std::uint32_t generation)
+{
+    const std::uint64_t low = DeviceContextTable::kFirstHandle + 2 * std::uint64_t{slot};
+    return reinterpret_cast<HDC>(static_cast<std::uintptr_t>((std::uint64_t{generation} << 32) | low));
+}
+
+} // namespace
+
 DeviceContext* DeviceContextTable::find(HDC handle)
 {
-    auto it = contexts_.find(reinterpret_cast<std::uintptr_t>(handle));
-    return it == contexts_.end() ? nullptr : &it->second;
+    const auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
+    const std::uint64_t low = value & 0xFFFFFFFFu;
+    if (low < kFirstHandle || (low - kFirstHandle) % 2 != 0)
+        return nullptr;
+    const std::uint64_t slot = (low - kFirstHandle) / 2;
+    if (slot >= slots_.size())
+        return nullptr;
+    Slot& entry = slots_[slot];
+    if (!entry.live || entry.dc.handle != handle)
+        return nullptr;
+    return &entry.dc;
 }
 
 HDC DeviceContextTable::open(HWND window, DCKind kind, std::optional<RECT> paintClip)
 {
-    DeviceContext dc;
-    dc.handle = reinterpret_cast<HDC>(next_);
-    next_ += 2;
-    dc.window = window;
-    dc.kind = kind;
-    dc.paintClip = paintClip;
-    const auto key = reinterpret_cast<std::uintptr_t>(dc.handle);
-    if (spare_.empty()) {
-        contexts_.emplace(key, dc);
+    std::size_t slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else if (slots_.size() < kMaxSlots) {
+        slot = slots_.size();
+        slots_.emplace_back();
     } else {
-        spare_.key() = key;
-        spare_.mapped() = dc;
-        contexts_.insert(std::move(spare_));
+        return nullptr;
     }
-    return dc.handle;
+    Slot& entry = slots_[slot];
+    entry.live = true;
+    entry.dc = DeviceContext{};
+    entry.dc.handle = HandleOf(slot, entry.generation);
+    entry.dc.window = window;
+    entry.dc.kind = kind;
+    entry.dc.paintClip = paintClip;
+    ++open_;
+    return entry.dc.handle;
 }
 
 bool DeviceContextTable::close(HDC handle)
 {
-    auto node = contexts_.extract(reinterpret_cast<std::uintptr_t>(handle));
-    if (node.empty())
+    DeviceContext* dc = find(handle);
+    if (dc == nullptr)
         return false;
-    spare_ = std::move(node);
+    const std::size_t slot = static_cast<std::size_t>(
+        ((reinterpret_cast<std::uintptr_t>(handle) & 0xFFFFFFFFu) - kFirstHandle) / 2);
+    Slot& entry = slots_[slot];
+    entry.live = false;
+    // The next DC in this slot has another handle; one wrapped round after
+    // 2^32 uses of one slot is the only repeat.
+    ++entry.generation;
+    free_.push_back(static_cast<std::uint32_t>(slot));
+    --open_;
     return true;
 }
 

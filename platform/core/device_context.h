@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
+#include <vector>
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/font.h"
@@ -60,25 +60,36 @@ public:
     virtual HDC acquire(HWND window, DCKind kind) = 0;
 };
 
-// The DCs handed out and not yet released, by handle. Handles count up and
-// are never reused while the desktop lives.
+// The DCs handed out and not yet released. A handle names a slot and the
+// slot's generation, so finding one is an index and a compare, a released
+// handle stays refused after its slot is used again, and a slot given back
+// every tick costs no allocation.
 class DeviceContextTable final : public DeviceContextSource {
 public:
     HDC acquire(HWND window, DCKind kind) override { return open(window, kind, std::nullopt); }
     DeviceContext* find(HDC handle);
+    // Null once every slot is taken.
     HDC open(HWND window, DCKind kind, std::optional<RECT> paintClip);
     bool close(HDC handle);
-    std::size_t openCount() const { return contexts_.size(); }
+    std::size_t openCount() const { return open_; }
     // The last opaque text runs drawn through any of the DCs, to copy when
     // one is drawn again.
     TextRunCache& textRuns() { return textRuns_; }
 
+    // Handles are odd numbers from 0x20001, one slot apart, below the
+    // brushes' 0x300001; the generation sits above them.
+    static constexpr std::uintptr_t kFirstHandle = 0x20001;
+    static constexpr std::size_t kMaxSlots = (0x300001 - kFirstHandle) / 2;
+
 private:
-    std::map<std::uintptr_t, DeviceContext> contexts_;
-    // The node of the last DC closed, kept for the next one: a DC taken and
-    // given back every tick then costs no allocation.
-    std::map<std::uintptr_t, DeviceContext>::node_type spare_;
-    std::uintptr_t next_ = 0x20001;
+    struct Slot {
+        std::uint32_t generation = 0;
+        bool live = false;
+        DeviceContext dc;
+    };
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> free_;  // released slots, the last released on top
+    std::size_t open_ = 0;
     TextRunCache textRuns_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -121,6 +122,17 @@ TEST_F(DeviceContextTest, ReleasingIsOncePerDCAndBadHandlesAreRefused)
     EXPECT_EQ(GetDC(reinterpret_cast<HWND>(0x4242)), nullptr);
     EXPECT_FALSE(TextOutA(reinterpret_cast<HDC>(0x77), 0, 0, "x", 1));
     HDC valid = GetDC(hwnd);
+    // The released DC's slot is used again, under another handle: the old
+    // one stays refused, and the new one is not given back through it.
+    EXPECT_NE(valid, dc);
+    EXPECT_FALSE(TextOutA(dc, 0, 0, "x", 1));
+    EXPECT_EQ(ReleaseDC(hwnd, dc), 0);
+    EXPECT_EQ(session.desktop().deviceContexts().openCount(), 1u);
+    // Handles next to a live one name no DC.
+    for (const std::uintptr_t near : {reinterpret_cast<std::uintptr_t>(valid) + 1,
+                                      reinterpret_cast<std::uintptr_t>(valid) + 2})
+        EXPECT_FALSE(TextOutA(reinterpret_cast<HDC>(near), 0, 0, "x", 1)) << std::hex << near;
+    EXPECT_TRUE(TextOutA(valid, 0, 0, "x", 1));
     EXPECT_FALSE(TextOutA(valid, 0, 0, nullptr, 3));
     EXPECT_FALSE(TextOutA(valid, 0, 0, "abc", -1));
     ReleaseDC(hwnd, valid);
