@@ -1,6 +1,7 @@
 #include "platform/gfx/bitmap.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/api/rect.h"
 
@@ -39,11 +40,22 @@ void Bitmap::copyFrom(const Bitmap& source, const RECT& from, int x, int y)
     RECT src = Intersect(from, source.bounds());
     // Shift the source rectangle to its destination, clip there, and map back.
     RECT dst = Intersect(Offset(src, x - from.left, y - from.top), bounds());
+    if (IsEmpty(dst))
+        return;
     const LONG dx = x - from.left;
     const LONG dy = y - from.top;
-    for (LONG row_y = dst.top; row_y < dst.bottom; ++row_y) {
-        const Pixel* in = source.row(row_y - dy) + (dst.left - dx);
-        std::copy(in, in + Width(dst), row(row_y) + dst.left);
+    const Pixel* in = source.row(dst.top - dy) + (dst.left - dx);
+    Pixel* out = row(dst.top) + dst.left;
+    const std::size_t bytes = static_cast<std::size_t>(Width(dst)) * sizeof(Pixel);
+    // Rows that span both bitmaps lie end to end: one copy takes them all.
+    if (bytes == static_cast<std::size_t>(width_) * sizeof(Pixel) && source.width_ == width_) {
+        std::memmove(out, in, bytes * static_cast<std::size_t>(Height(dst)));
+        return;
+    }
+    for (LONG rows = Height(dst); rows > 0; --rows) {
+        std::memmove(out, in, bytes);
+        in += source.width_;
+        out += width_;
     }
 }
 
