@@ -18,14 +18,17 @@ bool OwesFrameAlone(const Window& window)
     return window.frameNeeded() && Paintable(window) && IsEmpty(window.updateRect()) && !window.eraseNeeded();
 }
 
+bool NeedsPaint(const Window& window, HWND filter)
+{
+    return (filter == nullptr || window.handle() == filter) && Paintable(window) &&
+           (!IsEmpty(window.updateRect()) || window.eraseNeeded());
+}
+
 // A frame owed while the client area is clean is painted at once: it needs
-// no WM_PAINT, which is for the client area.
+// no WM_PAINT, which is for the client area. The list of handles stays
+// valid while WM_NCPAINT runs.
 void PaintPendingFrames(Desktop& desktop)
 {
-    // Most looks find none; only then is it worth a list that stays valid
-    // while WM_NCPAINT runs.
-    if (desktop.firstWindow(OwesFrameAlone) == nullptr)
-        return;
     for (HWND handle : desktop.windows()) {
         Window* window = desktop.find(handle);
         if (window != nullptr && OwesFrameAlone(*window)) {
@@ -35,14 +38,28 @@ void PaintPendingFrames(Desktop& desktop)
     }
 }
 
-// The window that is owed a WM_PAINT: shown, not minimised, with an update
-// region or a background to erase.
-HWND WindowNeedingPaint(Desktop& desktop, HWND filter)
+// The window that is owed a WM_PAINT (shown, not minimised, with an update
+// region or a background to erase), after every frame owed alone is
+// painted. One walk of the windows finds both in the usual case, where no
+// frame is owed.
+HWND WindowNeedingPaint(Desktop& desktop, HWND filter, bool paintWanted)
 {
-    const Window* window = desktop.firstWindow([filter](const Window& candidate) {
-        return (filter == nullptr || candidate.handle() == filter) && Paintable(candidate) &&
-               (!IsEmpty(candidate.updateRect()) || candidate.eraseNeeded());
+    bool framesOwed = false;
+    const Window* needing = nullptr;
+    // Asked of every window: the test never stops the walk.
+    desktop.firstWindow([&](const Window& candidate) {
+        if (OwesFrameAlone(candidate))
+            framesOwed = true;
+        else if (paintWanted && needing == nullptr && NeedsPaint(candidate, filter))
+            needing = &candidate;
+        return false;
     });
+    if (!framesOwed)
+        return needing != nullptr ? needing->handle() : nullptr;
+    PaintPendingFrames(desktop);
+    if (!paintWanted)
+        return nullptr;
+    const Window* window = desktop.firstWindow([filter](const Window& candidate) { return NeedsPaint(candidate, filter); });
     return window != nullptr ? window->handle() : nullptr;
 }
 
@@ -53,11 +70,8 @@ std::optional<MSG> RetrieveMessage(Desktop& desktop, const MessageFilter& filter
     desktop.pumpBackend();
     if (auto msg = desktop.queue().take(filter, remove))
         return msg;
-    PaintPendingFrames(desktop);
-    if (filter.matchesNumber(WM_PAINT)) {
-        if (HWND window = WindowNeedingPaint(desktop, filter.window))
-            return MakeMessage(desktop, window, WM_PAINT, 0, 0);
-    }
+    if (HWND window = WindowNeedingPaint(desktop, filter.window, filter.matchesNumber(WM_PAINT)))
+        return MakeMessage(desktop, window, WM_PAINT, 0, 0);
     if (filter.matchesNumber(WM_TIMER)) {
         TimerTable& timers = desktop.timers();
         const Instant now = desktop.now();
