@@ -40,7 +40,7 @@ std::optional<MSG> MessageQueue::takeFrom(std::deque<MSG>& queue, const MessageF
     return msg;
 }
 
-std::optional<MSG> MessageQueue::take(const MessageFilter& filter, bool remove)
+std::optional<MSG> MessageQueue::takeWaiting(const MessageFilter& filter, bool remove)
 {
     if (auto msg = takeFrom(posted_, filter, remove))
         return msg;

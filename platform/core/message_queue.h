@@ -26,12 +26,19 @@ public:
     void postQuit(int exitCode);
 
     // The first posted message that matches, then WM_QUIT, then input.
-    std::optional<MSG> take(const MessageFilter& filter, bool remove);
+    std::optional<MSG> take(const MessageFilter& filter, bool remove)
+    {
+        // The usual case at every look: nothing waits.
+        if (posted_.empty() && input_.empty() && !quitPending_)
+            return std::nullopt;
+        return takeWaiting(filter, remove);
+    }
 
     // Drops everything addressed to a window that no longer exists.
     void forget(HWND window);
 
 private:
+    std::optional<MSG> takeWaiting(const MessageFilter& filter, bool remove);
     static std::optional<MSG> takeFrom(std::deque<MSG>& queue, const MessageFilter& filter, bool remove);
 
     std::deque<MSG> posted_;

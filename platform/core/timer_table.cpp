@@ -32,6 +32,21 @@ void TimerTable::removeAt(std::size_t index)
     std::make_heap(heap_.begin(), heap_.end(), later);
 }
 
+void TimerTable::siftDown(std::size_t index)
+{
+    const std::size_t size = heap_.size();
+    for (;;) {
+        std::size_t earliest = index;
+        for (const std::size_t child : {2 * index + 1, 2 * index + 2})
+            if (child < size && later(heap_[earliest], heap_[child]))
+                earliest = child;
+        if (earliest == index)
+            return;
+        std::swap(heap_[index], heap_[earliest]);
+        index = earliest;
+    }
+}
+
 void TimerTable::set(HWND window, UINT_PTR id, Instant period, TIMERPROC proc, Instant now)
 {
     if (std::size_t i = indexOf(window, id); i != kNotFound)
@@ -124,16 +139,17 @@ std::optional<TimerEntry> TimerTable::takeDue(Instant now, HWND window)
     if (next <= now)
         next = now + fired.period;
     if (chosen == 0) {
-        // The earliest timer, as every unfiltered take finds it: move it to
-        // the back, reload it there and sift it back in.
-        std::pop_heap(heap_.begin(), heap_.end(), later);
-        heap_.back().deadline = next;
+        // The earliest timer, as every unfiltered take finds it: reloaded
+        // where it is and sifted down to its place, which for a lone timer
+        // is where it already is.
+        heap_[0].deadline = next;
+        siftDown(0);
     } else {
         removeAt(chosen);
         heap_.push_back(fired);
         heap_.back().deadline = next;
+        std::push_heap(heap_.begin(), heap_.end(), later);
     }
-    std::push_heap(heap_.begin(), heap_.end(), later);
     return fired;
 }
 

@@ -55,6 +55,8 @@ private:
     // The index of the timer a take would choose; npos when none is due.
     std::size_t dueIndex(Instant now, HWND window) const;
     void removeAt(std::size_t index);
+    // Moves the entry at `index` down until neither child is earlier.
+    void siftDown(std::size_t index);
 
     std::vector<TimerEntry> heap_;  // a binary min-heap on (deadline, sequence)
     std::uint64_t nextSequence_ = 0;
