@@ -3,6 +3,7 @@
 #include <csignal>
 #include <thread>
 
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,25 @@ TEST_F(X11BackendTest, AWaitNeverEndsBeforeItsDeadline)
             backend_->waitUntil(deadline);
         EXPECT_GE(backend_->now(), deadline);
     }
+}
+
+// The wait's flush reads what the server has sent while it writes, into
+// XCB's queue, where the socket no longer shows it: the wait must find it
+// there rather than sleep on a quiet socket.
+TEST_F(X11BackendTest, AnEventReadByTheWaitsFlushEndsTheWait)
+{
+    const SurfaceId id = showNew(RECT{25, 25, 100, 100});
+    settle();
+    observer_.sendProtocol(window(id), "WM_DELETE_WINDOW", {XCB_CURRENT_TIME});
+    observer_.sync();
+    pollfd socket{xcb_get_file_descriptor(backend_->connection()), POLLIN, 0};
+    ASSERT_EQ(poll(&socket, 1, 5000), 1) << "the message never reached the backend";
+    // A request left for the wait's flush to write, which brings no event.
+    xcb_no_operation(backend_->connection());
+    // With no deadline, an event missed here would hold the wait for ever,
+    // and the watchdog would fail the test.
+    backend_->waitUntil(std::nullopt);
+    EXPECT_TRUE(waitFor(BackendEvent::Type::CloseRequested));
 }
 
 // What a child process measured of its own wait, in the parent's clock

@@ -705,10 +705,13 @@ void X11Backend::waitUntil(std::optional<Instant> deadline, std::span<pollfd> wa
     // Idle means every resize that came has been painted and presented.
     for (auto& [id, surface] : surfaces_)
         surface->completeSyncRequest();
-    // Replies read since the last poll may have brought events with them:
-    // XCB holds those while the socket is quiet.
+    // Replies read since the last poll may have brought events with them,
+    // and so may the flush, which reads what waits while it writes: XCB
+    // holds those while the socket is quiet, so they are looked for after it.
+    if (xcb_flush(connection_) <= 0)
+        return;
     readQueuedEvents();
-    if (xcb_flush(connection_) <= 0 || !pending_.empty())
+    if (!pending_.empty())
         return;
 
     // The deadline is absolute, to the nanosecond: one that passed while
