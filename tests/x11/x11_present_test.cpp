@@ -1,5 +1,6 @@
 // Presented pixels, read back from the server, on both transports: shared
 // memory and PutImage (KELVARO_NO_SHM=1).
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -7,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
 #include <sys/resource.h>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include "platform/api/rect.h"
 #include "platform/backends/x11/x11_pixel_format.h"
@@ -184,6 +187,48 @@ TEST(X11PresenterBands, ImagesAboveTheRequestLimitGoInBands)
         EXPECT_TRUE(Shows(observer, window, expected)) << c.name;
         EXPECT_FALSE(xcb_connection_has_error(connection)) << c.name << ": a band exceeded the limit";
     }
+    xcb_destroy_window(connection, window);
+    observer.sync();
+}
+
+// The presenter writes its images on the socket itself, which XCB counts
+// requests by but sees no reply to. Past 2^16 requests without a reply XCB
+// would take a reply's 16-bit sequence number for an older one's, so the
+// answer to a later round trip would never be found.
+TEST(X11PresenterOwnSocket, RoundTripsStillAnswerAfterManyPresents)
+{
+    XObserver observer;
+    ASSERT_TRUE(observer.connected()) << "these tests need an X server in $DISPLAY";
+    xcb_connection_t* connection = observer.connection();
+    const std::optional<PixelFormat> format = DescribeRootFormat(xcb_get_setup(connection), observer.screen());
+    ASSERT_TRUE(format);
+    const xcb_window_t window = ShowPlainWindow(observer, 4, 1);
+
+    Presenter presenter(connection, observer.root(), *format, std::size_t{1} << 18, Presenter::Transport::PutImage);
+    SurfaceImage image;
+    Bitmap pixels(4, 1, 0);
+    constexpr int kPresents = 70'000;
+    for (int i = 0; i < kPresents; ++i) {
+        pixels.at(i % 4, 0) = static_cast<Pixel>(i) & 0xFFFFFF;
+        presenter.present(window, pixels, RECT{i % 4, 0, i % 4 + 1, 1}, image);
+    }
+
+    // A round trip with a time limit: a reply taken for another request's
+    // would leave this one waiting for ever.
+    const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(connection);
+    xcb_flush(connection);
+    void* reply = nullptr;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!xcb_poll_for_reply(connection, cookie.sequence, &reply, nullptr) &&
+           std::chrono::steady_clock::now() < giveUp && !xcb_connection_has_error(connection)) {
+        pollfd socket{xcb_get_file_descriptor(connection), POLLIN, 0};
+        poll(&socket, 1, 100);
+        std::free(xcb_poll_for_event(connection));
+    }
+    EXPECT_NE(reply, nullptr) << "the round trip after the presents was never answered";
+    std::free(reply);
+    EXPECT_FALSE(xcb_connection_has_error(connection));
+    EXPECT_TRUE(Shows(observer, window, pixels));
     xcb_destroy_window(connection, window);
     observer.sync();
 }

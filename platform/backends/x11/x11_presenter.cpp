@@ -35,6 +35,8 @@ Presenter::Presenter(xcb_connection_t* connection, xcb_drawable_t drawable, cons
     xcb_create_gc(connection_, gc_, drawable, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
 }
 
+// Freeing the context is an XCB request, so XCB has the socket back
+// before the presenter goes.
 Presenter::~Presenter() { xcb_free_gc(connection_, gc_); }
 
 bool Presenter::present(xcb_window_t window, const Bitmap& pixels, const RECT& damage, SurfaceImage& image)
@@ -175,9 +177,10 @@ LONG Presenter::scratchRows(LONG rows, std::size_t rowBytes)
 bool Presenter::putRows(xcb_window_t window, const Bitmap& pixels, const RECT& band)
 {
     // A PutImage as XCB's own would build it, with the image as one piece
-    // per row. XCB uses the two pieces in front of the request's for its
-    // own header, as its generated requests leave them.
+    // per row. Pieces 0 and 1 are for a GetInputFocus in front where one is
+    // due on our own socket, or for XCB's header where XCB sends it.
     xcb_put_image_request_t request{};
+    request.major_opcode = XCB_PUT_IMAGE;
     request.format = XCB_IMAGE_FORMAT_Z_PIXMAP;
     request.drawable = window;
     request.gc = gc_;
@@ -189,21 +192,61 @@ bool Presenter::putRows(xcb_window_t window, const Bitmap& pixels, const RECT& b
     request.depth = format_.depth;
 
     const std::size_t rows = static_cast<std::size_t>(Height(band));
+    const std::size_t rowBytes = static_cast<std::size_t>(Width(band)) * sizeof(Pixel);
+    // Rows of whole 32-bit pixels need no padding; the band is within the
+    // request limit, so its length in words fits.
+    request.length = static_cast<std::uint16_t>((sizeof request + rows * rowBytes) / 4);
     try {
         pieces_.resize(3 + rows);
     } catch (const std::bad_alloc&) {
         return false;
     }
     pieces_[2] = iovec{&request, sizeof request};
-    const std::size_t rowBytes = static_cast<std::size_t>(Width(band)) * sizeof(Pixel);
-    for (std::size_t r = 0; r < rows; ++r) {
-        // XCB only reads the pieces; its interface takes them as mutable.
-        auto* row = const_cast<Pixel*>(pixels.row(band.top + static_cast<LONG>(r)) + band.left);
-        pieces_[3 + r] = iovec{row, rowBytes};
+    const Pixel* row = pixels.row(band.top) + band.left;
+    for (std::size_t r = 0; r < rows; ++r, row += pixels.width()) {
+        // Only read; the interfaces take the pieces as mutable.
+        pieces_[3 + r] = iovec{const_cast<Pixel*>(row), rowBytes};
     }
+    if (writeOwn(2, 1))
+        return true;
     const xcb_protocol_request_t info{1 + rows, nullptr, XCB_PUT_IMAGE, 1};
     xcb_send_request(connection_, 0, pieces_.data() + 2, &info);
     return true;
+}
+
+bool Presenter::writeOwn(std::size_t first, std::uint64_t requests)
+{
+    if (!ownsSocket_) {
+        std::uint64_t sent = 0;
+        if (!xcb_take_socket(connection_, &Presenter::giveSocketBack, this, 0, &sent))
+            return false;
+        ownsSocket_ = true;
+        sequence_ = sent;
+        lastReplied_ = 0;  // a reply is due first
+    }
+    // A GetInputFocus, whose reply nobody waits for.
+    static const xcb_get_input_focus_request_t kFocus{XCB_GET_INPUT_FOCUS, 0, 1};
+    const bool replyDue = lastReplied_ == 0 || sequence_ - lastReplied_ >= kRepliedEvery;
+    if (replyDue) {
+        --first;
+        pieces_[first] = iovec{const_cast<xcb_get_input_focus_request_t*>(&kFocus), sizeof kFocus};
+        ++requests;
+    }
+    const int count = static_cast<int>(pieces_.size() - first);
+    if (!xcb_writev(connection_, pieces_.data() + first, count, requests))
+        return true;  // the connection is lost: nothing more goes either way
+    if (replyDue) {
+        lastReplied_ = sequence_ + 1;
+        xcb_discard_reply64(connection_, lastReplied_);
+    }
+    sequence_ += requests;
+    return true;
+}
+
+void Presenter::giveSocketBack(void* presenter)
+{
+    // Every byte was written as it was sent: nothing waits to go out.
+    static_cast<Presenter*>(presenter)->ownsSocket_ = false;
 }
 
 void Presenter::settle(SurfaceImage& image, bool wait)

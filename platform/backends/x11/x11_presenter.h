@@ -1,9 +1,14 @@
 // Puts damaged parts of a surface's Bitmap into its X window: through a
 // shared memory segment where the server allows one, otherwise with
-// PutImage requests cut into bands below the maximum request length.
+// PutImage requests cut into bands below the maximum request length. A band
+// in the server's own layout is written to the socket straight from the
+// bitmap, with the presenter holding the socket's write side between
+// presents (XCB takes it back for its next request), so no byte of it is
+// copied on our side or into XCB's queue.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -78,6 +83,10 @@ private:
     // read from the bitmap where they lie.
     // False when the request's list of pieces cannot be had.
     bool putRows(xcb_window_t window, const Bitmap& pixels, const RECT& band);
+    // Writes pieces_[first..] as `requests` requests on the socket's write
+    // side, taken from XCB if it has it; false where XCB would not give it.
+    bool writeOwn(std::size_t first, std::uint64_t requests);
+    static void giveSocketBack(void* presenter);
     // Room in scratch_ for `rows` converted rows of `rowBytes`, or for as
     // few as memory allows down to one; how many rows it holds, 0 for none.
     LONG scratchRows(LONG rows, std::size_t rowBytes);
@@ -97,6 +106,15 @@ private:
     // The pieces of a request sent from the bitmap, kept so a present
     // allocates nothing once it has sent its largest band.
     std::vector<iovec> pieces_;
+    // Whether we hold the socket's write side, the sequence number of the
+    // last request on it, and that of the last request sent that has a
+    // reply: XCB tells replies and events apart by 16-bit sequence numbers,
+    // so one of ours that has a reply goes first after each take and at
+    // least every kRepliedEvery requests.
+    bool ownsSocket_ = false;
+    std::uint64_t sequence_ = 0;
+    std::uint64_t lastReplied_ = 0;
+    static constexpr std::uint64_t kRepliedEvery = 1 << 15;
 };
 
 } // namespace platform::x11
