@@ -145,12 +145,26 @@ void Desktop::hide(Window& window)
     }
 }
 
+namespace {
+
+// Damage across most of a row goes as whole rows: a surface's rows lie end
+// to end, so a display can send a band of them as one piece, and the few
+// pixels more are the window's own, as it already shows them.
+RECT WholeRowsWhereNearlyWhole(const RECT& damage, int width)
+{
+    if (width <= 0 || static_cast<long long>(Width(damage)) * 5 < static_cast<long long>(width) * 4)
+        return damage;
+    return RECT{0, damage.top, width, damage.bottom};
+}
+
+} // namespace
+
 void Desktop::presentDamage()
 {
     for (auto& [id, window] : windows_) {
         if (IsEmpty(window->damage()))
             continue;
-        const RECT damage = window->takeDamage();
+        const RECT damage = WholeRowsWhereNearlyWhole(window->takeDamage(), window->pixels().width());
         if (window->surface() == kNoSurface || !showsPixelsOf(*window))
             continue;
         if (!backend_->present(window->surface(), window->pixels(), damage)) {

@@ -177,8 +177,9 @@ LONG Presenter::scratchRows(LONG rows, std::size_t rowBytes)
 bool Presenter::putRows(xcb_window_t window, const Bitmap& pixels, const RECT& band)
 {
     // A PutImage as XCB's own would build it, with the image as one piece
-    // per row. Pieces 0 and 1 are for a GetInputFocus in front where one is
-    // due on our own socket, or for XCB's header where XCB sends it.
+    // per row, or one for a band of whole rows. Pieces 0 and 1 are for a
+    // GetInputFocus in front where one is due on our own socket, or for
+    // XCB's header where XCB sends it.
     xcb_put_image_request_t request{};
     request.major_opcode = XCB_PUT_IMAGE;
     request.format = XCB_IMAGE_FORMAT_Z_PIXMAP;
@@ -196,20 +197,24 @@ bool Presenter::putRows(xcb_window_t window, const Bitmap& pixels, const RECT& b
     // Rows of whole 32-bit pixels need no padding; the band is within the
     // request limit, so its length in words fits.
     request.length = static_cast<std::uint16_t>((sizeof request + rows * rowBytes) / 4);
+    const bool wholeRows = Width(band) == pixels.width();
     try {
-        pieces_.resize(3 + rows);
+        pieces_.resize(3 + (wholeRows ? 1 : rows));
     } catch (const std::bad_alloc&) {
         return false;
     }
     pieces_[2] = iovec{&request, sizeof request};
-    const Pixel* row = pixels.row(band.top) + band.left;
-    for (std::size_t r = 0; r < rows; ++r, row += pixels.width()) {
-        // Only read; the interfaces take the pieces as mutable.
-        pieces_[3 + r] = iovec{const_cast<Pixel*>(row), rowBytes};
+    // Only read; the interfaces take the pieces as mutable.
+    auto* row = const_cast<Pixel*>(pixels.row(band.top) + band.left);
+    if (wholeRows) {
+        pieces_[3] = iovec{row, rows * rowBytes};
+    } else {
+        for (std::size_t r = 0; r < rows; ++r, row += pixels.width())
+            pieces_[3 + r] = iovec{row, rowBytes};
     }
     if (writeOwn(2, 1))
         return true;
-    const xcb_protocol_request_t info{1 + rows, nullptr, XCB_PUT_IMAGE, 1};
+    const xcb_protocol_request_t info{pieces_.size() - 2, nullptr, XCB_PUT_IMAGE, 1};
     xcb_send_request(connection_, 0, pieces_.data() + 2, &info);
     return true;
 }
