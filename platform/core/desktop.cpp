@@ -36,10 +36,7 @@ Desktop::~Desktop()
     current_ = nullptr;
 }
 
-DWORD Desktop::tickCount() const
-{
-    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(now()).count());
-}
+DWORD Desktop::tickCount() const { return TickCountAt(now()); }
 
 Window* Desktop::find(HWND handle)
 {

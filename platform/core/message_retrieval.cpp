@@ -78,7 +78,7 @@ std::optional<MSG> RetrieveMessage(Desktop& desktop, const MessageFilter& filter
         const std::optional<TimerEntry> due =
             remove ? timers.takeDue(now, filter.window) : timers.peekDue(now, filter.window);
         if (due)
-            return MakeMessage(desktop, due->window, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->proc));
+            return MakeMessage(desktop, due->window, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->proc), now);
     }
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "platform/core/window_messages.h"
 
+#include <chrono>
+
 #include "platform/core/desktop.h"
 
 namespace platform {
@@ -16,14 +18,24 @@ LRESULT Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     return window != nullptr ? Send(*window, message, wParam, lParam) : 0;
 }
 
+DWORD TickCountAt(Instant at)
+{
+    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(at).count());
+}
+
 MSG MakeMessage(const Desktop& desktop, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return MakeMessage(desktop, window, message, wParam, lParam, desktop.now());
+}
+
+MSG MakeMessage(const Desktop& desktop, HWND window, UINT message, WPARAM wParam, LPARAM lParam, Instant now)
 {
     MSG msg;
     msg.hwnd = window;
     msg.message = message;
     msg.wParam = wParam;
     msg.lParam = lParam;
-    msg.time = desktop.tickCount();
+    msg.time = TickCountAt(now);
     msg.pt = desktop.pointerPosition();
     return msg;
 }
