@@ -668,7 +668,7 @@ std::optional<BackendEvent> X11Backend::reportOverdueAnswers()
     // seldom: this runs at every look for events.
     std::optional<Instant> time;
     for (auto& [id, surface] : surfaces_) {
-        if (!surface->nextDeadline())
+        if (!surface->awaitsAnswer())
             continue;
         if (!time)
             time = now();
