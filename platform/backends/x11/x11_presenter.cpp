@@ -30,6 +30,7 @@ Presenter::Presenter(xcb_connection_t* connection, xcb_drawable_t drawable, cons
     , format_(format)
     , maxRequestBytes_(maxRequestBytes)
     , transport_(preferred)
+    , direct_(MatchesBitmapLayout(format))
 {
     const std::uint32_t noExposures = 0;
     xcb_create_gc(connection_, gc_, drawable, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
@@ -52,7 +53,7 @@ bool Presenter::present(xcb_window_t window, const Bitmap& pixels, const RECT& d
     // Shared memory pays off for large areas only: its completion check costs
     // a round trip, and so a second wake-up, where a small image goes in one
     // request that needs no answer.
-    const std::size_t bytes = RowBytes(format_, Width(area)) * static_cast<std::size_t>(Height(area));
+    const std::size_t bytes = rowBytesOf(Width(area)) * static_cast<std::size_t>(Height(area));
     if (transport_ == Transport::SharedMemory && bytes >= kSharedMemoryThreshold) {
         if (!std::exchange(serverAsked_, true) && !ServerHasShm(connection_))
             transport_ = Transport::PutImage;
@@ -64,7 +65,7 @@ bool Presenter::present(xcb_window_t window, const Bitmap& pixels, const RECT& d
 
 bool Presenter::presentShared(xcb_window_t window, const Bitmap& pixels, const RECT& area, SurfaceImage& image)
 {
-    const std::size_t rowBytes = RowBytes(format_, pixels.width());
+    const std::size_t rowBytes = rowBytesOf(pixels.width());
     const std::size_t needed = frameBytes(pixels);
     // Made again for a new row layout, a larger frame, or a frame that now
     // needs less than half of it, so the memory follows the frame down.
@@ -118,19 +119,19 @@ bool Presenter::presentShared(xcb_window_t window, const Bitmap& pixels, const R
 
 std::size_t Presenter::frameBytes(const Bitmap& pixels) const
 {
-    return RowBytes(format_, pixels.width()) * static_cast<std::size_t>(pixels.height());
+    return rowBytesOf(pixels.width()) * static_cast<std::size_t>(pixels.height());
 }
 
 bool Presenter::presentBands(xcb_window_t window, const Bitmap& pixels, const RECT& area)
 {
     const int width = Width(area);
-    const std::size_t rowBytes = RowBytes(format_, width);
+    const std::size_t rowBytes = rowBytesOf(width);
     const std::size_t budget =
         maxRequestBytes_ > kPutImageHeaderBytes ? maxRequestBytes_ - kPutImageHeaderBytes : rowBytes;
     // A bitmap in the server's own layout goes out as it lies: each row of
     // the band is one piece of the request, read by XCB straight from the
     // bitmap, so nothing is copied on our side.
-    const bool direct = MatchesBitmapLayout(format_);
+    const bool direct = direct_;
     const std::size_t rowLimit = direct ? kMaxRowsPerRequest : SIZE_MAX;
     LONG rowsPerBand = static_cast<LONG>(std::clamp<std::size_t>(budget / rowBytes, 1, rowLimit));
     // Converted rows need room of their own: bands as large as memory allows.

@@ -93,12 +93,17 @@ private:
     void settle(SurfaceImage& image, bool wait);
     // Bytes of the whole of `pixels` in the server's layout.
     std::size_t frameBytes(const Bitmap& pixels) const;
+    std::size_t rowBytesOf(int width) const
+    {
+        return direct_ ? static_cast<std::size_t>(width < 0 ? 0 : width) * sizeof(Pixel) : RowBytes(format_, width);
+    }
 
     xcb_connection_t* connection_;
     xcb_gcontext_t gc_;
     PixelFormat format_;
     std::size_t maxRequestBytes_;
     Transport transport_;
+    bool direct_;  // the server's layout is the bitmap's
     int requestsInLastPresent_ = 0;
     bool serverAsked_ = false;  // whether MIT-SHM was asked for yet
     // Rows of a format other than the bitmap's, converted on their way out.
