@@ -72,9 +72,10 @@ std::optional<MSG> RetrieveMessage(Desktop& desktop, const MessageFilter& filter
         return msg;
     if (HWND window = WindowNeedingPaint(desktop, filter.window, filter.matchesNumber(WM_PAINT)))
         return MakeMessage(desktop, window, WM_PAINT, 0, 0);
-    if (filter.matchesNumber(WM_TIMER)) {
-        TimerTable& timers = desktop.timers();
+    if (TimerTable& timers = desktop.timers(); !timers.empty() && filter.matchesNumber(WM_TIMER)) {
         const Instant now = desktop.now();
+        if (!timers.anyDue(now))
+            return std::nullopt;
         const std::optional<TimerEntry> due =
             remove ? timers.takeDue(now, filter.window) : timers.peekDue(now, filter.window);
         if (due)

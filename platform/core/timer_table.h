@@ -47,6 +47,8 @@ public:
     std::optional<TimerEntry> peekDue(Instant now, HWND window = nullptr) const;
 
     bool empty() const { return heap_.empty(); }
+    // Whether any timer is due at `now`: the earliest is.
+    bool anyDue(Instant now) const { return !heap_.empty() && heap_.front().deadline <= now; }
     std::size_t size() const { return heap_.size(); }
 
 private:
