@@ -681,9 +681,12 @@ std::optional<BackendEvent> X11Backend::reportOverdueAnswers()
 std::optional<Instant> X11Backend::nextAnswerDeadline() const
 {
     std::optional<Instant> earliest;
-    for (const auto& [id, surface] : surfaces_)
+    for (const auto& [id, surface] : surfaces_) {
+        if (!surface->awaitsAnswer())
+            continue;
         if (const std::optional<Instant> due = surface->nextDeadline(); due && (!earliest || *due < *earliest))
             earliest = due;
+    }
     return earliest;
 }
 
