@@ -213,10 +213,14 @@ bool Presenter::putRows(xcb_window_t window, const Bitmap& pixels, const RECT& b
         for (std::size_t r = 0; r < rows; ++r, row += pixels.width())
             pieces_[3 + r] = iovec{row, rowBytes};
     }
-    if (writeOwn(2, 1))
+    if ((ownsSocket_ || quiet_) && writeOwn(2, 1))
         return true;
     const xcb_protocol_request_t info{pieces_.size() - 2, nullptr, XCB_PUT_IMAGE, 1};
-    xcb_send_request(connection_, 0, pieces_.data() + 2, &info);
+    const std::uint64_t sent = xcb_send_request64(connection_, 0, pieces_.data() + 2, &info);
+    // Nothing else was sent since our last image: the connection is quiet
+    // enough for the socket to be worth taking.
+    quiet_ = sent != 0 && lastOwnRequest_ != 0 && sent == lastOwnRequest_ + 1;
+    lastOwnRequest_ = sent;
     return true;
 }
 
@@ -246,13 +250,19 @@ bool Presenter::writeOwn(std::size_t first, std::uint64_t requests)
         xcb_discard_reply64(connection_, lastReplied_);
     }
     sequence_ += requests;
+    lastOwnRequest_ = sequence_;
     return true;
 }
 
 void Presenter::giveSocketBack(void* presenter)
 {
-    // Every byte was written as it was sent: nothing waits to go out.
-    static_cast<Presenter*>(presenter)->ownsSocket_ = false;
+    // Every byte was written as it was sent: nothing waits to go out. XCB
+    // has requests of its own to send now, so images go through XCB again
+    // until two come with nothing between them.
+    auto* self = static_cast<Presenter*>(presenter);
+    self->ownsSocket_ = false;
+    self->quiet_ = false;
+    self->lastOwnRequest_ = 0;
 }
 
 void Presenter::settle(SurfaceImage& image, bool wait)

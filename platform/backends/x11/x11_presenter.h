@@ -2,9 +2,9 @@
 // shared memory segment where the server allows one, otherwise with
 // PutImage requests cut into bands below the maximum request length. A band
 // in the server's own layout is written to the socket straight from the
-// bitmap, with the presenter holding the socket's write side between
-// presents (XCB takes it back for its next request), so no byte of it is
-// copied on our side or into XCB's queue.
+// bitmap: while nothing else is sent, the presenter holds the socket's
+// write side between presents (XCB takes it back for its next request), so
+// no byte of it is copied on our side or into XCB's queue.
 #pragma once
 
 #include <cstddef>
@@ -115,8 +115,12 @@ private:
     // last request on it, and that of the last request sent that has a
     // reply: XCB tells replies and events apart by 16-bit sequence numbers,
     // so one of ours that has a reply goes first after each take and at
-    // least every kRepliedEvery requests.
+    // least every kRepliedEvery requests. The socket is taken only once two
+    // images went with no other request between them, since a take while
+    // XCB is busy costs a write of its own and that reply.
     bool ownsSocket_ = false;
+    bool quiet_ = false;
+    std::uint64_t lastOwnRequest_ = 0;  // our last image's sequence number; 0 for none known
     std::uint64_t sequence_ = 0;
     std::uint64_t lastReplied_ = 0;
     static constexpr std::uint64_t kRepliedEvery = 1 << 15;
