@@ -705,6 +705,12 @@ std::optional<Instant> ManagedSurface::nextDeadline() const
     return earliest;
 }
 
+// Each of nextDeadline's answers, without working out which falls due first.
+bool ManagedSurface::awaitsAnswer() const
+{
+    return tracking_.pendingState || tracking_.geometryAnswerDue || keyboardMoveOffer_.deadline();
+}
+
 void ManagedSurface::completeSyncRequest()
 {
     if (!tracking_.syncValue || !tracking_.syncConfigured || syncCounter_ == XCB_NONE)

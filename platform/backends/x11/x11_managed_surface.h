@@ -68,8 +68,9 @@ public:
     std::optional<BackendEvent> overdue(Instant now);
     // When the next answer falls due, if one is outstanding.
     std::optional<Instant> nextDeadline() const;
-    // Whether an answer is outstanding: asked at every look for events.
-    bool awaitsAnswer() const { return tracking_.pendingState || tracking_.geometryAnswerDue; }
+    // Whether an answer is outstanding, as nextDeadline has one: asked at
+    // every look for events.
+    bool awaitsAnswer() const;
     // Sets the sync counter once a resize the manager asked to be told of
     // has come and been painted, so it goes on to its next step.
     void completeSyncRequest();
