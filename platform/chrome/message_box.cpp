@@ -228,9 +228,6 @@ void MessageBoxRegistry::sayInstead(std::string_view text)
     std::fflush(stderr);
 }
 
-} // namespace platform
-
-namespace platform {
 namespace {
 
 // Makes the box's window for `state`; null when it cannot be had, for want
@@ -253,10 +250,11 @@ HWND OpenBox(HWND owner, BoxState& state)
             screen = MonitorOfWindow(desktop.backend(), *ownerWindow).rect;
             over = ownerWindow->minimized() ? screen : ownerWindow->rect();
         }
-        int x = over.left + (Width(over) - outer.cx) / 2;
-        int y = over.top + (Height(over) - outer.cy) / 2;
-        x = std::clamp(x, screen.left, std::max(screen.left, screen.right - outer.cx));
-        y = std::clamp(y, screen.top, std::max(screen.top, screen.bottom - outer.cy));
+        const LONG left = over.left + (Width(over) - outer.cx) / 2;
+        const LONG top = over.top + (Height(over) - outer.cy) / 2;
+        const RECT placed = MovedInside(RECT{left, top, left + outer.cx, top + outer.cy}, screen);
+        const int x = placed.left;
+        const int y = placed.top;
 
         Boxes().expect(&state);
         box = CreateWindowExA(kBoxExStyle, kMessageBoxClass, state.info.caption.c_str(), kBoxStyle, x, y, outer.cx,

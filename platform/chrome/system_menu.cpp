@@ -387,13 +387,6 @@ LRESULT MenuProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-
-POINT KeptOnScreen(POINT at, SIZE size, const RECT& screen)
-{
-    return POINT{std::clamp<LONG>(at.x, screen.left, std::max<LONG>(screen.left, screen.right - size.cx)),
-                 std::clamp<LONG>(at.y, screen.top, std::max<LONG>(screen.top, screen.bottom - size.cy))};
-}
-
 } // namespace
 
 void ShowSystemMenu(HWND owner, POINT screen, bool fromKeyboard)
@@ -416,7 +409,10 @@ void ShowSystemMenu(HWND owner, POINT screen, bool fromKeyboard)
         state.enabled[i] = !IsSeparator(kItems[i]) && CommandEnabled(kItems[i].command, *ownerWindow);
     state.pointerAtOpen = desktop.pointerPosition();
     // Kept on its owner's monitor, whole.
-    const POINT at = KeptOnScreen(screen, state.layout.size, MonitorOfWindow(desktop.backend(), *ownerWindow).rect);
+    const SIZE size = state.layout.size;
+    const RECT placed = MovedInside(RECT{screen.x, screen.y, screen.x + size.cx, screen.y + size.cy},
+                                    MonitorOfWindow(desktop.backend(), *ownerWindow).rect);
+    const POINT at{placed.left, placed.top};
 
     // No CS_DBLCLKS: a quick second click on the menu is a second press.
     RegisterOwnWindowClass(kSystemMenuClass, &MenuProc, 0, COLOR_MENU);
