@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/api/program_name.h"
 #include "platform/api/types.h"
@@ -27,8 +28,9 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showC
 
 namespace platform {
 
-// Prints one line "<program>: <message>" on standard error.
-void ReportError(const std::string& message);
+// Prints one line "<program>: <message>" on standard error. It needs no
+// memory of its own, so it also serves when memory has run out.
+void ReportError(std::string_view message);
 // Reports and ends the process with a failure status. Used when carrying on
 // would only hang or crash, such as after the display connection is lost.
 [[noreturn]] void Fatal(const std::string& message);

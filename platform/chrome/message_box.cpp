@@ -1,7 +1,6 @@
 #include "platform/chrome/message_box.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -18,7 +17,6 @@
 #include "platform/gfx/icons.h"
 #include "platform/api/message_api.h"
 #include "platform/api/messages.h"
-#include "platform/api/program_name.h"
 #include "platform/core/frame_layout.h"
 #include "platform/api/paint_api.h"
 #include "platform/api/process_api.h"
@@ -224,8 +222,7 @@ void MessageBoxRegistry::sayInstead(std::string_view text)
         return;
     unshown_ = true;
     unshownText_ = hash;
-    std::fprintf(stderr, "%s: %.*s\n", ProgramName().c_str(), static_cast<int>(text.size()), text.data());
-    std::fflush(stderr);
+    ReportError(text);
 }
 
 namespace {
@@ -300,7 +297,7 @@ void SayInsteadOfBox(std::string_view text)
     if (Desktop::exists())
         Boxes().sayInstead(text);
     else
-        ReportError(std::string(text));
+        ReportError(text);
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 
 namespace platform {
 
-void ReportError(const std::string& message)
+void ReportError(std::string_view message)
 {
-    std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), message.c_str());
+    std::fprintf(stderr, "%s: %.*s\n", ProgramName().c_str(), static_cast<int>(message.size()), message.data());
     std::fflush(stderr);
 }
 
