@@ -182,6 +182,14 @@ struct BackendEvent {
         return event;
     }
     static BackendEvent displayLost(Instant time = {}) { return about(Type::DisplayLost, kNoSurface, time); }
+    static BackendEvent colorSchemeChanged(Instant time = {})
+    {
+        return about(Type::ColorSchemeChanged, kNoSurface, time);
+    }
+    static BackendEvent accessibilityBusChanged(Instant time = {})
+    {
+        return about(Type::AccessibilityBusChanged, kNoSurface, time);
+    }
     static BackendEvent displayChanged(POINT originShift = {}, Instant time = {})
     {
         BackendEvent event = about(Type::DisplayChanged, kNoSurface, time);

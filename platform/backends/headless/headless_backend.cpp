@@ -89,10 +89,7 @@ void HeadlessBackend::click(Instant when, SurfaceId surface, POINT windowPoint, 
 void HeadlessBackend::setColorScheme(ColorScheme scheme)
 {
     colorScheme_ = scheme;
-    BackendEvent notice;
-    notice.type = BackendEvent::Type::ColorSchemeChanged;
-    notice.time = now_;
-    script_.emplace(now_, Scripted{notice, nullptr});
+    script_.emplace(now_, Scripted{BackendEvent::colorSchemeChanged(now_), nullptr});
 }
 
 void HeadlessBackend::move(Instant when, SurfaceId surface, POINT windowPoint)

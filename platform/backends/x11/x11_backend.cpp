@@ -520,9 +520,7 @@ bool X11Backend::pollEvent(BackendEvent& event)
         readQueuedEvents();
     for (;;) {
         if (std::exchange(colorSchemeNoticeDue_, false)) {
-            event = BackendEvent{};
-            event.type = BackendEvent::Type::ColorSchemeChanged;
-            event.time = now();
+            event = BackendEvent::colorSchemeChanged(now());
             return true;
         }
         if (std::optional<BackendEvent> taken = takeQueuedEvent()) {
@@ -530,9 +528,7 @@ bool X11Backend::pollEvent(BackendEvent& event)
             return true;
         }
         if (std::exchange(accessibilityBusNoticeDue_, false)) {
-            event = BackendEvent{};
-            event.type = BackendEvent::Type::AccessibilityBusChanged;
-            event.time = now();
+            event = BackendEvent::accessibilityBusChanged(now());
             return true;
         }
         // The queue is drained: what changed is read now, once, and its

@@ -99,10 +99,7 @@ protected:
     // Another client grabbed the keyboard while its keys came to the window.
     void keyboardTaken()
     {
-        BackendEvent taken;
-        taken.type = BackendEvent::Type::KeyboardTaken;
-        taken.surface = kMainSurface;
-        backend().post(next(), taken);
+        backend().post(next(), BackendEvent::keyboardTaken(kMainSurface));
     }
     Instant next() { return when_ += ms(50); }
 
