@@ -32,6 +32,26 @@ void SendMove(Window& window)
                  MAKELPARAM(window.rect().left + client.left, window.rect().top + client.top));
 }
 
+// Where the core itself puts a maximised window: its monitor's work area.
+RECT MaximizedRect(const Backend& backend, const Window& window)
+{
+    return MonitorOf(backend, window.normalRect()).workArea;
+}
+
+// Moves `window` to `target` for a change of placement: the whole window
+// repaints (the client area comes and goes with minimising, as with a change
+// of size), and a window whose size stays still hears WM_SIZE for its new kind.
+void MoveForPlacement(Window& window, const RECT& target, Origin origin)
+{
+    HWND handle = window.handle();
+    RepaintWholeWindow(window);
+    const bool sized = Width(target) != Width(window.rect()) || Height(target) != Height(window.rect());
+    MoveWindowInternal(window, target, origin);
+    Window* still = Desktop::get().find(handle);
+    if (still != nullptr && !sized)
+        SendSize(*still);
+}
+
 } // namespace
 
 void RepaintWholeWindow(Window& window)
@@ -88,7 +108,7 @@ void SetPlacementInternal(Window& window, Placement placement, Origin origin)
     if (corePlaces && placement == Placement::Normal)
         target = window.normalRect();
     else if (corePlaces && placement == Placement::Maximized)
-        target = MonitorOf(backend, window.normalRect()).workArea;
+        target = MaximizedRect(backend, window);
     else if (placement == Placement::Minimized && !backend.iconifiesSurfaces())
         target = IconicBarRect(Desktop::get(), window);
     // Restoring asks for the normal rectangle too, as a manager that had
@@ -100,14 +120,7 @@ void SetPlacementInternal(Window& window, Placement placement, Origin origin)
     if (askNormal)
         target = window.normalRect();
 
-    // The client area comes and goes with minimising, so any change of
-    // placement repaints the whole window, like a change of size.
-    RepaintWholeWindow(window);
-    const bool sized = Width(target) != Width(window.rect()) || Height(target) != Height(window.rect());
-    MoveWindowInternal(window, target, corePlaces || askNormal ? Origin::Program : origin);
-    Window* still = Desktop::get().find(handle);
-    if (still != nullptr && !sized)
-        SendSize(*still);
+    MoveForPlacement(window, target, corePlaces || askNormal ? Origin::Program : origin);
 }
 
 void PlaceWithoutManager(Window& window)
@@ -118,18 +131,12 @@ void PlaceWithoutManager(Window& window)
         target = IconicBarRect(Desktop::get(), window);
         break;
     case Placement::Maximized:
-        target = Desktop::get().backend().workArea();
+        target = MaximizedRect(Desktop::get().backend(), window);
         break;
     case Placement::Normal:
         return;
     }
-    HWND handle = window.handle();
-    RepaintWholeWindow(window);
-    const bool sized = Width(target) != Width(window.rect()) || Height(target) != Height(window.rect());
-    MoveWindowInternal(window, target, Origin::Program);
-    Window* still = Desktop::get().find(handle);
-    if (still != nullptr && !sized)
-        SendSize(*still);
+    MoveForPlacement(window, target, Origin::Program);
 }
 
 } // namespace platform

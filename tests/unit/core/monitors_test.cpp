@@ -327,4 +327,26 @@ TEST(Monitors, WithAManagerThatPlacesWindowsTheCoreTakesWhatItReports)
     EXPECT_TRUE(IsZoomed(window));
 }
 
+// A maximise a manager took and never carried out, with the manager gone
+// by then: the core does it on the window's own monitor, as it maximises
+// with no manager at all.
+TEST(MonitorsWithoutAnAnswer, AMaximiseNobodyCarriedOutFillsTheWindowsMonitor)
+{
+    HeadlessSession session(MonitorList{Whole({0, 0, 1024, 768}, true), Whole({1024, 0, 1920, 600})});
+    session.backend().setWindowManager(true);
+    session.backend().setPlacesWindows(true);
+    HWND window = CreateTestWindow({"UnansweredMaximise", &DefaultProc, RECT{1100, 25, 1175, 100}});
+    session.backend().at(ms(10), [&] { ShowWindow(window, SW_SHOWNORMAL); });
+    session.backend().at(ms(20), [&] { ShowWindow(window, SW_SHOWMAXIMIZED); });
+    session.backend().at(ms(100), [&] {
+        session.backend().setWindowManager(false);
+        session.backend().setPlacesWindows(false);
+    });
+    session.backend().post(ms(100),
+                           platform::BackendEvent::stateUnanswered(kMainSurface, platform::SurfaceState::Maximized));
+    session.runUntil(ms(300));
+    EXPECT_EQ(RectOf(window), (RECT{1024, 0, 1920, 600}));
+    EXPECT_TRUE(IsZoomed(window));
+}
+
 } // namespace
